@@ -1,0 +1,131 @@
+#include "PtyPair.h"
+#include "commands/CommandButtons.h"
+#include "link/CommPort.h"
+#include "ui/FrmMain.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSocketNotifier>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// RTU queries to address 1 (CRC-16/MODBUS computed independently of this code base).
+const QByteArray kSpeedQuery = QByteArray::fromHex("013600 37A0");
+const QByteArray kStatusQuery = QByteArray::fromHex("013B00 3330");
+const QByteArray kPositionQuery = QByteArray::fromHex("013700 3630");
+
+// Collects what the far side of the line receives, cut into 5-byte frames, with the time
+// each frame was complete.
+class FarSide : public QObject {
+public:
+    explicit FarSide(int fd) : m_fd(fd), m_notifier(fd, QSocketNotifier::Read) {
+        m_clock.start();
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { readAvailable(); });
+    }
+    QList<QByteArray> frames;
+    QList<qint64> arrivalsMs;
+
+private:
+    void readAvailable() {
+        char buffer[256];
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return;
+        }
+        m_pending.append(buffer, n);
+        while (m_pending.size() >= 5) {
+            frames << m_pending.left(5);
+            arrivalsMs << m_clock.elapsed();
+            m_pending.remove(0, 5);
+        }
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+    QElapsedTimer m_clock;
+    QByteArray m_pending;
+};
+
+// A ">" companion where the panel already has it; otherwise the same protocol by hand:
+// set the flag, perform the action.
+void record(FrmMain& window, CommandButtons& commands, const char* companion, const char* action) {
+    if (auto* button = window.control<QAbstractButton>(QLatin1String(companion))) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    window.RecordToList = true;
+    commands.perform(*findCommand(QLatin1String(action)));
+}
+
+} // namespace
+
+class TestListReplay : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void recordedListReplaysWithItsGaps();
+};
+
+void TestListReplay::recordedListReplaysWithItsGaps() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
+    FrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
+    QTest::mouseClick(window.control<QAbstractButton>("Command32"), Qt::LeftButton);
+    QVERIFY(window.port().isOpen());
+    FarSide far(pty.masterFd());
+
+    CommandButtons commands(
+        window, window, [&window](const QByteArray& frame) { window.SendComm(frame); },
+        [](const QString&) {});
+    record(window, commands, "Command51", "Command28");
+    record(window, commands, "Command43", "Command29");
+    window.control<QLineEdit>("Text20")->setText(QStringLiteral("400"));
+    QTest::mouseClick(window.control<QAbstractButton>("Command34"), Qt::LeftButton);
+    record(window, commands, "Command52", "Command30");
+
+    auto* list = window.control<QListWidget>("List1");
+    QStringList entries;
+    for (int row = 0; row < list->count(); ++row) {
+        entries << list->item(row)->text();
+    }
+    QCOMPARE(entries,
+             (QStringList{"01 36 00 37 A0 ", "01 3B 00 33 30 ", "Delay:400", "01 37 00 36 30 "}));
+    // Recording sends as well.
+    QTRY_COMPARE(far.frames.size(), 3);
+    QCOMPARE(far.frames, (QList<QByteArray>{kSpeedQuery, kStatusQuery, kPositionQuery}));
+    far.frames.clear();
+    far.arrivalsMs.clear();
+
+    window.control<QLineEdit>("Text22")->setText(QStringLiteral("100"));
+    QTest::mouseClick(window.control<QAbstractButton>("Check1"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(far.frames.size() >= 7, 10000);
+    QTest::mouseClick(window.control<QAbstractButton>("Check1"), Qt::LeftButton);
+
+    const QList<QByteArray> cycle{kSpeedQuery, kStatusQuery, kPositionQuery};
+    const QList<int> gapAfter{100, 400, 100}; // Text22, then the delay entry, then Text22
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(far.frames[i], cycle[i % 3]);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const qint64 gap = far.arrivalsMs[i + 1] - far.arrivalsMs[i];
+        const int expected = gapAfter[i % 3];
+        // Precise timers never fire early; late wake-ups on a loaded machine stay far below
+        // the difference between the two gaps.
+        QVERIFY2(
+            gap >= expected - 2 && gap < expected + 200,
+            qPrintable(
+                QStringLiteral("gap %1: %2 ms, expected %3 ms").arg(i).arg(gap).arg(expected)));
+    }
+}
+
+QTEST_MAIN(TestListReplay)
+#include "tst_listreplay.moc"
