@@ -1,5 +1,6 @@
 #include "link/PortResolver.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -43,9 +44,31 @@ bool naturalLess(const QString& a, const QString& b) {
     return a.size() - i < b.size() - j;
 }
 
+// The path of an existing file with every link followed; the path itself otherwise.
+QString followed(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+// "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0" -> "FTDI FT232R USB UART A50285BI": vendor,
+// model and serial number as udev put them into the name. The interface stays when it is
+// not the first, so the ports of a multi-port adapter stay apart.
+QString identityFromLinkName(QString name) {
+    if (name.startsWith(QLatin1String("usb-"))) {
+        name.remove(0, 4);
+    }
+    for (const QLatin1String tail : {QLatin1String("-port0"), QLatin1String("-if00")}) {
+        if (name.endsWith(tail)) {
+            name.chop(tail.size());
+        }
+    }
+    return name.replace(u'_', u' ').simplified();
+}
+
 } // namespace
 
-PortResolver::PortResolver(QStringList presentDevices, EnvLookup env) : m_env(std::move(env)) {
+PortResolver::PortResolver(QStringList presentDevices, StableLinks links, EnvLookup env)
+    : m_links(std::move(links)), m_env(std::move(env)) {
     std::sort(presentDevices.begin(), presentDevices.end(), [](const QString& a, const QString& b) {
         const bool ua = isUsbAdapter(a);
         const bool ub = isUsbAdapter(b);
@@ -56,6 +79,20 @@ PortResolver::PortResolver(QStringList presentDevices, EnvLookup env) : m_env(st
     });
     presentDevices.removeDuplicates();
     m_ordered = std::move(presentDevices);
+}
+
+PortResolver::StableLinks PortResolver::readStableLinks(const QString& dir) {
+    StableLinks links;
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString target = entry.canonicalFilePath();
+        // A link left behind by a device that is gone has no target.
+        if (entry.isSymLink() && !target.isEmpty()) {
+            links.insert(target, entry.absoluteFilePath());
+        }
+    }
+    return links;
 }
 
 int PortResolver::portNumberFromName(const QString& name) {
@@ -74,10 +111,22 @@ QString PortResolver::deviceFor(int portNumber) const {
     const QString fromEnv =
         m_env ? m_env(QStringLiteral("TORVANE_COM%1").arg(portNumber)) : QString();
     if (!fromEnv.isEmpty()) {
-        return fromEnv;
+        return followed(fromEnv);
     }
     if (portNumber <= m_ordered.size()) {
         return m_ordered.at(portNumber - 1);
     }
     return {};
+}
+
+QString PortResolver::stableLinkOf(const QString& device) const {
+    return m_links.value(followed(device));
+}
+
+QString PortResolver::describe(const QString& device) const {
+    const QString link = stableLinkOf(device);
+    if (link.isEmpty()) {
+        return device;
+    }
+    return QStringLiteral("%1（%2）").arg(identityFromLinkName(QFileInfo(link).fileName()), device);
 }

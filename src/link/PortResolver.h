@@ -1,29 +1,43 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// "COM1" ... "COM9" stand for devices: TORVANE_COMn (a device path) wins when set,
-// otherwise the n-th serial device present, USB adapters (ttyUSB*, ttyACM*) first, then
-// the rest, each in name order.
+// "COM1" ... "COM9" stand for devices: TORVANE_COMn (a device path, a /dev/serial/by-id
+// link included) wins when set, otherwise the n-th serial device present, USB adapters
+// (ttyUSB*, ttyACM*) first, then the rest, each in name order.
 class PortResolver {
 public:
     using EnvLookup = std::function<QString(const QString& name)>;
+    // Device path -> the path of its stable link (/dev/serial/by-id/usb-...).
+    using StableLinks = QHash<QString, QString>;
 
     // presentDevices: system paths of the serial devices present, in any order.
-    PortResolver(QStringList presentDevices, EnvLookup env);
+    PortResolver(QStringList presentDevices, StableLinks links, EnvLookup env);
 
     // Port number 1..9 from the exact text "COM1".."COM9"; 0 for any other text.
     static int portNumberFromName(const QString& name);
 
-    // The device path COMn stands for, or an empty text when there is none.
+    // The links of a by-id directory, keyed by the device each one points at.
+    static StableLinks readStableLinks(const QString& dir);
+
+    // The device path COMn stands for, or an empty text when there is none. A link is
+    // followed to its device, so that the device is known (and locked) by one name.
     QString deviceFor(int portNumber) const;
+
+    // How people know the device: "FTDI FT232R USB UART A50285BI（/dev/ttyUSB0）" for an
+    // adapter with a stable link, the device path for the others.
+    QString describe(const QString& device) const;
+    // The stable link of a device, or an empty text.
+    QString stableLinkOf(const QString& device) const;
 
     const QStringList& orderedDevices() const { return m_ordered; }
 
 private:
     QStringList m_ordered;
+    StableLinks m_links;
     EnvLookup m_env;
 };

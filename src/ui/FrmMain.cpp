@@ -43,14 +43,6 @@ namespace {
 
 constexpr int kMainPage = 2;
 
-QStringList presentSerialDevices() {
-    QStringList devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        devices << info.systemLocation();
-    }
-    return devices;
-}
-
 QString environmentValue(const QString& name) {
     return qEnvironmentVariable(name.toLatin1().constData());
 }
@@ -78,14 +70,31 @@ QPixmap drawLogo() {
 
 } // namespace
 
-FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
+SerialDeviceSource SerialDeviceSource::system() {
+    return {watchSerialDevices(),
+            [] {
+                QStringList devices;
+                for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+                    devices << info.systemLocation();
+                }
+                return devices;
+            },
+            QStringLiteral("/dev/serial/by-id")};
+}
+
+FrmMain::FrmMain(QWidget* parent) : FrmMain(SerialDeviceSource::system(), parent) {}
+
+FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
+    : QMainWindow(parent), m_devices(std::move(devices)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(
         QStringLiteral("Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列"));
 
     m_port = new CommPort(
-        [](int portNumber) {
-            return PortResolver(presentSerialDevices(), environmentValue).deviceFor(portNumber);
+        [this](int portNumber) {
+            // Opening is rare: look once more in case a change went unnoticed.
+            rescanDevices();
+            return portResolver().deviceFor(portNumber);
         },
         this);
 
@@ -279,7 +288,8 @@ QGroupBox* FrmMain::buildSerialPanel() {
     auto* combo1 = makeCombo(QStringLiteral("Combo1"), ports, QStringLiteral("COM1"));
     auto* device = makeLabel(QStringLiteral("PortDeviceLabel"), QString());
     device->setMinimumWidth(90);
-    device->setToolTip(QStringLiteral("所选串口号对应的设备"));
+    // An adapter's name with its serial number is long: wrap it into the row below.
+    device->setWordWrap(true);
     auto* label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("波特率："));
     auto* combo2 =
         makeCombo(QStringLiteral("Combo2"),
@@ -299,7 +309,7 @@ QGroupBox* FrmMain::buildSerialPanel() {
 
     grid->addWidget(label8, 0, 0);
     grid->addWidget(combo1, 0, 1);
-    grid->addWidget(device, 0, 2);
+    grid->addWidget(device, 0, 2, 2, 1);
     grid->addWidget(label9, 1, 0);
     grid->addWidget(combo2, 1, 1);
     grid->addWidget(label10, 2, 0, 1, 3);
@@ -402,11 +412,9 @@ void FrmMain::wireWindow() {
 
     connect(control<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
             &FrmMain::refreshPortDevice);
-    // Adapters come and go; keep the device shown beside the port selector current.
-    m_deviceRefresh.setInterval(3000);
-    connect(&m_deviceRefresh, &QTimer::timeout, this, &FrmMain::refreshPortDevice);
-    m_deviceRefresh.start();
-    refreshPortDevice();
+    // Adapters come and go; look again only when the system says so.
+    connect(m_devices.watcher.get(), &DeviceWatcher::devicesChanged, this, &FrmMain::rescanDevices);
+    rescanDevices();
 }
 
 void FrmMain::onModeTextChanged(const QString& text) {
@@ -526,21 +534,34 @@ void FrmMain::setPanelOpen(bool open) {
     control<QComboBox>(QStringLiteral("Combo2"))->setEnabled(!open);
     control<QPushButton>(QStringLiteral("Command32"))->setEnabled(!open);
     control<QPushButton>(QStringLiteral("Command33"))->setEnabled(open);
-    if (open) {
-        m_deviceRefresh.stop();
-    } else {
-        m_deviceRefresh.start();
+    if (!open) {
         refreshPortDevice();
     }
+}
+
+void FrmMain::rescanDevices() {
+    m_presentDevices = m_devices.listDevices ? m_devices.listDevices() : QStringList();
+    m_stableLinks = PortResolver::readStableLinks(m_devices.stableLinkDir);
+    // While open, the label keeps naming the device in use.
+    if (!m_port->isOpen()) {
+        refreshPortDevice();
+    }
+}
+
+PortResolver FrmMain::portResolver() const {
+    return PortResolver(m_presentDevices, m_stableLinks, environmentValue);
 }
 
 void FrmMain::refreshPortDevice() {
     auto* label = control<QLabel>(QStringLiteral("PortDeviceLabel"));
     const int number = PortResolver::portNumberFromName(
         control<QComboBox>(QStringLiteral("Combo1"))->currentText());
-    QString device;
-    if (number != 0) {
-        device = PortResolver(presentSerialDevices(), environmentValue).deviceFor(number);
+    const PortResolver resolver = portResolver();
+    const QString device = number != 0 ? resolver.deviceFor(number) : QString();
+    QString tip = QStringLiteral("所选串口号对应的设备");
+    if (const QString link = resolver.stableLinkOf(device); !link.isEmpty()) {
+        tip += u'\n' + link;
     }
-    label->setText(device.isEmpty() ? QStringLiteral("（无设备）") : device);
+    label->setText(device.isEmpty() ? QStringLiteral("（无设备）") : resolver.describe(device));
+    label->setToolTip(tip);
 }

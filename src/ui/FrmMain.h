@@ -1,12 +1,16 @@
 #pragma once
 
 #include "commands/FormState.h"
+#include "link/DeviceWatcher.h"
 #include "link/LogModel.h"
+#include "link/PortResolver.h"
 #include "link/ReplyGatherer.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class CommandButtons;
 class CommPort;
@@ -19,12 +23,23 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+// Where the serial devices come from: the watcher says when to look again, listDevices what
+// is present, stableLinkDir how people know the adapters. Tests put fakes here.
+struct SerialDeviceSource {
+    std::unique_ptr<DeviceWatcher> watcher;
+    std::function<QStringList()> listDevices;
+    QString stableLinkDir;
+
+    static SerialDeviceSource system();
+};
+
 // The workbench's one window: pages, the controls that belong to no panel, the serial port
 // and the state the panels share.
 class FrmMain : public QMainWindow, public FormState {
     Q_OBJECT
 public:
     explicit FrmMain(QWidget* parent = nullptr);
+    explicit FrmMain(SerialDeviceSource devices, QWidget* parent = nullptr);
     ~FrmMain() override;
 
     // The one road to the line: logs the frame (mapped in PLC mode) and writes it in one
@@ -65,6 +80,8 @@ private:
     void onCloseClicked();
     void onPortLost(const QString& message);
     void setPanelOpen(bool open);
+    void rescanDevices();
+    PortResolver portResolver() const;
     void refreshPortDevice();
 
     CommPort* m_port = nullptr;
@@ -73,6 +90,8 @@ private:
     LogModel m_receiveLog;
     LogModel m_sendLog;
     ReplyGatherer m_gatherer;
-    QTimer m_deviceRefresh;
+    SerialDeviceSource m_devices;
+    QStringList m_presentDevices;
+    PortResolver::StableLinks m_stableLinks;
     QHash<const char*, QWidget*> m_replyTargets;
 };
