@@ -110,7 +110,8 @@ struct DriverCommand {
     quint8 code;
     const char* name; // stable identifier, lower case with underscores
     ArgumentKind argument;
-    qint64 minValue; // range of the number the argument carries (the amount for Direction24)
+    qint64 minValue; // range of each number the argument carries: the amount of Direction24,
+                     // the input number of IoCommand
     qint64 maxValue;
     const char* unit; // of that number, or nullptr
     int minDataLength;
