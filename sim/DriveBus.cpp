@@ -60,7 +60,7 @@ QByteArray plcException(quint8 address, quint8 function, quint8 exception) {
 
 // The data bytes a register write carries for the command: writes are padded with zeros to
 // whole register pairs, so take as many bytes as the command needs.
-std::optional<QByteArray> commandDataFromRegisters(const CommandShape& shape,
+std::optional<QByteArray> commandDataFromRegisters(const DriverCommand& shape,
                                                    QByteArrayView payload) {
     if (shape.code == Cmd::StoreIoCommand) {
         if (payload.isEmpty()) {
@@ -115,7 +115,7 @@ std::optional<quint8> DriveBus::takeBaudChange() {
 
 SimulatedDriver::Outcome DriveBus::run(SimulatedDriver& driver, quint8 code, QByteArrayView data,
                                        qint64 nowMs) {
-    const CommandShape* shape = findCommand(code);
+    const DriverCommand* shape = findDriverCommand(code);
     if (shape == nullptr) {
         return {DriveError::UnknownCommand, {}};
     }
@@ -203,7 +203,8 @@ BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, 
     if (!checksumOk && !driver->checksumIgnored()) {
         error = DriveError::Checksum;
     } else if (!lengthOk) {
-        error = findCommand(code) == nullptr ? DriveError::UnknownCommand : DriveError::DataLength;
+        error = findDriverCommand(code) == nullptr ? DriveError::UnknownCommand
+                                                   : DriveError::DataLength;
     } else {
         SimulatedDriver::Outcome outcome = run(*driver, code, data, nowMs);
         error = outcome.error;
@@ -273,7 +274,7 @@ QByteArray DriveBus::plcReply(SimulatedDriver& driver, QByteArrayView body, qint
     const quint16 reg = quint16(byteAt(body, 2)) << 8 | byteAt(body, 3);
     const int quantity = int(byteAt(body, 4)) << 8 | byteAt(body, 5);
     const quint16 code = quint16(reg - driver.registerBase());
-    const CommandShape* shape = code <= 0xFF ? findCommand(quint8(code)) : nullptr;
+    const DriverCommand* shape = code <= 0xFF ? findDriverCommand(quint8(code)) : nullptr;
     if (shape == nullptr) {
         return plcException(address, function, ModbusException::IllegalDataAddress);
     }

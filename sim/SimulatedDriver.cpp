@@ -1,29 +1,15 @@
 #include "SimulatedDriver.h"
 
+#include "protocol/BigEndian.h"
+
 #include <QStringList>
 
 #include <cmath>
 
 namespace {
 
-QByteArray bigEndian32(qint64 value) {
-    const auto bits = static_cast<quint32>(value);
-    QByteArray bytes(4, '\0');
-    bytes[0] = static_cast<char>(bits >> 24);
-    bytes[1] = static_cast<char>(bits >> 16);
-    bytes[2] = static_cast<char>(bits >> 8);
-    bytes[3] = static_cast<char>(bits);
-    return bytes;
-}
-
 quint8 byteAt(QByteArrayView data, qsizetype index) {
     return static_cast<quint8>(data[index]);
-}
-
-qint32 signed32(QByteArrayView data) {
-    const quint32 bits = (quint32(byteAt(data, 0)) << 24) | (quint32(byteAt(data, 1)) << 16) |
-                         (quint32(byteAt(data, 2)) << 8) | quint32(byteAt(data, 3));
-    return static_cast<qint32>(bits);
 }
 
 // Direction byte (0 forward, 1 reverse) followed by a 24-bit magnitude.
@@ -44,7 +30,9 @@ SimulatedDriver::Outcome refuse() {
 }
 
 SimulatedDriver::Outcome value(qint64 number) {
-    return {DriveError::None, bigEndian32(number)};
+    QByteArray bytes;
+    appendBigEndian32(bytes, static_cast<quint32>(number));
+    return {DriveError::None, bytes};
 }
 
 SimulatedDriver::Outcome ack() {
@@ -129,7 +117,7 @@ void SimulatedDriver::startMove(qint64 pulses, qint64 nowMs) {
 
 SimulatedDriver::Outcome SimulatedDriver::setParameter(qint32* field, QByteArrayView data,
                                                        qint32 min, qint32 max) {
-    const qint32 number = signed32(data);
+    const qint32 number = qint32(bigEndian32At(data, 0));
     if (number < min || number > max) {
         return refuse();
     }
@@ -172,7 +160,7 @@ SimulatedDriver::Outcome SimulatedDriver::storeIoCommand(QByteArrayView data) {
         return {DriveError::DataLength, {}};
     }
     const quint8 code = byteAt(command, 0);
-    const CommandShape* shape = findCommand(code);
+    const DriverCommand* shape = findDriverCommand(code);
     if (shape == nullptr) {
         return {DriveError::UnknownCommand, {}};
     }
@@ -247,7 +235,7 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
     case Cmd::QueryHomingSpeed:
         return value(parameters_.homingSpeed);
     case Cmd::MoveBy:
-        startMove(signed32(data), nowMs);
+        startMove(qint32(bigEndian32At(data, 0)), nowMs);
         return ack();
     case Cmd::MoveByDirection: {
         const auto pulses = directionAndMagnitude(data);
@@ -258,12 +246,12 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         return ack();
     }
     case Cmd::MoveToAbsolute:
-        startMove(qint64(signed32(data)) - absolutePosition(), nowMs);
+        startMove(qint64(qint32(bigEndian32At(data, 0))) - absolutePosition(), nowMs);
         return ack();
     case Cmd::Run:
     case Cmd::RunDirection: {
-        const auto speed =
-            code == Cmd::Run ? std::optional<qint64>(signed32(data)) : directionAndMagnitude(data);
+        const auto speed = code == Cmd::Run ? std::optional<qint64>(qint32(bigEndian32At(data, 0)))
+                                            : directionAndMagnitude(data);
         if (!speed || std::abs(*speed) > kSpeedLimit) {
             return refuse();
         }
@@ -272,7 +260,7 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         return ack();
     }
     case Cmd::ChangeSpeed: {
-        const qint32 speed = signed32(data);
+        const qint32 speed = qint32(bigEndian32At(data, 0));
         if (speed < 0 || speed > kSpeedLimit) {
             return refuse();
         }
@@ -326,7 +314,7 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         advanceTo(nowMs);
         return ack();
     case Cmd::SetRegisterBase: {
-        const qint32 base = signed32(data);
+        const qint32 base = qint32(bigEndian32At(data, 0));
         if (base < 0 || base > kRegisterBaseLimit) {
             return refuse();
         }
@@ -395,12 +383,13 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
     case Cmd::MoveByFeedbackPulses: {
         // Feedback pulses count four quadrature counts; control direction 1 reverses
         // these relative moves.
-        const double counts =
-            double(signed32(data)) * (code == Cmd::MoveByFeedbackPulses ? 4.0 : 1.0);
+        const double counts = double(qint32(bigEndian32At(data, 0))) *
+                              (code == Cmd::MoveByFeedbackPulses ? 4.0 : 1.0);
         return startClosedLoopMove(controlReversed_ ? -counts : counts, nowMs);
     }
     case Cmd::MoveToClosedLoop:
-        return startClosedLoopMove(double(signed32(data)) - double(closedLoopAbsolute()), nowMs);
+        return startClosedLoopMove(
+            double(qint32(bigEndian32At(data, 0))) - double(closedLoopAbsolute()), nowMs);
     case Cmd::QueryClosedLoopAbsolute:
         return value(closedLoopAbsolute());
     case Cmd::ZeroClosedLoopAbsolute:

@@ -2,6 +2,8 @@
 
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
+#include "protocol/BigEndian.h"
+#include "protocol/DriverCommands.h"
 
 #include <array>
 
@@ -181,14 +183,6 @@ const QString kByteRange = QStringLiteral("0–255");
 const QString kHexByteRange = QStringLiteral("0–FF");
 const QString kInt32Range = QStringLiteral("-2147483648–2147483647");
 
-void appendInt32(QByteArray& bytes, qint32 value) {
-    const auto u = static_cast<quint32>(value);
-    bytes.append(static_cast<char>(u >> 24));
-    bytes.append(static_cast<char>((u >> 16) & 0xFF));
-    bytes.append(static_cast<char>((u >> 8) & 0xFF));
-    bytes.append(static_cast<char>(u & 0xFF));
-}
-
 } // namespace
 
 std::span<const CommandRow> commandCatalogue() {
@@ -198,7 +192,7 @@ std::span<const CompanionRow> companionButtons() {
     return kCompanions;
 }
 
-const CommandRow* findCommand(const QString& button) {
+const CommandRow* findButton(const QString& button) {
     for (const CommandRow& row : kCatalogue) {
         if (button == QLatin1String(row.button)) {
             return &row;
@@ -208,26 +202,16 @@ const CommandRow* findCommand(const QString& button) {
 }
 
 quint8 baudRateCode(const QString& text) {
-    static const char* const kSpeeds[] = {"2400",  "4800",  "9600",  "14400",
-                                          "19200", "38400", "56000", "57600"};
-    for (quint8 i = 0; i < std::size(kSpeeds); ++i) {
-        if (text == QLatin1String(kSpeeds[i])) {
-            return static_cast<quint8>(4 + i);
+    for (const LineSpeed& speed : kLineSpeeds) {
+        if (text == QString::number(speed.rate)) {
+            return speed.code;
         }
     }
     return 0;
 }
 
 quint8 canRateCode(const QString& text) {
-    static const char* const kRates[] = {"1M",   "900K", "800K", "750K", "600K", "500K",
-                                         "400K", "250K", "200K", "150K", "125K", "100K",
-                                         "80K",  "50K",  "25K",  "20K",  "10K",  "5K"};
-    for (quint8 i = 0; i < std::size(kRates); ++i) {
-        if (text == QLatin1String(kRates[i])) {
-            return static_cast<quint8>(i + 1);
-        }
-    }
-    return 0;
+    return canRateCodeForText(text).value_or(0);
 }
 
 quint8 inputNumber(const QString& text) {
@@ -291,7 +275,7 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
         if (!value) {
             return refuse(row.source, kInt32Range);
         }
-        appendInt32(data, *value);
+        appendBigEndian32(data, static_cast<quint32>(*value));
         break;
     }
     case RegisterBase: {
@@ -304,7 +288,7 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
             result.kind = BuildResult::OutOfRange;
             return result;
         }
-        appendInt32(data, *value);
+        appendBigEndian32(data, static_cast<quint32>(*value));
         break;
     }
     case Direction24: {
@@ -317,7 +301,7 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
             return refuse(row.source2, kInt32Range);
         }
         QByteArray four;
-        appendInt32(four, *amount);
+        appendBigEndian32(four, static_cast<quint32>(*amount));
         // Only the low 24 bits travel; the top byte carries the direction.
         four[0] = static_cast<char>(*direction);
         data = four;

@@ -56,7 +56,7 @@ struct CompanionRow {
 
 std::span<const CommandRow> commandCatalogue();
 std::span<const CompanionRow> companionButtons();
-const CommandRow* findCommand(const QString& button);
+const CommandRow* findButton(const QString& button);
 
 // Reads the current text of a control by its name ("" for a control that does not exist).
 using ControlText = std::function<QString(const char* control)>;
@@ -90,5 +90,3 @@ quint8 baudRateCode(const QString& text);
 quint8 canRateCode(const QString& text);
 // Input number from five binary digits IN5..IN1; anything but "1" counts as 0.
 quint8 inputNumber(const QString& text);
-
-inline constexpr qint32 kMaxRegisterBase = 65503;

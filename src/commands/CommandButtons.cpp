@@ -39,7 +39,7 @@ void CommandButtons::connectButtons() {
             } else {
                 m_state.CaptureToIoCommand = true;
             }
-            if (const CommandRow* row = findCommand(QLatin1String(companion.action))) {
+            if (const CommandRow* row = findButton(QLatin1String(companion.action))) {
                 perform(*row);
             } else if (auto* action =
                            m_window.findChild<QAbstractButton*>(QLatin1String(companion.action))) {

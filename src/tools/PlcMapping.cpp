@@ -2,6 +2,7 @@
 
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
+#include "protocol/DriverCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,6 @@
 namespace {
 
 constexpr int kMaxMappedData = 20;
-
-bool isTwoRegisterRead(quint8 code) {
-    static constexpr quint8 kCodes[] = {0x23, 0x26, 0x28, 0x2A, 0x2C, 0x2E, 0x30,
-                                        0x36, 0x37, 0x39, 0x3B, 0x42, 0x43};
-    return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
-}
 
 void appendCrc(QByteArray& request) {
     ComputeCrc16(request);
@@ -71,7 +66,8 @@ PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool r
         mapped.append(static_cast<char>(*reg >> 8));
         mapped.append(static_cast<char>(*reg & 0xFF));
         mapped.append('\x00');
-        mapped.append(static_cast<char>(isTwoRegisterRead(code) ? 2 : 0));
+        const DriverCommand* command = findDriverCommand(code);
+        mapped.append(static_cast<char>(command != nullptr ? command->plcRegisters : 0));
         appendCrc(mapped);
         return {mapped, {}};
     }

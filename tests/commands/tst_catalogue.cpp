@@ -54,7 +54,7 @@ Texts parseChanges(const QString& changes) {
 }
 
 BuildResult build(const QString& button, const Texts& texts, FormState& state) {
-    const CommandRow* row = findCommand(button);
+    const CommandRow* row = findButton(button);
     if (row == nullptr) {
         return {};
     }
@@ -195,7 +195,7 @@ void TestCatalogue::requestBytes() {
     FormState state;
     const BuildResult result = build(button, texts, state);
     QCOMPARE(int(result.kind), int(BuildResult::Built));
-    const CommandRow* row = findCommand(button);
+    const CommandRow* row = findButton(button);
     const bool asc = texts.value("Combo7") != QLatin1String("Modbus RTU") && !row->rtuAlways;
     const QByteArray expected = asc ? asReferenceAsc(request) : withReferenceCrc(request);
     QCOMPARE(result.frame.toHex(' '), expected.toHex(' '));
@@ -308,7 +308,7 @@ void TestCatalogue::everyButtonIsUniqueAndCompanionsPointAtActions() {
     for (const CompanionRow& companion : companionButtons()) {
         const QString action = QLatin1String(companion.action);
         QVERIFY2(buttons.contains(action) || rawTools.contains(action), companion.companion);
-        if (const CommandRow* row = findCommand(action)) {
+        if (const CommandRow* row = findButton(action)) {
             const unsigned needed =
                 companion.flag == CompanionFlag::Record ? HonoursRecord : HonoursCapture;
             QVERIFY2(row->honours & needed, companion.companion);

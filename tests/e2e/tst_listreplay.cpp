@@ -60,7 +60,7 @@ void record(FrmMain& window, CommandButtons& commands, const char* companion, co
         return;
     }
     window.RecordToList = true;
-    commands.perform(*findCommand(QLatin1String(action)));
+    commands.perform(*findButton(QLatin1String(action)));
 }
 
 } // namespace
