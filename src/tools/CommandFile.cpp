@@ -143,8 +143,8 @@ LoadedCommandFile LoadCommandFile(const QString& path) {
         return refuse(causeText(Cause::NotRegularFile));
     }
     QFile file;
+    // The file owns and closes the descriptor.
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
         return refuse(causeText(Cause::Other));
     }
     if (file.size() > kLargestCommandFile) {
