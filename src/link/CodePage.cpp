@@ -12,6 +12,21 @@ bool isTrailByte(quint8 b) {
     return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
 
+// A NUL in a log ends the text for screen readers and for most programs it is pasted into;
+// control bytes are shown as their control pictures (U+2400 + byte, U+2421 for DEL).
+QChar dumpedAscii(quint8 b) {
+    if (b == '\r' || b == '\n') {
+        return QChar(b);
+    }
+    if (b < 0x20) {
+        return QChar(char16_t(0x2400 + b));
+    }
+    if (b == 0x7F) {
+        return QChar(char16_t(0x2421));
+    }
+    return QChar(b);
+}
+
 } // namespace
 
 QByteArray toCodePage(QStringView text) {
@@ -31,7 +46,7 @@ QString dumpCharacters(QByteArrayView bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<quint8>(bytes[i]);
         if (b < 0x80) {
-            out.append(QChar(b));
+            out.append(dumpedAscii(b));
             continue;
         }
         if (isLeadByte(b) && i + 1 < bytes.size() &&

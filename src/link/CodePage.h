@@ -16,7 +16,9 @@ QString fromCodePage(QByteArrayView bytes);
 // Character dump of raw line bytes for the logs. Each byte, or each GBK double-byte pair
 // that forms a character, is shown as that character; a byte that forms no character in
 // GBK (0x80, 0xFF, a lead byte without a valid trail byte) is shown as one U+FFFD so that
-// the dump keeps one visible mark per stray byte. ASCII, CR and LF included, stays as is.
+// the dump keeps one visible mark per stray byte. CR and LF stay as they are; the other
+// control bytes (0x00 to 0x1F, 0x7F) become their control pictures ("\x00" -> U+2400 "␀",
+// 0x7F -> U+2421 "␡"), so a dump never holds a NUL. Printable ASCII stays as is.
 QString dumpCharacters(QByteArrayView bytes);
 
 // Hex of each character's code page code, without leading zeros, one blank after each

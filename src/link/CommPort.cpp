@@ -17,9 +17,12 @@ QString openFailureReason(QSerialPort::SerialPortError error, const QString& det
     case QSerialPort::OpenError:
         return QStringLiteral("串口已被打开。");
     case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("设备不支持这些串口设置。");
+        return QStringLiteral("该设备不是串口，或不支持这些串口设置。请选择串口设备。");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("设备没有响应，可能已被拔出。请检查连接后再试。");
     default:
-        return detail;
+        // No known cause: the system's words are all there is.
+        return QStringLiteral("设备无法使用（%1）。请检查连接后再试。").arg(detail);
     }
 }
 
@@ -117,7 +120,11 @@ void CommPort::onError(QSerialPort::SerialPortError error) {
     if (!m_port.isOpen()) {
         return;
     }
-    const QString reason = m_port.errorString();
+    // Both errors come from a device that went away; the system's texts for them
+    // ("Inappropriate ioctl for device", "Resource temporarily unavailable") do not say so.
     m_port.close();
-    Q_EMIT portLost(QStringLiteral("串口（%1）出错，已关闭：%2").arg(m_device, reason));
+    Q_EMIT portLost(
+        QStringLiteral("串口设备 %1 已断开或无法读取（USB 转串口适配器被拔出，或线路挂断），"
+                       "串口已关闭。请检查连接，然后重新打开串口。")
+            .arg(m_device));
 }

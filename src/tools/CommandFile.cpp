@@ -8,6 +8,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +22,92 @@ constexpr qint64 kLargestCommandFile = 4 * 1024 * 1024;
 
 QString nativeName(const QString& path) {
     return QDir::toNativeSeparators(path);
+}
+
+enum class Cause {
+    Folder,
+    NotRegularFile,
+    Missing,
+    FolderMissing,
+    NoReadPermission,
+    NoWritePermission,
+    ReadOnlyDisk,
+    DiskFull,
+    FileTooLarge,
+    Other,
+};
+
+// What went wrong, in the user's terms, and what to do about it.
+QString causeText(Cause cause) {
+    switch (cause) {
+    case Cause::Folder:
+        return QStringLiteral("这是一个文件夹，请选择文件");
+    case Cause::NotRegularFile:
+        return QStringLiteral("这不是普通文件（而是设备、管道或套接字），请选择普通文本文件");
+    case Cause::Missing:
+        return QStringLiteral("文件不存在");
+    case Cause::FolderMissing:
+        return QStringLiteral("所在的文件夹不存在");
+    case Cause::NoReadPermission:
+        return QStringLiteral("没有读取权限");
+    case Cause::NoWritePermission:
+        return QStringLiteral("没有写入权限，请另选保存位置");
+    case Cause::ReadOnlyDisk:
+        return QStringLiteral("磁盘是只读的，请另选保存位置");
+    case Cause::DiskFull:
+        return QStringLiteral("磁盘已满，请腾出空间或另选保存位置");
+    case Cause::FileTooLarge:
+        return QStringLiteral("文件超出系统允许的大小");
+    case Cause::Other:
+        break;
+    }
+    return QStringLiteral("系统错误");
+}
+
+Cause causeOf(int error, bool writing) {
+    switch (error) {
+    case EISDIR:
+        return Cause::Folder;
+    case ENOENT:
+        // Saving creates a file next to the target: a folder that exists but refuses new
+        // files (as /proc does) answers "not found".
+        return writing ? Cause::NoWritePermission : Cause::Missing;
+    case ENOTDIR:
+        return Cause::FolderMissing;
+    case EACCES:
+    case EPERM:
+        return writing ? Cause::NoWritePermission : Cause::NoReadPermission;
+    case EROFS:
+        return Cause::ReadOnlyDisk;
+    case ENOSPC:
+    case EDQUOT:
+        return Cause::DiskFull;
+    case EFBIG:
+        return Cause::FileTooLarge;
+    default:
+        return Cause::Other;
+    }
+}
+
+// The cause of a failed call from its errno; the system's own text only when no cause fits.
+QString failureText(int error, bool writing) {
+    const Cause cause = causeOf(error, writing);
+    if (cause == Cause::Other && error != 0) {
+        return causeText(cause) + QStringLiteral("（%1）").arg(qt_error_string(error));
+    }
+    return causeText(cause);
+}
+
+// Why a file found by stat (links followed) is no command file. Devices and pipes are refused
+// before they are opened: opening a pipe would block the window until something writes to it.
+std::optional<Cause> notAFile(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) {
+        return Cause::Folder;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Cause::NotRegularFile;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -29,21 +121,40 @@ LoadedCommandFile LoadCommandFile(const QString& path) {
     if (path.isEmpty()) {
         return loaded;
     }
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        loaded.problem =
-            QStringLiteral("无法读取命令文件 %1：%2").arg(nativeName(path), file.errorString());
+    const auto refuse = [&](const QString& why) {
+        loaded.problem = QStringLiteral("无法读取命令文件 %1：%2").arg(nativeName(path), why);
         return loaded;
+    };
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(encoded.constData(), &info) != 0) {
+        return refuse(failureText(errno, false));
+    }
+    if (const auto cause = notAFile(info)) {
+        return refuse(causeText(*cause));
+    }
+    // Non-blocking, and checked again once open, in case a pipe took the file's place.
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return refuse(failureText(errno, false));
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse(causeText(Cause::NotRegularFile));
+    }
+    QFile file;
+    // The file owns and closes the descriptor.
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        return refuse(causeText(Cause::Other));
     }
     if (file.size() > kLargestCommandFile) {
         loaded.problem = QStringLiteral("%1 不是命令文件：大于4 MB").arg(nativeName(path));
         return loaded;
     }
+    errno = 0;
     const QByteArray bytes = file.read(kLargestCommandFile + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kLargestCommandFile) {
-        loaded.problem =
-            QStringLiteral("无法读取命令文件 %1：%2").arg(nativeName(path), file.errorString());
-        return loaded;
+        return refuse(failureText(errno, false));
     }
     // CR and LF never occur inside a GBK double-byte character, so lines split after decoding.
     const QString content = fromCodePage(bytes);
@@ -75,33 +186,53 @@ bool SaveTextFile(QIODevice& file, QStringView line) {
 }
 
 QString SaveCommandFile(const QString& path, const QStringList& entries) {
-    if (QFileInfo(path).isDir()) {
-        return QStringLiteral("命令文件未保存：%1 是文件夹").arg(nativeName(path));
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    const bool existed = ::stat(encoded.constData(), &info) == 0;
+    const int statError = existed ? 0 : errno;
+    const bool hadFile = existed && S_ISREG(info.st_mode);
+    const auto refuse = [&](const QString& why) {
+        return QStringLiteral("命令文件未保存 %1：%2%3")
+            .arg(nativeName(path), why, hadFile ? QStringLiteral("，原文件未改动") : QString());
+    };
+    if (existed) {
+        if (const auto cause = notAFile(info)) {
+            return refuse(causeText(*cause));
+        }
+        if (::access(encoded.constData(), W_OK) != 0) {
+            return refuse(failureText(errno, true));
+        }
+    } else if (statError != ENOENT) {
+        return refuse(failureText(statError, true));
+    } else if (!QFileInfo(path).absoluteDir().exists()) {
+        return refuse(causeText(Cause::FolderMissing));
     }
     const bool nothingToWrite =
         std::all_of(entries.begin(), entries.end(), [](const QString& e) { return e.isEmpty(); });
     if (nothingToWrite) {
-        if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            return QStringLiteral("无法删除文件 %1").arg(nativeName(path));
+        if (existed && ::unlink(encoded.constData()) != 0) {
+            return QStringLiteral("无法删除文件 %1：%2")
+                .arg(nativeName(path), failureText(errno, true));
         }
         return {};
     }
     QSaveFile file(path);
     // Unbuffered, so that a failing write shows at that write and not in a flush at commit,
     // where this Qt version does not always report it.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return QStringLiteral("命令文件未保存 %1：%2").arg(nativeName(path), file.errorString());
+        return refuse(failureText(errno, true));
     }
     for (const QString& entry : entries) {
+        errno = 0;
         if (!entry.isEmpty() && !SaveTextFile(file, entry)) {
-            // The unfinished copy is discarded; the old file is left as it was.
-            return QStringLiteral("命令文件未保存 %1：%2，原文件未改动")
-                .arg(nativeName(path), file.errorString());
+            // The unfinished copy is discarded; an old file is left as it was.
+            return refuse(failureText(errno, true));
         }
     }
+    errno = 0;
     if (!file.commit()) {
-        return QStringLiteral("命令文件未保存 %1：%2，原文件未改动")
-            .arg(nativeName(path), file.errorString());
+        return refuse(failureText(errno, true));
     }
     return {};
 }

@@ -18,7 +18,8 @@ struct LoadedCommandFile {
 };
 
 // Reads a command file. A line ends at CR LF, at CR alone or at LF alone; the last line
-// needs no ending.
+// needs no ending. Only a regular file (links followed) is read: a folder, device or pipe is
+// refused without being opened. `problem` names the cause in the user's terms.
 LoadedCommandFile LoadCommandFile(const QString& path);
 
 // Writes one line and CR LF; false, writing nothing, when the line is empty or the write fails.
@@ -26,5 +27,6 @@ bool SaveTextFile(QIODevice& file, QStringView line);
 
 // Saves the non-empty entries, replacing the file as a whole: until the new content is
 // complete the old file stays as it was. With nothing to write the file is removed and
-// none is created. Returns why it failed, or the empty text on success.
+// none is created. A target that exists must be a regular file. Returns why it failed, in
+// the user's terms, or the empty text on success.
 QString SaveCommandFile(const QString& path, const QStringList& entries);

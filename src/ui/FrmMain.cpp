@@ -332,14 +332,13 @@ QWidget* FrmMain::buildLogBlock(const QString& title, const QString& titleName,
     auto* counter = makeLabel(counterName, QStringLiteral("0"));
     // A fixed size keeps each new count from relaying out the whole page.
     counter->setFixedSize(80, counter->sizeHint().height());
-    counter->setAccessibleName(title + QStringLiteral("字节数"));
     auto* clear = makeButton(clearName, QStringLiteral("清空内容"), title + QStringLiteral("清空"));
     row->addWidget(titleLabel);
     row->addWidget(counter);
     row->addStretch(1);
     row->addWidget(clear);
     column->addLayout(row);
-    auto* pane = new LogPane(paneName, model, *counter);
+    auto* pane = new LogPane(paneName, model, *counter, title + QStringLiteral("字节数"));
     pane->setMinimumSize(275, 150);
     labelFor(titleLabel, pane);
     column->addWidget(pane, 1);

@@ -5,8 +5,9 @@
 #include <QLabel>
 #include <QTextCursor>
 
-LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, QWidget* parent)
-    : QPlainTextEdit(parent), m_model(model), m_counter(counter) {
+LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter,
+                 const QString& counterCaption, QWidget* parent)
+    : QPlainTextEdit(parent), m_model(model), m_counter(counter), m_counterCaption(counterCaption) {
     setObjectName(name);
     setReadOnly(true);
     setUndoRedoEnabled(false);
@@ -25,6 +26,13 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, QWidget*
         scheduleRefresh();
     });
     connect(&m_model, &LogModel::byteCountChanged, this, &LogPane::scheduleRefresh);
+    showCount();
+}
+
+void LogPane::showCount() {
+    const QString count = QString::number(m_model.byteCount());
+    m_counter.setText(count);
+    m_counter.setAccessibleName(m_counterCaption + u' ' + count);
 }
 
 void LogPane::scheduleRefresh() {
@@ -39,7 +47,7 @@ void LogPane::refresh() {
         return;
     }
     m_dirty = false;
-    m_counter.setText(QString::number(m_model.byteCount()));
+    showCount();
     if (m_reset) {
         setPlainText(m_model.text());
     } else if (m_newAtTop > 0) {

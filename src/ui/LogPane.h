@@ -12,7 +12,10 @@ class QLabel;
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
-    LogPane(const QString& name, LogModel& model, QLabel& counter, QWidget* parent = nullptr);
+    // The counter's accessible name is `counterCaption` followed by the count, so that a
+    // screen reader reads the number and not only what it counts.
+    LogPane(const QString& name, LogModel& model, QLabel& counter, const QString& counterCaption,
+            QWidget* parent = nullptr);
 
     const LogModel& model() const { return m_model; }
     // Brings the view up to date now (tests, screenshots).
@@ -20,9 +23,11 @@ public:
 
 private:
     void scheduleRefresh();
+    void showCount();
 
     LogModel& m_model;
     QLabel& m_counter;
+    QString m_counterCaption;
     QTimer m_refresh;
     bool m_dirty = false;
     bool m_reset = false;

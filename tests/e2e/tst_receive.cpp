@@ -91,7 +91,7 @@ void TestReceive::sizeRuleAndClear() {
     QTRY_COMPARE(window.control<QLabel>("Label45")->text(), QStringLiteral("5"));
     QCOMPARE(
         window.receiveLog().text(),
-        QStringLiteral("RecAsc:\u0001 \u00009\uFFFD\nRecHex:01 20 00 39 C0 \n请求握手命令:\n\r"));
+        QStringLiteral("RecAsc:\u2401 \u24009\uFFFD\nRecHex:01 20 00 39 C0 \n请求握手命令:\n\r"));
     QTest::mouseClick(window.control<QPushButton>("Command36"), Qt::LeftButton);
     QCOMPARE(window.receiveLog().text(), QString());
     QTRY_COMPARE(window.control<QLabel>("Label45")->text(), QStringLiteral("0"));

@@ -133,6 +133,9 @@ void TestSerialPort::unopenableDeviceStaysClosed_data() {
     QTest::newRow("absent device") << "/dev/torvane-absent"
                                    << "9600"
                                    << "设备不存在";
+    QTest::newRow("not a serial device") << "/dev/null"
+                                         << "9600"
+                                         << "该设备不是串口";
     QTest::newRow("empty speed") << ""
                                  << ""
                                  << "波特率";
@@ -169,6 +172,12 @@ void TestSerialPort::hangUpClosesPortAndStaysIdle() {
     QTRY_VERIFY_WITH_TIMEOUT(!window.port().isOpen(), 500);
     QVERIFY(panelIsClosed(window));
     QTRY_COMPARE(boxes.texts.size(), 1);
+    // What happened and what to do, in place of the system's unrelated words.
+    const QString said = boxes.texts.first();
+    QVERIFY2(said.contains(pty.slavePath()) && said.contains(QStringLiteral("已断开")) &&
+                 said.contains(QStringLiteral("重新打开串口")),
+             qPrintable(said));
+    QCOMPARE(window.statusBar()->currentMessage(), said);
     // A port left raising errors would spin the event loop at full speed.
     const double before = processCpuSeconds();
     QTest::qWait(500);

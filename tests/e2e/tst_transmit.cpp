@@ -23,7 +23,7 @@ void TestTransmit::handshake_data() {
     QTest::addColumn<QByteArray>("wire");
     QTest::addColumn<QString>("dump");
     QTest::newRow("RTU") << "Modbus RTU" << QByteArray::fromHex("01200039C0")
-                         << QStringLiteral("\u0001 \u00009\uFFFD");
+                         << QStringLiteral("\u2401 \u24009\uFFFD");
     QTest::newRow("ASC") << "Modbus ASC" << QByteArray(":012000DF\r\n")
                          << QStringLiteral(":012000DF\r\n");
 }
@@ -73,7 +73,7 @@ void TestTransmit::sizeRuleEmptiesLogFirst() {
     window.sendLog().prepend(QString(before, u'x'));
     window.sendLog().addBytes(7);
     QTest::mouseClick(window.control<QPushButton>("Command12"), Qt::LeftButton);
-    const QString entry = QStringLiteral("SndAsc:\u0001 \u00009\uFFFD\nSndHex:01 20 00 39 C0 \n"
+    const QString entry = QStringLiteral("SndAsc:\u2401 \u24009\uFFFD\nSndHex:01 20 00 39 C0 \n"
                                          "请求握手命令:\n\r");
     QCOMPARE(window.sendLog().text(), emptied ? entry : entry + QString(before, u'x'));
     QTRY_COMPARE(window.control<QLabel>("Label44")->text(), emptied ? "5" : "12");

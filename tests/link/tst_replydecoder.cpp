@@ -128,7 +128,7 @@ void TestReplyDecoder::decode() {
 void TestReplyDecoder::dumpLines() {
     // A byte that forms no character in the code page shows as one mark.
     QCOMPARE(receiveDumpLines(QByteArray::fromHex("01200039C0")),
-             QStringLiteral("RecAsc:\u0001 \u00009\uFFFD\nRecHex:01 20 00 39 C0 \n"));
+             QStringLiteral("RecAsc:\u2401 \u24009\uFFFD\nRecHex:01 20 00 39 C0 \n"));
     QCOMPARE(receiveDumpLines(QByteArray(":012000DF\r\n")),
              QStringLiteral("RecAsc::012000DF\r\n\nRecHex:3A 30 31 32 30 30 30 44 46 0D 0A \n"));
     QCOMPARE(valueText(0), QStringLiteral(" 0"));

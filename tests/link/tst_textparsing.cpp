@@ -19,6 +19,8 @@ private Q_SLOTS:
     void hexTextToBytes_data();
     void hexTextToBytes();
     void codePage();
+    void controlBytesShowAsPictures_data();
+    void controlBytesShowAsPictures();
 };
 
 void TestTextParsing::numberText_data() {
@@ -150,8 +152,29 @@ void TestTextParsing::codePage() {
     QCOMPARE(dumpCharacters(QByteArray(":01\r\n")), QStringLiteral(":01\r\n"));
     QCOMPARE(dumpCharacters(QByteArray("\xD6\xD0")), QStringLiteral("中"));
     QCOMPARE(dumpCharacters(QByteArray("\x80\xFF\xD6", 3)), QStringLiteral("\uFFFD\uFFFD\uFFFD"));
-    QCOMPARE(dumpCharacters(QByteArray("\x01\x20\x00\x39\xC0", 5)),
-             QString(QChar(1)) + QChar(0x20) + QChar(0) + QChar(0x39) + QChar(0xFFFD));
+}
+
+void TestTextParsing::controlBytesShowAsPictures_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("dump");
+    QTest::newRow("NUL and SOH") << QByteArray("\x01\x20\x00\x39\xC0", 5)
+                                 << QStringLiteral("\u2401 \u24009\uFFFD");
+    QTest::newRow("text after NUL is kept")
+        << QByteArray("\x00\x00OK", 4) << QStringLiteral("\u2400\u2400OK");
+    QTest::newRow("tab, ESC, unit separator, DEL")
+        << QByteArray("\t\x1B\x1F\x7F") << QStringLiteral("\u2409\u241B\u241F\u2421");
+    QTest::newRow("CR and LF stay") << QByteArray("A\r\n\x00", 4) << QStringLiteral("A\r\n\u2400");
+    // 0x00 after a lead byte is no trail byte: one mark for the lead, one picture for NUL.
+    QTest::newRow("lead byte then NUL")
+        << QByteArray("\xD6\x00", 2) << QStringLiteral("\uFFFD\u2400");
+}
+
+void TestTextParsing::controlBytesShowAsPictures() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, dump);
+    const QString shown = dumpCharacters(bytes);
+    QCOMPARE(shown, dump);
+    QCOMPARE(shown.size(), bytes.size());
 }
 
 QTEST_APPLESS_MAIN(TestTextParsing)

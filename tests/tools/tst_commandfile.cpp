@@ -8,6 +8,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,10 +61,13 @@ private Q_SLOTS:
     void lineEnds();
     void unreadableFiles_data();
     void unreadableFiles();
+    void linkToFileLoads();
     void fileExists();
     void emptyListRemovesOldFile();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void saveRefusesWhatIsNoFile_data();
+    void saveRefusesWhatIsNoFile();
     void interruptedWriteKeepsOldFile();
 
 private:
@@ -119,25 +123,44 @@ void TestCommandFile::lineEnds() {
 
 void TestCommandFile::unreadableFiles_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("reported");
-    QTest::newRow("empty path") << QString() << false;
-    QTest::newRow("missing file") << "missing.txt" << true;
-    QTest::newRow("folder") << "folder" << true;
-    QTest::newRow("too large") << "large.txt" << true;
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("empty path") << QString() << QString();
+    QTest::newRow("missing file") << "missing.txt"
+                                  << "文件不存在";
+    QTest::newRow("folder") << "folder"
+                            << "这是一个文件夹";
+    QTest::newRow("too large") << "large.txt"
+                               << "大于4 MB";
+    // Opening a pipe waits for a writer: a hang here is this test's failure.
+    QTest::newRow("pipe") << "pipe.txt"
+                          << "不是普通文件";
+    QTest::newRow("link to a pipe") << "pipe-link.txt"
+                                    << "不是普通文件";
+    QTest::newRow("device") << "/dev/null"
+                            << "不是普通文件";
 }
 
 void TestCommandFile::unreadableFiles() {
     QFETCH(QString, name);
-    QFETCH(bool, reported);
+    QFETCH(QString, cause);
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("folder")));
-    if (name == QStringLiteral("large.txt")) {
-        QVERIFY(writeAll(path("large.txt"), QByteArray(4 * 1024 * 1024 + 1, 'A')));
-    }
+    QVERIFY(writeAll(path("large.txt"), QByteArray(4 * 1024 * 1024 + 1, 'A')));
+    QCOMPARE(::mkfifo(qPrintable(path("pipe.txt")), 0600), 0);
+    QVERIFY(QFile::link(path("pipe.txt"), path("pipe-link.txt")));
     const LoadedCommandFile loaded =
-        LoadCommandFile(name.isEmpty() ? QString() : m_dir->filePath(name));
+        LoadCommandFile(name.isEmpty() ? QString() : QDir(m_dir->path()).filePath(name));
     QVERIFY(loaded.entries.isEmpty());
     QCOMPARE(loaded.text, QString());
-    QCOMPARE(!loaded.problem.isEmpty(), reported);
+    QVERIFY2(cause.isEmpty() ? loaded.problem.isEmpty() : loaded.problem.contains(cause),
+             qPrintable(loaded.problem));
+}
+
+void TestCommandFile::linkToFileLoads() {
+    QVERIFY(writeAll(path("list.txt"), "A\r\n"));
+    QVERIFY(QFile::link(path("list.txt"), path("link.txt")));
+    const LoadedCommandFile loaded = LoadCommandFile(path("link.txt"));
+    QCOMPARE(loaded.problem, QString());
+    QCOMPARE(loaded.entries, QStringList{"A"});
 }
 
 void TestCommandFile::fileExists() {
@@ -159,19 +182,50 @@ void TestCommandFile::emptyListRemovesOldFile() {
 
 void TestCommandFile::failedSaveKeepsOldFile_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("folder missing") << "no-such-folder/list.txt";
-    QTest::newRow("target is a folder") << "folder";
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("folder missing") << "no-such-folder/list.txt"
+                                    << "所在的文件夹不存在";
+    QTest::newRow("target is a folder") << "folder"
+                                        << "这是一个文件夹";
 }
 
 void TestCommandFile::failedSaveKeepsOldFile() {
     QFETCH(QString, name);
+    QFETCH(QString, cause);
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("folder")));
     QVERIFY(writeAll(path("folder/inside.txt"), "KEEP\r\n"));
     const QString target = m_dir->filePath(name);
-    QVERIFY(!SaveCommandFile(target, {"01 "}).isEmpty());
+    const QString problem = SaveCommandFile(target, {"01 "});
+    QVERIFY2(problem.contains(cause), qPrintable(problem));
+    // There was no file to keep.
+    QVERIFY2(!problem.contains(QStringLiteral("原文件")), qPrintable(problem));
     QCOMPARE(readAll(path("folder/inside.txt")), QByteArray("KEEP\r\n"));
     QVERIFY(!QFileInfo(target).isFile());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestCommandFile::saveRefusesWhatIsNoFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("hadFile");
+    QTest::newRow("read-only system file") << "/proc/version"
+                                           << "没有写入权限" << true;
+    QTest::newRow("pipe") << "pipe.txt"
+                          << "不是普通文件" << false;
+}
+
+void TestCommandFile::saveRefusesWhatIsNoFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    QFETCH(bool, hadFile);
+    QCOMPARE(::mkfifo(qPrintable(path("pipe.txt")), 0600), 0);
+    const QString target = QDir(m_dir->path()).filePath(name);
+    const QString problem = SaveCommandFile(target, {"01 "});
+    QVERIFY2(problem.contains(cause), qPrintable(problem));
+    QCOMPARE(problem.contains(QStringLiteral("原文件未改动")), hadFile);
+    struct stat info {};
+    QCOMPARE(::stat(qPrintable(path("pipe.txt")), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
 }
 
 void TestCommandFile::interruptedWriteKeepsOldFile() {
@@ -180,12 +234,18 @@ void TestCommandFile::interruptedWriteKeepsOldFile() {
     QVERIFY(writeAll(file, old));
     const QStringList entries(500, QStringLiteral("01 10 04 00 00 01 F4 00 00 "));
     QString problem;
+    QString newFileProblem;
     {
         FileSizeLimit limit(1024);
         QVERIFY(limit.active());
         problem = SaveCommandFile(file, entries);
+        newFileProblem = SaveCommandFile(path("new.txt"), entries);
     }
-    QVERIFY(!problem.isEmpty());
+    QVERIFY2(problem.contains(QStringLiteral("文件超出系统允许的大小，原文件未改动")),
+             qPrintable(problem));
+    QVERIFY2(newFileProblem.contains(QStringLiteral("文件超出系统允许的大小")),
+             qPrintable(newFileProblem));
+    QVERIFY2(!newFileProblem.contains(QStringLiteral("原文件")), qPrintable(newFileProblem));
     QCOMPARE(readAll(file), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"old.txt"});
     // With room to write, the same save replaces the file as a whole.

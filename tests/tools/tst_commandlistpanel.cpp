@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Frame6 with its panel, the frames it sends and the problems it reports.
@@ -269,6 +271,16 @@ void TestCommandListPanel::openMissingOrUnreadableKeepsList() {
     f.answer = dir.path();
     f.click("Command54");
     QCOMPARE(f.problems.size(), 1);
+    QVERIFY2(f.problems.last().contains(QStringLiteral("这是一个文件夹")),
+             qPrintable(f.problems.last()));
+    QCOMPARE(f.entries(), QStringList{"mine"});
+    // A pipe would block the window until something writes to it.
+    f.answer = dir.filePath(QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(qPrintable(f.answer), 0600), 0);
+    f.click("Command54");
+    QCOMPARE(f.problems.size(), 2);
+    QVERIFY2(f.problems.last().contains(QStringLiteral("不是普通文件")),
+             qPrintable(f.problems.last()));
     QCOMPARE(f.entries(), QStringList{"mine"});
 }
 

@@ -1,4 +1,7 @@
+#include "OpenWindow.h"
+#include "PtyPair.h"
 #include "ui/FrmMain.h"
+#include "ui/LogPane.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -10,11 +13,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void opensOnMainPage();
+    void protocolPageHoldsTheDocument();
+    void logsAndCountersReadAloud();
     void modeSelectorSwitchesIoButtons_data();
     void modeSelectorSwitchesIoButtons();
     void tabDoubleClickClearsOutputStates();
@@ -40,10 +46,51 @@ void TestMainWindow::opensOnMainPage() {
     QVERIFY(window.control<QAbstractButton>("Option3")->isChecked());
     QVERIFY(window.control<QWidget>("Command32")->isEnabled());
     QVERIFY(!window.control<QWidget>("Command33")->isEnabled());
-    QVERIFY(!window.control<QWidget>("RichTextBox3")->property("plainText").isNull());
     for (int frame = 1; frame <= 7; ++frame) {
         QVERIFY(window.control<QGroupBox>(QStringLiteral("Frame%1").arg(frame)) != nullptr);
     }
+}
+
+// The window as the program builds it: the document is a resource of the window's library
+// and must reach every executable that links it.
+void TestMainWindow::protocolPageHoldsTheDocument() {
+    FrmMain window;
+    auto* page = window.control<QTextBrowser>("RichTextBox3");
+    QVERIFY(page != nullptr);
+    QCOMPARE(page->documentTitle(), QStringLiteral("Torvane 步进/闭环驱动器 MODBUS 通讯协议 V1.5"));
+    const QString text = page->toPlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("Torvane 步进/闭环驱动器 MODBUS 通讯协议 V1.5")),
+             qPrintable(text.left(80)));
+    QVERIFY(text.contains(QStringLiteral("本协议为 V1.5 版")));
+    QVERIFY2(text.size() > 10000, qPrintable(QString::number(text.size())));
+}
+
+// A screen reader reads a counter's name and the log pane's text: the count must be in the
+// one, and a NUL received must not cut the other short.
+void TestMainWindow::logsAndCountersReadAloud() {
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    QVERIFY(pty.write(QByteArray::fromHex("01200039C0")));
+    QTRY_COMPARE(window.control<QLabel>("Label45")->text(), QStringLiteral("5"));
+    QAccessibleInterface* counter =
+        QAccessible::queryAccessibleInterface(window.control<QLabel>("Label45"));
+    QVERIFY(counter != nullptr);
+    QCOMPARE(counter->text(QAccessible::Name), QStringLiteral("接收内容：字节数 5"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.control<QLabel>("Label44"))
+                 ->text(QAccessible::Name),
+             QStringLiteral("发送内容：字节数 0"));
+
+    auto* pane = window.control<LogPane>("RichTextBox1");
+    pane->refresh();
+    QAccessibleTextInterface* log = QAccessible::queryAccessibleInterface(pane)->textInterface();
+    QVERIFY(log != nullptr);
+    const QString read = log->text(0, log->characterCount());
+    QVERIFY2(!read.contains(QChar(0)), qPrintable(read));
+    // One glyph per byte; the dump, hex line and plain-language line all follow the NUL.
+    QCOMPARE(read, QStringLiteral("RecAsc:\u2401 \u24009\uFFFD\nRecHex:01 20 00 39 C0 \n"
+                                  "请求握手命令:\n\r")
+                       .replace(u'\r', u'\n'));
 }
 
 void TestMainWindow::modeSelectorSwitchesIoButtons_data() {
@@ -101,6 +148,7 @@ void TestMainWindow::everyControlIsReachableAndNamed() {
     FrmMain window;
     window.show();
     const auto widgets = window.findChildren<QWidget*>();
+    QStringList checked;
     for (QWidget* w : widgets) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
                              qobject_cast<QComboBox*>(w);
@@ -112,6 +160,11 @@ void TestMainWindow::everyControlIsReachableAndNamed() {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
         QVERIFY2(face != nullptr, name.constData());
         QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(), name.constData());
+        checked << w->objectName();
+    }
+    // The filter above must not have let everything through unchecked.
+    for (const char* name : {"Command32", "Command12", "Text23", "Combo7", "Check2", "Command54"}) {
+        QVERIFY2(checked.contains(QLatin1String(name)), name);
     }
 }
 
@@ -134,6 +187,7 @@ void TestMainWindow::framesDoNotOverlap() {
                 parts << w;
             }
         }
+        QVERIFY2(!parts.isEmpty(), container->objectName().toUtf8().constData());
         for (int i = 0; i < parts.size(); ++i) {
             const QByteArray inside =
                 (container->objectName() + u'>' + parts[i]->objectName()).toUtf8();
