@@ -39,7 +39,9 @@ void checkReply(const QByteArray& request, const BusReply& reply) {
     } else {
         FUZZ_CHECK(!request.startsWith(':'));
         FUZZ_CHECK(f.size() > 2 && withReferenceCrc(f.first(f.size() - 2)) == f);
-        FUZZ_CHECK(f[0] == request[0]);
+        // The address query goes to everyone (address 0); the driver answers with its own.
+        const bool addressQuery = request.size() > 1 && request[0] == 0 && request[1] == 0x21;
+        FUZZ_CHECK(f[0] == request[0] || addressQuery);
     }
 }
 

@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     libmodbus-dev
+    clang libclang-rt-14-dev
     fonts-noto-cjk
     xvfb xauth
 )
