@@ -6,6 +6,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
+
 namespace {
 
 QByteArray takeBytes(FuzzedDataProvider& in, int count) {
@@ -27,22 +29,33 @@ QByteArray nextRequest(FuzzedDataProvider& in) {
     }
 }
 
+void expect(bool holds, const QByteArray& request, const BusReply& reply) {
+    if (!holds) {
+        std::fprintf(stderr, "request: %s\nreply:   %s\n", request.toHex(' ').constData(),
+                     reply.frame.toHex(' ').constData());
+    }
+    FUZZ_CHECK(holds);
+}
+
 void checkReply(const QByteArray& request, const BusReply& reply) {
-    if (reply.frame.isEmpty()) {
+    const QByteArray& f = reply.frame;
+    if (f.isEmpty()) {
         return;
     }
-    const QByteArray& f = reply.frame;
     if (f.startsWith(':')) {
         const auto bytes = QByteArray::fromHex(f.mid(1, f.size() - 3));
-        FUZZ_CHECK(request.startsWith(':'));
-        FUZZ_CHECK(bytes.size() >= 3 && asReferenceAsc(bytes.first(bytes.size() - 1)) == f);
-    } else {
-        FUZZ_CHECK(!request.startsWith(':'));
-        FUZZ_CHECK(f.size() > 2 && withReferenceCrc(f.first(f.size() - 2)) == f);
-        // The address query goes to everyone (address 0); the driver answers with its own.
-        const bool addressQuery = request.size() > 1 && request[0] == 0 && request[1] == 0x21;
-        FUZZ_CHECK(f[0] == request[0] || addressQuery);
+        expect(request.startsWith(':'), request, reply);
+        expect(bytes.size() >= 3 && asReferenceAsc(bytes.first(bytes.size() - 1)) == f, request,
+               reply);
+        return;
     }
+    expect(!request.startsWith(':'), request, reply);
+    expect(f.size() > 2 && withReferenceCrc(f.first(f.size() - 2)) == f, request, reply);
+    // Address 0 is a broadcast, answered only when it asks for the address: the driver
+    // command, or in PLC mode a register read.
+    const bool addressQuery =
+        request.size() > 1 && request[0] == 0 && (request[1] == 0x21 || request[1] == 0x03);
+    expect(f[0] == request[0] || addressQuery, request, reply);
 }
 
 } // namespace
