@@ -12,6 +12,7 @@ cmake --build build/asan
 # Fuzz targets: a separate clang build (libFuzzer needs it), each target run for a few
 # seconds from its seed corpus.
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWORKBENCH_FUZZ=ON \
-    -DWORKBENCH_TESTS=OFF -DWORKBENCH_BENCH=OFF -DWORKBENCH_WERROR=ON >/dev/null
+    -DWORKBENCH_FUZZ_SECONDS=4 -DWORKBENCH_TESTS=OFF -DWORKBENCH_BENCH=OFF -DWORKBENCH_WERROR=ON \
+    >/dev/null
 cmake --build build/fuzz --target fuzz
 (cd build/fuzz && ctest --output-on-failure -j2)
