@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 namespace {
 
 QTemporaryDir* folder = nullptr;
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const QString shm = QStringLiteral("/dev/shm");
     folder = QFileInfo(shm).isWritable() ? new QTemporaryDir(shm + QStringLiteral("/fuzz-XXXXXX"))
                                          : new QTemporaryDir;
+    // libFuzzer ends its runs with exit(), so the folder goes with the process.
+    std::atexit([] { delete folder; });
     return folder->isValid() ? 0 : 1;
 }
 
