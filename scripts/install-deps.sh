@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     libudev-dev
     libmodbus-dev
+    clang libclang-rt-14-dev
     fonts-noto-cjk
     xvfb xauth
 )

@@ -243,9 +243,11 @@ BusReply DriveBus::handlePlcRequest(QByteArrayView frame, qint64 nowMs) {
     SimulatedDriver* driver = nullptr;
     if (address == kBroadcast) {
         SimulatedDriver& first = drivers_.first();
-        const bool addressQuery =
-            body.size() >= 4 && quint16((quint16(byteAt(body, 2)) << 8 | byteAt(body, 3)) -
-                                        first.registerBase()) == Cmd::QueryAddress;
+        // Only a read of the address register is answered; anything else sent to everyone
+        // must not make every driver talk at once.
+        const bool addressQuery = body.size() >= 4 && byteAt(body, 1) == kReadRegisters &&
+                                  quint16((quint16(byteAt(body, 2)) << 8 | byteAt(body, 3)) -
+                                          first.registerBase()) == Cmd::QueryAddress;
         if (!addressQuery) {
             for (SimulatedDriver& each : drivers_) {
                 plcReply(each, body, nowMs);

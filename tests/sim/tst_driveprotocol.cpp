@@ -296,6 +296,9 @@ void TestDriveProtocol::plcRequests_data() {
         << Steps{QByteArray(), withCrc("02030400000064")};
     QTest::newRow("address query read at address 0")
         << Steps{withCrc("000300210000")} << Steps{withCrc("010300")};
+    QTest::newRow("other functions at the address register of address 0 get no answer")
+        << Steps{withCrc("000000210000"), withCrc("000400210000"), withCrc("00100021000102000A")}
+        << Steps{QByteArray(), QByteArray(), QByteArray()};
 }
 
 void TestDriveProtocol::plcRequests() {
