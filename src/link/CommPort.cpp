@@ -116,6 +116,12 @@ void CommPort::discardOutput() {
     }
 }
 
+void CommPort::flushOutput() {
+    if (m_port.isOpen()) {
+        m_port.flush();
+    }
+}
+
 qint32 CommPort::baudRate() const {
     return m_port.baudRate();
 }

@@ -29,6 +29,8 @@ public:
     qint64 unsentBytes();
     // Drops what the port's buffer and the driver's output queue hold.
     void discardOutput();
+    // Hands the port's buffer to the driver now, without waiting for the event loop.
+    void flushOutput();
     QString deviceName() const { return m_device; }
     qint32 baudRate() const;
 

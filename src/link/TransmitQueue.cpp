@@ -35,6 +35,7 @@ void TransmitQueue::reset(qint32 baudRate) {
     m_inPort.clear();
     m_drain.stop();
     m_lineFreeAtNs = 0;
+    m_stopOnLineAtNs = 0;
     m_bytesPerSecond = std::max<qint64>(1, baudRate / kBitsPerByte);
     m_capacity = std::max<qint64>(1, m_bytesPerSecond * kWindowMs / 1000);
 }
@@ -46,7 +47,12 @@ void TransmitQueue::enqueue(const Transmission& transmission) {
 
 int TransmitQueue::jump(const Transmission& stop) {
     const int dropped = dropAll();
-    handOver(stop);
+    if (handOver(stop)) {
+        m_stopOnLineAtNs = m_lineFreeAtNs;
+        if (m_port.flush) {
+            m_port.flush();
+        }
+    }
     return dropped;
 }
 
@@ -104,11 +110,16 @@ void TransmitQueue::pump() {
 
 bool TransmitQueue::handOver(const Transmission& transmission) {
     const qint64 size = transmission.outgoing.size();
-    if (size == 0 || !m_port.write(transmission.outgoing)) {
+    if (size == 0) {
+        return false;
+    }
+    // Listed before the write: the port may report the bytes written from inside it.
+    m_inPort.append({transmission, size});
+    if (!m_port.write(transmission.outgoing)) {
+        m_inPort.removeLast();
         return false;
     }
     m_lineFreeAtNs = std::max(m_clock(), m_lineFreeAtNs) + lineTimeNs(size);
-    m_inPort.append({transmission, size});
     return true;
 }
 
@@ -126,15 +137,18 @@ qint64 TransmitQueue::lineTimeNs(qint64 bytes) const {
 
 int TransmitQueue::dropAll() {
     const bool producerWaited = !m_waiting.isEmpty();
-    const int dropped = int(m_waiting.size() + m_inPort.size());
+    int dropped = int(m_waiting.size());
     m_waiting.clear();
-    m_inPort.clear();
     m_drain.stop();
-    if (m_port.discard) {
-        m_port.discard();
+    if (m_clock() >= m_stopOnLineAtNs) {
+        dropped += int(m_inPort.size());
+        m_inPort.clear();
+        if (m_port.discard) {
+            m_port.discard();
+        }
+        // What the driver held is gone with it: the line is free for the next frame.
+        m_lineFreeAtNs = 0;
     }
-    // What the driver held is gone with it: the line is free for the next frame.
-    m_lineFreeAtNs = 0;
     if (producerWaited) {
         Q_EMIT roomAvailable();
     }

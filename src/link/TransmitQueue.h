@@ -34,6 +34,8 @@ public:
         std::function<qint64()> held;
         // Drops whatever the port and its driver hold.
         std::function<void()> discard;
+        // Hands what the port buffers to the driver now, without waiting.
+        std::function<void()> flush;
     };
     using Clock = std::function<qint64()>; // monotonic nanoseconds
 
@@ -52,7 +54,8 @@ public:
     // Queues a frame behind the others; it goes out when there is room.
     void enqueue(const Transmission& transmission);
     // Drops everything queued and not yet written, then writes `stop` at once. Returns the
-    // number of frames dropped.
+    // number of frames dropped. A stop still on its way is never dropped: until the line has
+    // carried it, later drops take only the frames that wait here.
     int jump(const Transmission& stop);
     // Drops everything queued and not yet written. Returns the number of frames dropped.
     int discard();
@@ -91,6 +94,7 @@ private:
     qint64 m_bytesPerSecond = 960;
     qint64 m_capacity = 96;
     qint64 m_lineFreeAtNs = 0;
+    qint64 m_stopOnLineAtNs = 0;
     QList<Transmission> m_waiting;
     QList<InPort> m_inPort;
     QTimer m_drain;

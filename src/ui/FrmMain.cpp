@@ -89,10 +89,11 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
             return PortResolver(presentSerialDevices(), environmentValue).deviceFor(portNumber);
         },
         this);
-    m_transmit = new TransmitQueue(
-        {[this](const QByteArray& bytes) { return m_port->write(bytes); },
-         [this] { return m_port->unsentBytes(); }, [this] { m_port->discardOutput(); }},
-        this);
+    m_transmit =
+        new TransmitQueue({[this](const QByteArray& bytes) { return m_port->write(bytes); },
+                           [this] { return m_port->unsentBytes(); },
+                           [this] { m_port->discardOutput(); }, [this] { m_port->flushOutput(); }},
+                          this);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("SSTab1"));

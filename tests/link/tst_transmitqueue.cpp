@@ -10,12 +10,13 @@ struct Fixture {
     QByteArray handed;
     qint64 held = 0;
     int discards = 0;
+    int flushes = 0;
     qint64 nowNs = 1'000'000'000;
     TransmitQueue queue{{[this](const QByteArray& bytes) {
                              handed += bytes;
                              return true;
                          },
-                         [this] { return held; }, [this] { ++discards; }}};
+                         [this] { return held; }, [this] { ++discards; }, [this] { ++flushes; }}};
 
     explicit Fixture(qint32 baud) {
         queue.setClock([this] { return nowNs; });
@@ -119,12 +120,18 @@ void TestTransmitQueue::stopJumpsAndDropsTheRest() {
     QCOMPARE(f.queue.jump(frame('S')), 3);
     QCOMPARE(f.discards, 1);
     QCOMPARE(f.handed, QByteArray(5, 'S'));
+    QCOMPARE(f.flushes, 1);
+    // A drop right after (the list's run unticked) takes what waits, never the stop.
+    f.queue.enqueue(frame('d'));
+    QCOMPARE(f.queue.discard(), 1);
+    QCOMPARE(f.discards, 1);
     f.queue.bytesWritten(5);
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.at(0).at(0).value<Transmission>().frame, QByteArray(5, 'S'));
     f.advanceMs(1000);
     QCOMPARE(f.handed, QByteArray(5, 'S'));
     QCOMPARE(f.queue.discard(), 0);
+    QCOMPARE(f.discards, 2);
 }
 
 QTEST_GUILESS_MAIN(TestTransmitQueue)
