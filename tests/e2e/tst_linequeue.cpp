@@ -63,7 +63,7 @@ private Q_SLOTS:
 void TestLineQueue::listCannotOutrunTheLine_data() {
     QTest::addColumn<int>("baud");
     QTest::newRow("1200 baud") << 1200;
-    QTest::newRow("9600 baud") << 9600;
+    QTest::newRow("300 baud") << 300;
 }
 
 void TestLineQueue::listCannotOutrunTheLine() {
