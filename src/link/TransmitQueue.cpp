@@ -31,6 +31,7 @@ TransmitQueue::TransmitQueue(Port port, QObject* parent)
 }
 
 void TransmitQueue::reset(qint32 baudRate) {
+    const bool producerWaited = !m_waiting.isEmpty();
     m_waiting.clear();
     m_inPort.clear();
     m_drain.stop();
@@ -38,6 +39,10 @@ void TransmitQueue::reset(qint32 baudRate) {
     m_stopOnLineAtNs = 0;
     m_bytesPerSecond = std::max<qint64>(1, baudRate / kBitsPerByte);
     m_capacity = std::max<qint64>(1, m_bytesPerSecond * kWindowMs / 1000);
+    // A run that waited for room must not stay held by frames that are gone.
+    if (producerWaited) {
+        Q_EMIT roomAvailable();
+    }
 }
 
 void TransmitQueue::enqueue(const Transmission& transmission) {

@@ -47,7 +47,8 @@ public:
     static constexpr int kBitsPerByte = 10;
     static constexpr int kWindowMs = 100;
 
-    // Sets the rate the line carries and forgets everything queued.
+    // Sets the rate the line carries and forgets everything queued (the port was opened,
+    // closed or lost).
     void reset(qint32 baudRate);
     qint64 capacity() const { return m_capacity; }
 

@@ -110,11 +110,11 @@ void TestPlcMode::logNamesCommandAboveMarker() {
     OpenWorkbench bench;
     bench.setPlcMode(true);
     bench.click("Command12");
-    QCOMPARE(bench.window->sendLog().text(),
-             QStringLiteral("SndAsc:\x01\x03") + QChar(0) + QStringLiteral(" ") + QChar(0) +
-                 QChar(0) + QStringLiteral("D") + QChar(0) +
-                 QStringLiteral("\nSndHex:01 03 00 20 00 00 44 00 \n西门子标准格式:\n\r"
-                                "请求握手命令:\n\r"));
+    QTRY_COMPARE(bench.window->sendLog().text(),
+                 QStringLiteral("SndAsc:\x01\x03") + QChar(0) + QStringLiteral(" ") + QChar(0) +
+                     QChar(0) + QStringLiteral("D") + QChar(0) +
+                     QStringLiteral("\nSndHex:01 03 00 20 00 00 44 00 \n西门子标准格式:\n\r"
+                                    "请求握手命令:\n\r"));
 }
 
 void TestPlcMode::registerBaseIsSentUnmapped_data() {
