@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
 namespace {
 
 constexpr qint64 kReadLength = 512;
@@ -34,6 +37,7 @@ CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     m_port.setReadBufferSize(kReadLength);
     connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &CommPort::onError);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::bytesWritten);
 }
 
 QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
@@ -96,6 +100,29 @@ bool CommPort::write(const QByteArray& bytes) {
         return false;
     }
     return m_port.write(bytes) == bytes.size();
+}
+
+qint64 CommPort::unsentBytes() {
+    if (!m_port.isOpen()) {
+        return 0;
+    }
+    int driverQueue = 0;
+    if (::ioctl(m_port.handle(), TIOCOUTQ, &driverQueue) != 0) {
+        driverQueue = 0;
+    }
+    return m_port.bytesToWrite() + driverQueue;
+}
+
+void CommPort::discardOutput() {
+    if (m_port.isOpen()) {
+        m_port.clear(QSerialPort::Output);
+    }
+}
+
+void CommPort::flushOutput() {
+    if (m_port.isOpen()) {
+        m_port.flush();
+    }
 }
 
 qint32 CommPort::baudRate() const {

@@ -24,6 +24,13 @@ public:
     bool isOpen() const;
     // One write of all bytes; false when the port is closed or refuses them.
     bool write(const QByteArray& bytes);
+    // Bytes written and not yet on the line: the port's own buffer plus the driver's output
+    // queue (a pseudo-terminal reports none).
+    qint64 unsentBytes();
+    // Drops what the port's buffer and the driver's output queue hold.
+    void discardOutput();
+    // Hands the port's buffer to the driver now, without waiting for the event loop.
+    void flushOutput();
     QString deviceName() const { return m_device; }
     qint32 baudRate() const;
 
@@ -31,6 +38,8 @@ public:
 
 Q_SIGNALS:
     void bytesArrived(const QByteArray& bytes);
+    // The port handed `count` bytes to the driver.
+    void bytesWritten(qint64 count);
     // The port was closed because the device failed (adapter pulled, line hung up).
     void portLost(const QString& message);
 

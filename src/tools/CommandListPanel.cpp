@@ -204,8 +204,14 @@ void CommandListPanel::onDelayTextChanged(const QString& text) {
 
 void CommandListPanel::onRunToggled(bool on) {
     if (!on) {
+        // A start refused for its gap never ran and has nothing queued.
+        const bool wasRunning = !m_gapBox->isEnabled();
         m_timer.stop();
+        m_waitingForRoom = false;
         m_gapBox->setEnabled(true);
+        if (wasRunning && m_flow.stopped) {
+            m_flow.stopped();
+        }
         return;
     }
     const std::optional<int> gap = gapFromText(m_gapBox->text());
@@ -223,7 +229,20 @@ void CommandListPanel::onRunToggled(bool on) {
     m_timer.start(m_gap);
 }
 
+void CommandListPanel::roomAvailable() {
+    if (m_waitingForRoom && m_run->isChecked()) {
+        m_waitingForRoom = false;
+        onTick();
+    }
+}
+
 void CommandListPanel::onTick() {
+    // No entry is skipped: with no room towards the line the run holds here until there is.
+    if (m_flow.hasRoom && !m_flow.hasRoom()) {
+        m_timer.stop();
+        m_waitingForRoom = true;
+        return;
+    }
     const ListStep step = stepCommandList(
         m_list->count(), [this](qsizetype row) { return m_list->item(int(row))->text(); },
         m_state.ListStepIndex, m_gap);

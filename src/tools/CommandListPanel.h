@@ -32,6 +32,16 @@ public:
     // Replaces the file dialogs (tests answer them without a display).
     void setFileNameAsker(AskFileName ask) { m_askFileName = std::move(ask); }
 
+    // The way towards the line: whether a frame may be handed over now, and what to do
+    // when the run stops (drop what the run queued).
+    struct Flow {
+        std::function<bool()> hasRoom;
+        std::function<void()> stopped;
+    };
+    void setFlow(Flow flow) { m_flow = std::move(flow); }
+    // Room came towards the line: a run that waited for it goes on.
+    void roomAvailable();
+
 private:
     void buildControls();
     void placeDelayBox();
@@ -48,6 +58,7 @@ private:
     Send m_send;
     Report m_report;
     AskFileName m_askFileName;
+    Flow m_flow;
 
     QLineEdit* m_gapBox = nullptr;
     QCheckBox* m_run = nullptr;
@@ -57,4 +68,5 @@ private:
     QMenu* m_menu = nullptr;
     QTimer m_timer;
     int m_gap = 1000;
+    bool m_waitingForRoom = false;
 };

@@ -8,6 +8,7 @@
 #include "link/PortResolver.h"
 #include "link/ReplyDecoder.h"
 #include "link/TransmitLog.h"
+#include "link/TransmitQueue.h"
 #include "tools/CommandListPanel.h"
 #include "tools/PlcMapping.h"
 #include "tools/RawToolsPanel.h"
@@ -97,6 +98,11 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
             return portResolver().deviceFor(portNumber);
         },
         this);
+    m_transmit =
+        new TransmitQueue({[this](const QByteArray& bytes) { return m_port->write(bytes); },
+                           [this] { return m_port->unsentBytes(); },
+                           [this] { m_port->discardOutput(); }, [this] { m_port->flushOutput(); }},
+                          this);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -160,9 +166,12 @@ QWidget* FrmMain::buildMainPage() {
     middle->setSpacing(4);
     auto* automation =
         makeFrame(QStringLiteral("Frame6"), QStringLiteral("高级自动控制功能(HEX格式)"));
-    new CommandListPanel(
+    m_listPanel = new CommandListPanel(
         *automation, *this, [this](const QByteArray& frame) { SendComm(frame); },
         [this](const QString& message) { showProblem(message); });
+    // The list waits for room towards the line, and its stop drops what it queued.
+    m_listPanel->setFlow(
+        {[this] { return m_transmit->hasRoom(); }, [this] { noteDropped(m_transmit->discard()); }});
     middle->addWidget(automation);
     auto* other = makeFrame(QStringLiteral("Frame5"), QStringLiteral("其他"));
     buildOtherPanel(*other);
@@ -407,6 +416,10 @@ void FrmMain::wireWindow() {
             &FrmMain::onCloseClicked);
     connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
     connect(m_port, &CommPort::bytesArrived, this, &FrmMain::MSComm1_OnComm);
+    connect(m_port, &CommPort::bytesWritten, m_transmit, &TransmitQueue::bytesWritten);
+    connect(m_transmit, &TransmitQueue::written, this, &FrmMain::onWritten);
+    connect(m_transmit, &TransmitQueue::roomAvailable, m_listPanel,
+            &CommandListPanel::roomAvailable);
     connect(&m_gatherer, &ReplyGatherer::replyReady, this, &FrmMain::CommRec);
 
     connect(control<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
@@ -433,21 +446,37 @@ void FrmMain::SendComm(const QByteArray& frame) {
     if (!m_port->isOpen()) {
         return;
     }
-    m_sendLog.beginEntry();
-    QByteArray outgoing = frame;
-    const bool plcMode = control<QCheckBox>(QStringLiteral("Check2"))->isChecked();
-    if (plcMode) {
+    Transmission transmission{frame, frame, false};
+    transmission.plcMode = control<QCheckBox>(QStringLiteral("Check2"))->isChecked();
+    if (transmission.plcMode) {
         const PlcMapping mapped =
             MapToPlcRequest(frame, control<QLineEdit>(QStringLiteral("Text34"))->text(),
                             control<QRadioButton>(QStringLiteral("Option3"))->isChecked());
         if (mapped.request.isEmpty()) {
+            m_sendLog.beginEntry();
             logUnmappable(m_sendLog, frame, mapped.problem);
             return;
         }
-        outgoing = mapped.request;
+        transmission.outgoing = mapped.request;
     }
-    logTransmission(m_sendLog, frame, outgoing, plcMode);
-    m_port->write(outgoing);
+    if (isStopCommand(frame)) {
+        noteDropped(m_transmit->jump(transmission));
+    } else {
+        m_transmit->enqueue(transmission);
+    }
+}
+
+void FrmMain::onWritten(const Transmission& transmission) {
+    // The log and the counter say what reached the driver, not what was asked.
+    m_sendLog.beginEntry();
+    logTransmission(m_sendLog, transmission.frame, transmission.outgoing, transmission.plcMode);
+}
+
+void FrmMain::noteDropped(int frames) {
+    if (frames > 0) {
+        m_sendLog.beginEntry();
+        m_sendLog.prepend(QStringLiteral("已丢弃 %1 帧未发送\n\r").arg(frames));
+    }
 }
 
 void FrmMain::MSComm1_OnComm(const QByteArray& bytes) {
@@ -508,17 +537,20 @@ void FrmMain::onOpenClicked() {
                     .arg(m_port->deviceName(), settings));
     m_gatherer.reset();
     m_gatherer.setBaudRate(m_port->baudRate());
+    m_transmit->reset(m_port->baudRate());
     setPanelOpen(true);
 }
 
 void FrmMain::onCloseClicked() {
     m_port->close();
+    m_transmit->reset(m_port->baudRate());
     m_gatherer.reset();
     setPanelOpen(false);
     statusBar()->clearMessage();
 }
 
 void FrmMain::onPortLost(const QString& message) {
+    m_transmit->reset(m_port->baudRate());
     m_gatherer.reset();
     setPanelOpen(false);
     showProblem(message);

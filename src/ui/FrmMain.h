@@ -13,7 +13,10 @@
 #include <memory>
 
 class CommandButtons;
+class CommandListPanel;
 class CommPort;
+class TransmitQueue;
+struct Transmission;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -42,14 +45,16 @@ public:
     explicit FrmMain(SerialDeviceSource devices, QWidget* parent = nullptr);
     ~FrmMain() override;
 
-    // The one road to the line: logs the frame (mapped in PLC mode) and writes it in one
-    // write. Frames are dropped while the port is closed.
+    // The one road to the line: queues the frame (mapped in PLC mode) towards the port; it is
+    // logged and counted when the port has written it. A stop jumps the queue, dropping what
+    // waits. Frames are dropped while the port is closed.
     void SendComm(const QByteArray& frame);
     // Handles one whole reply: its plain-language line, decoded values and lamps, its dumps
     // in the receive log and its count in Label45.
     qint16 CommRec(const QByteArray& chunk);
 
     CommPort& port() { return *m_port; }
+    TransmitQueue& transmitQueue() { return *m_transmit; }
     LogModel& receiveLog() { return m_receiveLog; }
     LogModel& sendLog() { return m_sendLog; }
 
@@ -76,6 +81,8 @@ private:
     void onPlcModeToggled(bool on);
     void MSComm1_OnComm(const QByteArray& bytes);
     QWidget* replyTarget(const char* name);
+    void onWritten(const Transmission& transmission);
+    void noteDropped(int frames);
     void onOpenClicked();
     void onCloseClicked();
     void onPortLost(const QString& message);
@@ -85,6 +92,8 @@ private:
     void refreshPortDevice();
 
     CommPort* m_port = nullptr;
+    TransmitQueue* m_transmit = nullptr;
+    CommandListPanel* m_listPanel = nullptr;
     CommandButtons* m_commands = nullptr;
     QWidget* m_mainPage = nullptr;
     LogModel m_receiveLog;

@@ -180,7 +180,10 @@ void TestSimClosedLoopIo::errorCodeReachesItsBoxOnlyInEightByteReplies() {
     QFETCH(QString, errorBox);
     bench->click(replyLengthButton.constData());
     bench->setText("Text21", QStringLiteral("100000"));
+    // A stop drops what has not reached the port's driver yet: let the move go out first.
+    const qint64 before = bench->window.sendLog().byteCount();
     bench->click("Command35");
+    QTRY_VERIFY(bench->window.sendLog().byteCount() > before);
     bench->click("Command23");
     QTRY_VERIFY(bench->state().contains(QStringLiteral("error 1")));
 

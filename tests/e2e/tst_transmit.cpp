@@ -75,7 +75,7 @@ void TestTransmit::sizeRuleEmptiesLogFirst() {
     QTest::mouseClick(window.control<QPushButton>("Command12"), Qt::LeftButton);
     const QString entry = QStringLiteral("SndAsc:\u2401 \u24009\uFFFD\nSndHex:01 20 00 39 C0 \n"
                                          "请求握手命令:\n\r");
-    QCOMPARE(window.sendLog().text(), emptied ? entry : entry + QString(before, u'x'));
+    QTRY_COMPARE(window.sendLog().text(), emptied ? entry : entry + QString(before, u'x'));
     QTRY_COMPARE(window.control<QLabel>("Label44")->text(), emptied ? "5" : "12");
 }
 

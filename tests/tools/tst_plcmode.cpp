@@ -110,10 +110,10 @@ void TestPlcMode::logNamesCommandAboveMarker() {
     OpenWorkbench bench;
     bench.setPlcMode(true);
     bench.click("Command12");
-    QCOMPARE(bench.window->sendLog().text(),
-             QStringLiteral("SndAsc:\u2401\u2403\u2400 \u2400\u2400D\u2400"
-                            "\nSndHex:01 03 00 20 00 00 44 00 \n西门子标准格式:\n\r"
-                            "请求握手命令:\n\r"));
+    QTRY_COMPARE(bench.window->sendLog().text(),
+                 QStringLiteral("SndAsc:\u2401\u2403\u2400 \u2400\u2400D\u2400"
+                                "\nSndHex:01 03 00 20 00 00 44 00 \n西门子标准格式:\n\r"
+                                "请求握手命令:\n\r"));
 }
 
 void TestPlcMode::registerBaseIsSentUnmapped_data() {

@@ -1,0 +1,197 @@
+// Replays a command list with "Delay:1" entries through the window against a pseudo-terminal
+// whose far side reads at the pace of a 9600 baud line (960 bytes a second), then measures:
+//   - after the run is unticked, how long frames it queued keep reaching the far side;
+//   - with the run going, the time from a click on "立即停止" to its bytes on the far side,
+//     against the target of 50 ms plus the line time of what the driver already held.
+//
+//   bench_stop_latency [--seconds N]   (default 20: the replay before each measurement)
+
+#include "PtyPair.h"
+#include "ReferenceChecksums.h"
+#include "link/CommPort.h"
+#include "link/TransmitQueue.h"
+#include "ui/FrmMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kLineBytesPerSecond = 960.0;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The far side: reads no faster than the line would deliver, and notes when each byte came.
+class PacedReader {
+public:
+    explicit PacedReader(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    ~PacedReader() {
+        m_stop = true;
+        m_thread.join();
+    }
+    // Arrival time of the first occurrence of `pattern` at or after byte `from`.
+    std::optional<Clock::time_point> arrivalOf(const QByteArray& pattern, qsizetype from) {
+        const std::lock_guard lock(m_mutex);
+        const qsizetype at = m_bytes.indexOf(pattern, from);
+        if (at < 0) {
+            return std::nullopt;
+        }
+        return m_times[std::size_t(at + pattern.size() - 1)];
+    }
+    qsizetype received() {
+        const std::lock_guard lock(m_mutex);
+        return m_bytes.size();
+    }
+    Clock::time_point lastArrival() {
+        const std::lock_guard lock(m_mutex);
+        return m_times.empty() ? Clock::time_point() : m_times.back();
+    }
+
+private:
+    void run() {
+        const auto start = Clock::now();
+        double consumed = 0;
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto now = Clock::now();
+            const double allowed = kLineBytesPerSecond * msBetween(start, now) / 1000.0 - consumed;
+            if (allowed < 1) {
+                continue;
+            }
+            char buffer[512];
+            const ssize_t n =
+                ::read(m_fd, buffer, std::min<std::size_t>(sizeof buffer, std::size_t(allowed)));
+            if (n <= 0) {
+                // An idle line carries nothing: the pace restarts from here.
+                consumed = kLineBytesPerSecond * msBetween(start, now) / 1000.0;
+                continue;
+            }
+            consumed += double(n);
+            const std::lock_guard lock(m_mutex);
+            m_bytes.append(buffer, n);
+            m_times.insert(m_times.end(), std::size_t(n), now);
+        }
+    }
+
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    QByteArray m_bytes;
+    std::vector<Clock::time_point> m_times;
+    std::thread m_thread;
+};
+
+int unreadOnFarSide(int fd) {
+    int count = 0;
+    ::ioctl(fd, FIONREAD, &count);
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int seconds = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--seconds" && i + 1 < argc) {
+            seconds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--seconds N]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    PtyPair pty;
+    if (!pty.isValid()) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return 1;
+    }
+    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
+
+    QApplication app(argc, argv);
+    FrmMain window;
+    window.show();
+    window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
+    window.control<QComboBox>("Combo2")->setEditText(QStringLiteral("9600"));
+    window.control<QAbstractButton>("Command32")->click();
+    if (!window.port().isOpen()) {
+        std::fprintf(stderr, "port did not open\n");
+        return 1;
+    }
+    window.control<QListWidget>("List1")->addItems(
+        {"01 36 00 37 A0 ", "Delay:1", "01 3B 00 33 30 ", "Delay:1"});
+    window.control<QLineEdit>("Text22")->setText(QStringLiteral("1"));
+    auto* run = window.control<QCheckBox>("Check1");
+    const QByteArray stopFrame = withReferenceCrc(QByteArray::fromHex("013C00"));
+
+    PacedReader farSide(pty.masterFd());
+    Clock::time_point unticked;
+    Clock::time_point clicked;
+    qsizetype receivedAtClick = 0;
+    int heldAtClick = 0;
+    qint64 queuedAtClick = 0;
+    double drainAfterUntick = 0;
+
+    run->setChecked(true);
+    QTimer::singleShot(seconds * 1000, &app, [&] {
+        run->setChecked(false);
+        unticked = Clock::now();
+        // Let what the run left drain, then run again and stop with the button.
+        QTimer::singleShot(3000, &app, [&] {
+            drainAfterUntick = std::max(0.0, msBetween(unticked, farSide.lastArrival()));
+            run->setChecked(true);
+            QTimer::singleShot(seconds * 1000, &app, [&] {
+                heldAtClick = unreadOnFarSide(pty.masterFd());
+                queuedAtClick = window.transmitQueue().queuedBytes();
+                receivedAtClick = farSide.received();
+                clicked = Clock::now();
+                window.control<QAbstractButton>("Command23")->click();
+                run->setChecked(false);
+                QTimer::singleShot(3000, &app, &QApplication::quit);
+            });
+        });
+    });
+    app.exec();
+
+    const auto stopArrived = farSide.arrivalOf(stopFrame, receivedAtClick);
+    std::printf(
+        "bench_stop_latency: %d s of Delay:1 replay at 9600 baud (far side reads 960 B/s)\n",
+        seconds);
+    std::printf("  port window: %lld bytes (100 ms of line)\n",
+                static_cast<long long>(window.transmitQueue().capacity()));
+    std::printf("  frames still reaching the far side after the run was unticked: %.1f ms\n",
+                drainAfterUntick);
+    if (!stopArrived) {
+        std::printf("  the stop never reached the far side\n");
+        return 1;
+    }
+    const double latency = msBetween(clicked, *stopArrived);
+    const double heldLineMs = 1000.0 * heldAtClick / kLineBytesPerSecond;
+    std::printf("  at the click: driver held %d bytes (%.1f ms of line), queue held %lld bytes\n",
+                heldAtClick, heldLineMs, static_cast<long long>(queuedAtClick));
+    std::printf("  click to stop on the far side: %.1f ms (target <= 50 ms + %.1f ms = %.1f ms)\n",
+                latency, heldLineMs, 50.0 + heldLineMs);
+    return 0;
+}

@@ -1,0 +1,161 @@
+#include "link/TransmitQueue.h"
+
+#include "link/TransmitLog.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr qint64 kNsPerSecond = 1'000'000'000;
+constexpr qint64 kNsPerMs = 1'000'000;
+
+qint64 steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+bool isStopCommand(QByteArrayView frame) {
+    const auto code = frameCommandCode(frame);
+    return code && (*code == 0x3C || *code == 0x3D);
+}
+
+TransmitQueue::TransmitQueue(Port port, QObject* parent)
+    : QObject(parent), m_port(std::move(port)), m_clock(steadyNow) {
+    m_drain.setSingleShot(true);
+    m_drain.setTimerType(Qt::PreciseTimer);
+    connect(&m_drain, &QTimer::timeout, this, &TransmitQueue::pump);
+}
+
+void TransmitQueue::reset(qint32 baudRate) {
+    const bool producerWaited = !m_waiting.isEmpty();
+    m_waiting.clear();
+    m_inPort.clear();
+    m_drain.stop();
+    m_lineFreeAtNs = 0;
+    m_stopOnLineAtNs = 0;
+    m_bytesPerSecond = std::max<qint64>(1, baudRate / kBitsPerByte);
+    m_capacity = std::max<qint64>(1, m_bytesPerSecond * kWindowMs / 1000);
+    // A run that waited for room must not stay held by frames that are gone.
+    if (producerWaited) {
+        Q_EMIT roomAvailable();
+    }
+}
+
+void TransmitQueue::enqueue(const Transmission& transmission) {
+    m_waiting.append(transmission);
+    pump();
+}
+
+int TransmitQueue::jump(const Transmission& stop) {
+    const int dropped = dropAll();
+    if (handOver(stop)) {
+        m_stopOnLineAtNs = m_lineFreeAtNs;
+        if (m_port.flush) {
+            m_port.flush();
+        }
+    }
+    return dropped;
+}
+
+int TransmitQueue::discard() {
+    return dropAll();
+}
+
+qint64 TransmitQueue::queuedBytes() const {
+    qint64 bytes = 0;
+    for (const Transmission& waiting : m_waiting) {
+        bytes += waiting.outgoing.size();
+    }
+    for (const InPort& handed : m_inPort) {
+        bytes += handed.unwritten;
+    }
+    return bytes;
+}
+
+qint64 TransmitQueue::portBacklog() const {
+    return std::max(m_port.held ? m_port.held() : 0, lineBacklog());
+}
+
+void TransmitQueue::bytesWritten(qint64 count) {
+    while (count > 0 && !m_inPort.isEmpty()) {
+        InPort& head = m_inPort.first();
+        const qint64 taken = std::min(count, head.unwritten);
+        head.unwritten -= taken;
+        count -= taken;
+        if (head.unwritten == 0) {
+            const Transmission done = m_inPort.takeFirst().transmission;
+            Q_EMIT written(done);
+        }
+    }
+    pump();
+}
+
+void TransmitQueue::pump() {
+    m_drain.stop();
+    bool handed = false;
+    while (!m_waiting.isEmpty()) {
+        const qint64 backlog = portBacklog();
+        const qint64 excess = backlog + m_waiting.first().outgoing.size() - m_capacity;
+        // A frame larger than the window still goes out alone on an idle line.
+        if (backlog > 0 && excess > 0) {
+            m_drain.start(int(std::max<qint64>(1, (lineTimeNs(excess) + kNsPerMs - 1) / kNsPerMs)));
+            break;
+        }
+        handOver(m_waiting.takeFirst());
+        handed = true;
+    }
+    if (handed && m_waiting.isEmpty()) {
+        Q_EMIT roomAvailable();
+    }
+}
+
+bool TransmitQueue::handOver(const Transmission& transmission) {
+    const qint64 size = transmission.outgoing.size();
+    if (size == 0) {
+        return false;
+    }
+    // Listed before the write: the port may report the bytes written from inside it.
+    m_inPort.append({transmission, size});
+    if (!m_port.write(transmission.outgoing)) {
+        m_inPort.removeLast();
+        return false;
+    }
+    m_lineFreeAtNs = std::max(m_clock(), m_lineFreeAtNs) + lineTimeNs(size);
+    return true;
+}
+
+qint64 TransmitQueue::lineBacklog() const {
+    const qint64 remainingNs = m_lineFreeAtNs - m_clock();
+    if (remainingNs <= 0) {
+        return 0;
+    }
+    return (remainingNs * m_bytesPerSecond + kNsPerSecond - 1) / kNsPerSecond;
+}
+
+qint64 TransmitQueue::lineTimeNs(qint64 bytes) const {
+    return bytes * kNsPerSecond / m_bytesPerSecond;
+}
+
+int TransmitQueue::dropAll() {
+    const bool producerWaited = !m_waiting.isEmpty();
+    int dropped = int(m_waiting.size());
+    m_waiting.clear();
+    m_drain.stop();
+    if (m_clock() >= m_stopOnLineAtNs) {
+        dropped += int(m_inPort.size());
+        m_inPort.clear();
+        if (m_port.discard) {
+            m_port.discard();
+        }
+        // What the driver held is gone with it: the line is free for the next frame.
+        m_lineFreeAtNs = 0;
+    }
+    if (producerWaited) {
+        Q_EMIT roomAvailable();
+    }
+    return dropped;
+}

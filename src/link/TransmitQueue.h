@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// One frame on its way to the line: the frame as asked (it names the command in the log)
+// and the bytes that go out (the mapped request in PLC mode).
+struct Transmission {
+    QByteArray frame;
+    QByteArray outgoing;
+    bool plcMode = false;
+};
+
+// The queue towards the line. The port and its driver are given at most about 100 ms of
+// line time at once (at least one frame); the rest waits here, in order, so a stop never
+// sits behind seconds of earlier traffic. Stop frames jump the queue: what is queued and
+// not yet written is dropped and the stop goes out at once.
+//
+// What the port still holds is the larger of what it reports (its own buffer plus the
+// driver's output queue) and what a line at the set rate cannot have carried yet: a
+// pseudo-terminal, or a driver that does not report its queue, reports nothing.
+class TransmitQueue : public QObject {
+    Q_OBJECT
+public:
+    struct Port {
+        // Hands bytes to the port; false when it refuses them.
+        std::function<bool(const QByteArray& bytes)> write;
+        // Bytes the port and its driver report as not yet on the line.
+        std::function<qint64()> held;
+        // Drops whatever the port and its driver hold.
+        std::function<void()> discard;
+        // Hands what the port buffers to the driver now, without waiting.
+        std::function<void()> flush;
+    };
+    using Clock = std::function<qint64()>; // monotonic nanoseconds
+
+    explicit TransmitQueue(Port port, QObject* parent = nullptr);
+    // Replaces the monotonic clock (tests step time by hand).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // Bits per byte on the line: start, eight data bits, stop.
+    static constexpr int kBitsPerByte = 10;
+    static constexpr int kWindowMs = 100;
+
+    // Sets the rate the line carries and forgets everything queued (the port was opened,
+    // closed or lost).
+    void reset(qint32 baudRate);
+    qint64 capacity() const { return m_capacity; }
+
+    // Queues a frame behind the others; it goes out when there is room.
+    void enqueue(const Transmission& transmission);
+    // Drops everything queued and not yet written, then writes `stop` at once. Returns the
+    // number of frames dropped. A stop still on its way is never dropped: until the line has
+    // carried it, later drops take only the frames that wait here.
+    int jump(const Transmission& stop);
+    // Drops everything queued and not yet written. Returns the number of frames dropped.
+    int discard();
+
+    // True when nothing waits here: a producer may hand over its next frame. A producer
+    // told no waits for roomAvailable().
+    bool hasRoom() const { return m_waiting.isEmpty(); }
+    // Bytes queued here and not yet written by the port: what a stop would drop.
+    qint64 queuedBytes() const;
+    // The larger of what the port reports and what the line cannot have carried yet.
+    qint64 portBacklog() const;
+
+    // The port wrote `count` bytes to its driver.
+    void bytesWritten(qint64 count);
+    // Hands over what fits now; called again by the queue's own timer when the line drains.
+    void pump();
+
+Q_SIGNALS:
+    // All bytes of a frame reached the port's driver.
+    void written(const Transmission& transmission);
+    // The last waiting frame went to the port, or waiting frames were dropped.
+    void roomAvailable();
+
+private:
+    struct InPort {
+        Transmission transmission;
+        qint64 unwritten;
+    };
+    bool handOver(const Transmission& transmission);
+    qint64 lineBacklog() const;
+    qint64 lineTimeNs(qint64 bytes) const;
+    int dropAll();
+
+    Port m_port;
+    Clock m_clock;
+    qint64 m_bytesPerSecond = 960;
+    qint64 m_capacity = 96;
+    qint64 m_lineFreeAtNs = 0;
+    qint64 m_stopOnLineAtNs = 0;
+    QList<Transmission> m_waiting;
+    QList<InPort> m_inPort;
+    QTimer m_drain;
+};
+
+// The decelerating and the immediate stop: they jump the queue.
+bool isStopCommand(QByteArrayView frame);

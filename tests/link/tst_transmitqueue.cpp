@@ -1,0 +1,138 @@
+#include "link/TransmitQueue.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A port that keeps what it was handed, and a clock the test steps by hand.
+struct Fixture {
+    QByteArray handed;
+    qint64 held = 0;
+    int discards = 0;
+    int flushes = 0;
+    qint64 nowNs = 1'000'000'000;
+    TransmitQueue queue{{[this](const QByteArray& bytes) {
+                             handed += bytes;
+                             return true;
+                         },
+                         [this] { return held; }, [this] { ++discards; }, [this] { ++flushes; }}};
+
+    explicit Fixture(qint32 baud) {
+        queue.setClock([this] { return nowNs; });
+        queue.reset(baud);
+    }
+    void advanceMs(qint64 ms) {
+        nowNs += ms * 1'000'000;
+        queue.pump();
+    }
+};
+
+Transmission frame(char tag, int size = 5) {
+    const QByteArray bytes(size, tag);
+    return {bytes, bytes, false};
+}
+
+} // namespace
+
+class TestTransmitQueue : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void portGetsAtMostTheWindow_data();
+    void portGetsAtMostTheWindow();
+    void driverQueueCountsAgainstTheWindow();
+    void writtenOnlyWhenTheDriverHasIt();
+    void stopJumpsAndDropsTheRest();
+};
+
+void TestTransmitQueue::portGetsAtMostTheWindow_data() {
+    QTest::addColumn<qint32>("baud");
+    QTest::addColumn<int>("frameSize");
+    QTest::addColumn<int>("firstBurst");
+    // 100 ms of line at 10 bits a byte, whole frames only; at least one frame.
+    QTest::newRow("300 baud: one frame even over 3 bytes") << 300 << 5 << 5;
+    QTest::newRow("9600 baud: 96 bytes hold 19 frames") << 9600 << 5 << 95;
+    QTest::newRow("115200 baud: 1152 bytes") << 115200 << 8 << 1152;
+    QTest::newRow("frame larger than the window") << 1200 << 40 << 40;
+}
+
+void TestTransmitQueue::portGetsAtMostTheWindow() {
+    QFETCH(qint32, baud);
+    QFETCH(int, frameSize);
+    QFETCH(int, firstBurst);
+    Fixture f(baud);
+    for (int i = 0; i < 5000; ++i) {
+        f.queue.enqueue(frame(char('a' + i % 26), frameSize));
+    }
+    QCOMPARE(f.handed.size(), firstBurst);
+    QVERIFY(!f.queue.hasRoom());
+    // Frames follow as the line carries the earlier ones, never faster and in order.
+    const qint64 bytesPerSecond = baud / 10;
+    for (int ms = 0; ms < 1000; ms += 10) {
+        f.advanceMs(10);
+    }
+    QVERIFY(f.handed.size() <= firstBurst + bytesPerSecond);
+    QVERIFY(f.handed.size() >= bytesPerSecond - frameSize);
+    for (qsizetype at = 0; at < f.handed.size(); at += frameSize) {
+        QCOMPARE(f.handed.at(at), char('a' + (at / frameSize) % 26));
+    }
+}
+
+void TestTransmitQueue::driverQueueCountsAgainstTheWindow() {
+    Fixture f(9600);
+    // A driver still holding a second of line time takes nothing more, however long it
+    // takes the line model to say the line is free.
+    f.held = 960;
+    f.queue.enqueue(frame('a'));
+    f.advanceMs(5000);
+    QCOMPARE(f.handed, QByteArray());
+    QSignalSpy room(&f.queue, &TransmitQueue::roomAvailable);
+    f.held = 0;
+    f.queue.pump();
+    QCOMPARE(f.handed, QByteArray(5, 'a'));
+    QCOMPARE(room.size(), 1);
+    QVERIFY(f.queue.hasRoom());
+}
+
+void TestTransmitQueue::writtenOnlyWhenTheDriverHasIt() {
+    Fixture f(9600);
+    QSignalSpy written(&f.queue, &TransmitQueue::written);
+    f.queue.enqueue(frame('a'));
+    f.queue.enqueue(frame('b'));
+    QCOMPARE(written.size(), 0);
+    f.queue.bytesWritten(7);
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.at(0).at(0).value<Transmission>().frame, QByteArray(5, 'a'));
+    f.queue.bytesWritten(3);
+    QCOMPARE(written.size(), 2);
+}
+
+void TestTransmitQueue::stopJumpsAndDropsTheRest() {
+    Fixture f(300);
+    f.queue.enqueue(frame('a'));
+    f.queue.enqueue(frame('b'));
+    f.queue.enqueue(frame('c'));
+    f.queue.bytesWritten(2); // 'a' is in the port, partly written
+    QCOMPARE(f.handed, QByteArray(5, 'a'));
+    QSignalSpy written(&f.queue, &TransmitQueue::written);
+    f.handed.clear();
+    // 'a' never reached the driver whole, 'b' and 'c' waited: three dropped.
+    QCOMPARE(f.queue.jump(frame('S')), 3);
+    QCOMPARE(f.discards, 1);
+    QCOMPARE(f.handed, QByteArray(5, 'S'));
+    QCOMPARE(f.flushes, 1);
+    // A drop right after (the list's run unticked) takes what waits, never the stop.
+    f.queue.enqueue(frame('d'));
+    QCOMPARE(f.queue.discard(), 1);
+    QCOMPARE(f.discards, 1);
+    f.queue.bytesWritten(5);
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.at(0).at(0).value<Transmission>().frame, QByteArray(5, 'S'));
+    f.advanceMs(1000);
+    QCOMPARE(f.handed, QByteArray(5, 'S'));
+    QCOMPARE(f.queue.discard(), 0);
+    QCOMPARE(f.discards, 2);
+}
+
+QTEST_GUILESS_MAIN(TestTransmitQueue)
+#include "tst_transmitqueue.moc"
