@@ -436,18 +436,20 @@ void FrmMain::SendComm(const QByteArray& frame) {
     }
     m_sendLog.beginEntry();
     QByteArray outgoing = frame;
+    const ProtocolMode selected =
+        modeFromText(control<QComboBox>(QStringLiteral("Combo7"))->currentText());
     const bool plcMode = control<QCheckBox>(QStringLiteral("Check2"))->isChecked();
     if (plcMode) {
         const PlcMapping mapped =
             MapToPlcRequest(frame, control<QLineEdit>(QStringLiteral("Text34"))->text(),
                             control<QRadioButton>(QStringLiteral("Option3"))->isChecked());
         if (mapped.request.isEmpty()) {
-            logUnmappable(m_sendLog, frame, mapped.problem);
+            logUnmappable(m_sendLog, frame, selected, mapped.problem);
             return;
         }
         outgoing = mapped.request;
     }
-    logTransmission(m_sendLog, frame, outgoing, plcMode);
+    logTransmission(m_sendLog, frame, selected, outgoing, plcMode);
     m_port->write(outgoing);
 }
 
