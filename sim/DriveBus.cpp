@@ -141,7 +141,8 @@ BusReply DriveBus::handleRequest(QByteArrayView frame, qint64 nowMs) {
     if (frame.isEmpty()) {
         return {};
     }
-    if (frame[0] == ':') {
+    // A ":" also starts every RTU request to address 0x3A.
+    if (StartsLikeAsc(frame)) {
         QByteArrayView text = frame.sliced(1);
         while (!text.isEmpty() && (text.back() == '\n' || text.back() == '\r')) {
             text.chop(1);

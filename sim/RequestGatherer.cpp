@@ -1,5 +1,7 @@
 #include "RequestGatherer.h"
 
+#include "link/FrameCodec.h"
+
 #include <utility>
 
 namespace {
@@ -18,7 +20,8 @@ bool isMultipleWriteModbus(quint8 function) {
 
 bool RequestGatherer::complete() const {
     const qsizetype size = pending_.size();
-    if (pending_[0] == kAscStart) {
+    // A ":" also starts every RTU request to address 0x3A, whose length byte is no hex digit.
+    if (StartsLikeAsc(pending_)) {
         return pending_.back() == '\n';
     }
     if (size < 2) {
@@ -38,7 +41,7 @@ QList<QByteArray> RequestGatherer::feed(QByteArrayView bytes) {
     QList<QByteArray> requests;
     for (const char byte : bytes) {
         // A colon inside an ASC request starts a new one: the line end of the old one is lost.
-        if (byte == kAscStart && !pending_.isEmpty() && pending_[0] == kAscStart) {
+        if (byte == kAscStart && StartsLikeAsc(pending_)) {
             pending_.clear();
         }
         pending_.append(byte);

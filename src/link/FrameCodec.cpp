@@ -1,5 +1,7 @@
 #include "link/FrameCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -141,4 +143,27 @@ std::optional<QByteArray> ReadAscFrame(QByteArrayView frame) {
         return std::nullopt;
     }
     return request;
+}
+
+bool StartsLikeAsc(QByteArrayView bytes) {
+    if (bytes.isEmpty() || bytes[0] != ':') {
+        return false;
+    }
+    const QByteArrayView address = bytes.sliced(1, std::min<qsizetype>(bytes.size() - 1, 2));
+    return std::all_of(address.begin(), address.end(),
+                       [](char c) { return hexDigitValue(c) >= 0; });
+}
+
+bool IsWholeRtuFrame(QByteArrayView frame) {
+    return frame.size() >= 5 && frame.size() == 5 + static_cast<quint8>(frame[2]) &&
+           HasValidCrc(frame);
+}
+
+ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected) {
+    const bool asc = ReadAscFrame(frame).has_value();
+    const bool rtu = IsWholeRtuFrame(frame);
+    if (asc == rtu) {
+        return expected;
+    }
+    return asc ? ProtocolMode::Asc : ProtocolMode::Rtu;
 }

@@ -48,3 +48,15 @@ bool HasValidCrc(QByteArrayView frame);
 // The request bytes an ASC frame carries: ":" + hex pairs (the request, then the LRC) +
 // CR LF, with a right LRC. Nothing for anything else.
 std::optional<QByteArray> ReadAscFrame(QByteArrayView frame);
+
+// True for ":" and then (as far as present) two hex digits, the address of an ASC frame. An
+// RTU frame to address 0x3A never starts so: its byte 2 is a data length, far below "0".
+bool StartsLikeAsc(QByteArrayView bytes);
+
+// True for a driver RTU frame: a right CRC at its announced length (3 + byte 2 + 2).
+bool IsWholeRtuFrame(QByteArrayView frame);
+
+// The framing a frame is in. A ":" also starts every RTU frame to address 0x3A, so the
+// first byte does not tell: a frame that checks out in only one framing is in that one,
+// otherwise (both or neither) it is taken to be in `expected`.
+ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected);

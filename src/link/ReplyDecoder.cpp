@@ -37,8 +37,9 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
     if (chunk.size() <= 2) {
         return result;
     }
+    // A ":" also starts every RTU reply from address 0x3A; only ASC text goes on with hex digits.
     QByteArray reply;
-    if (chunk[0] == ':') {
+    if (StartsLikeAsc(chunk)) {
         reply = rtuFromAsc(chunk);
         if (reply.isEmpty()) {
             result.logLine = QStringLiteral("接收数据校验错误(LRC)，未解码:") + kLineEnd;

@@ -12,6 +12,12 @@ namespace {
 // covers it with room for scheduling; slow lines need 3.5 character times (10 bits each).
 constexpr int kMinGapMs = 20;
 
+// A line that starts as ASC text and is long enough for address, code, length and LRC. An RTU
+// reply from address 0x3A never starts so (its byte 2 would have to be a hex digit).
+bool isAscLine(QByteArrayView line) {
+    return line.size() >= 11 && line.endsWith("\r\n") && StartsLikeAsc(line);
+}
+
 } // namespace
 
 ReplyGatherer::ReplyGatherer(QObject* parent) : QObject(parent) {
@@ -33,7 +39,7 @@ void ReplyGatherer::reset() {
 
 void ReplyGatherer::feed(const QByteArray& bytes) {
     m_buffer.append(bytes);
-    cutReplies();
+    cutReplies(false);
     if (m_buffer.isEmpty()) {
         m_gap.stop();
     } else {
@@ -57,22 +63,21 @@ qsizetype ReplyGatherer::expectedLength(qsizetype at) const {
     return 3 + quint8(m_buffer[at + 2]) + 2;
 }
 
-// True when a whole reply starts at `at`: an ASC line up to its LF, or an RTU reply of its
-// announced length whose CRC is right.
+// True when a whole reply starts at `at`: an ASC frame with a right LRC up to its LF, or an
+// RTU reply of its announced length with a right CRC. A ":" starts both an ASC frame and an
+// RTU reply from address 0x3A, so only the checks tell them apart.
 bool ReplyGatherer::completeFrameAt(qsizetype at, qsizetype& length) const {
     const qsizetype available = m_buffer.size() - at;
     if (m_buffer[at] == ':') {
         const qsizetype lf = m_buffer.indexOf('\n', at);
-        if (lf < 0 || lf - at + 1 > kMaxReply) {
-            return false;
+        if (lf >= 0 && lf - at + 1 <= kMaxReply) {
+            const QByteArrayView line = QByteArrayView(m_buffer).sliced(at, lf - at + 1);
+            // At the front a broken ASC line goes on at once, for the decoder to report.
+            if (ReadAscFrame(line) || (at == 0 && isAscLine(line))) {
+                length = line.size();
+                return true;
+            }
         }
-        // Behind other bytes a ":" may be a byte of a binary reply: only a whole ASC frame
-        // with a right LRC counts as a reply there.
-        if (at > 0 && !ReadAscFrame(QByteArrayView(m_buffer).sliced(at, lf - at + 1))) {
-            return false;
-        }
-        length = lf - at + 1;
-        return true;
     }
     if (available < 5) {
         return false;
@@ -88,18 +93,38 @@ bool ReplyGatherer::completeFrameAt(qsizetype at, qsizetype& length) const {
     return true;
 }
 
+// True while the bytes at the front may still become a whole reply: an RTU reply short of its
+// announced length, or ASC text short of its LF. Then a match further along is only a chance
+// pattern inside it.
+bool ReplyGatherer::frontCanComplete() const {
+    const qsizetype available = m_buffer.size();
+    if (available >= kMaxReply) {
+        return false;
+    }
+    if (StartsLikeAsc(m_buffer) && !m_buffer.contains('\n')) {
+        return true;
+    }
+    if (available < 3) {
+        return true;
+    }
+    const qsizetype expected = expectedLength(0);
+    return expected > available && expected <= kMaxReply;
+}
 void ReplyGatherer::emitFront(qsizetype length) {
     const QByteArray reply = m_buffer.left(length);
     m_buffer.remove(0, length);
     Q_EMIT replyReady(reply);
 }
 
-void ReplyGatherer::cutReplies() {
+void ReplyGatherer::cutReplies(bool silent) {
     while (!m_buffer.isEmpty()) {
         qsizetype length = 0;
         if (completeFrameAt(0, length)) {
             emitFront(length);
             continue;
+        }
+        if (!silent && frontCanComplete()) {
+            return;
         }
         // Bytes in front of a whole reply (noise, a broken reply) go on as a chunk of their own.
         bool found = false;
@@ -113,8 +138,8 @@ void ReplyGatherer::cutReplies() {
         if (found) {
             continue;
         }
-        if (m_buffer.size() >= kMaxReply) {
-            emitFront(kMaxReply);
+        if (silent || m_buffer.size() >= kMaxReply) {
+            emitFront(std::min(m_buffer.size(), kMaxReply));
             continue;
         }
         return;
@@ -122,7 +147,5 @@ void ReplyGatherer::cutReplies() {
 }
 
 void ReplyGatherer::flush() {
-    while (!m_buffer.isEmpty()) {
-        emitFront(std::min(m_buffer.size(), kMaxReply));
-    }
+    cutReplies(true);
 }

@@ -9,8 +9,9 @@
 // several reads, two replies can come in one), so the pieces are cut into replies:
 //  - RTU: complete at 3 + data length + 2 bytes with a right CRC; in PLC mode standard
 //    Modbus lengths apply to function 3, function 16 and exception replies;
-//  - ASC: complete at its line feed;
-//  - bytes before a complete reply that do not form one are handed on alone;
+//  - ASC: complete at its line feed with a right LRC;
+//  - a reply at the front that can still complete is waited for; bytes before a complete
+//    reply that cannot become one are handed on alone;
 //  - whatever has gathered is handed on when the line stays silent past the gap;
 //  - no reply exceeds 512 bytes.
 class ReplyGatherer : public QObject {
@@ -35,7 +36,9 @@ Q_SIGNALS:
 private:
     qsizetype expectedLength(qsizetype at) const;
     bool completeFrameAt(qsizetype at, qsizetype& length) const;
-    void cutReplies();
+    bool frontCanComplete() const;
+    // `silent`: the line has been quiet past the gap, so nothing at the front can grow.
+    void cutReplies(bool silent);
     void flush();
     void emitFront(qsizetype length);
 

@@ -1,5 +1,6 @@
 #include "link/TextParsing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -38,6 +39,37 @@ quint64 readHexDigits(QStringView text, qsizetype pos) {
         value = (value << 4) | static_cast<quint64>(d);
     }
     return value;
+}
+
+// Power of ten of the leading digit of a number collected below ("-12.5e3" gives 4), for
+// numbers too large or too small for a double; the exponent saturates far beyond that range.
+qint64 decimalOrder(const std::string& number) {
+    constexpr qint64 kSaturated = 1'000'000'000;
+    qint64 order = 0;
+    bool leadingFound = false;
+    bool afterPoint = false;
+    std::size_t pos = number.front() == '-' ? 1 : 0;
+    for (; pos < number.size() && number[pos] != 'e'; ++pos) {
+        const char c = number[pos];
+        if (c == '.') {
+            afterPoint = true;
+        } else if (!leadingFound && c != '0') {
+            leadingFound = true;
+            order = afterPoint ? order - 1 : 0;
+        } else if (leadingFound ? !afterPoint : afterPoint) {
+            order += leadingFound ? 1 : -1;
+        }
+    }
+    qint64 exponent = 0;
+    bool negative = false;
+    for (++pos; pos < number.size(); ++pos) {
+        if (number[pos] == '-' || number[pos] == '+') {
+            negative = number[pos] == '-';
+        } else {
+            exponent = std::min(kSaturated, exponent * 10 + (number[pos] - '0'));
+        }
+    }
+    return order + (negative ? -exponent : exponent);
 }
 
 } // namespace
@@ -81,14 +113,12 @@ double ParseNumberText(QStringView text) {
     if (!anyDigit) {
         return 0.0;
     }
-    bool negativeExponent = false;
     if (pos < compact.size()) {
         const char16_t e = compact[pos].toUpper().unicode();
         if (e == u'E' || e == u'D') {
             qsizetype ep = pos + 1;
             std::string exponent = "e";
             if (ep < compact.size() && (compact[ep] == u'+' || compact[ep] == u'-')) {
-                negativeExponent = compact[ep] == u'-';
                 exponent.push_back(static_cast<char>(compact[ep].unicode()));
                 ++ep;
             }
@@ -105,7 +135,8 @@ double ParseNumberText(QStringView text) {
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
-        if (negativeExponent) {
+        // Out of range either way: tiny reads as 0, huge as infinity (refused by every field).
+        if (decimalOrder(number) < 0) {
             return 0.0;
         }
         return number.front() == '-' ? -std::numeric_limits<double>::infinity()

@@ -10,7 +10,8 @@
 // Lenient decimal reading as users type numbers into the window's boxes: blanks, tabs and
 // line feeds are ignored anywhere; sign, digits, one ".", exponent "E"/"D" with sign;
 // "&H" starts a hexadecimal integer. Reading stops at the first character that cannot
-// continue the number; nothing readable gives 0. May return +/-infinity for huge input.
+// continue the number; nothing readable gives 0. Returns +/-infinity for a number too
+// large for a double and 0 for one too small.
 double ParseNumberText(QStringView text);
 
 // Lenient hexadecimal reading: blanks ignored, hex digits of either case, stops at the

@@ -4,8 +4,8 @@
 #include "link/FrameCodec.h"
 #include "protocol/DriverCommands.h"
 
-std::optional<quint8> frameCommandCode(QByteArrayView frame) {
-    if (!frame.isEmpty() && frame[0] == ':') {
+std::optional<quint8> frameCommandCode(QByteArrayView frame, ProtocolMode selected) {
+    if (!frame.isEmpty() && frame[0] == ':' && FramingOf(frame, selected) == ProtocolMode::Asc) {
         if (frame.size() < 5) {
             return std::nullopt;
         }
@@ -29,8 +29,8 @@ QString sendLabel(quint8 code) {
 
 namespace {
 
-QString labelLine(QByteArrayView frame) {
-    if (const auto code = frameCommandCode(frame)) {
+QString labelLine(QByteArrayView frame, ProtocolMode selected) {
+    if (const auto code = frameCommandCode(frame, selected)) {
         const QString label = sendLabel(*code);
         if (!label.isEmpty()) {
             return label + QStringLiteral("\n\r");
@@ -43,18 +43,20 @@ const QString kPlcMarker = QStringLiteral("西门子标准格式:\n\r");
 
 } // namespace
 
-void logTransmission(LogModel& log, QByteArrayView frame, QByteArrayView outgoing, bool plcMode) {
+void logTransmission(LogModel& log, QByteArrayView frame, ProtocolMode selected,
+                     QByteArrayView outgoing, bool plcMode) {
     // One prepend of the whole entry reads the same as the pieces put on top one by one.
     QString entry = QStringLiteral("SndAsc:") + dumpCharacters(outgoing) + u'\n' +
                     QStringLiteral("SndHex:") + FormatHexPairs(outgoing) + u'\n';
     if (plcMode) {
         entry += kPlcMarker;
     }
-    entry += labelLine(frame);
+    entry += labelLine(frame, selected);
     log.prepend(entry);
     log.addBytes(outgoing.size());
 }
 
-void logUnmappable(LogModel& log, QByteArrayView frame, const QString& reason) {
-    log.prepend(reason + QStringLiteral("\n\r") + kPlcMarker + labelLine(frame));
+void logUnmappable(LogModel& log, QByteArrayView frame, ProtocolMode selected,
+                   const QString& reason) {
+    log.prepend(reason + QStringLiteral("\n\r") + kPlcMarker + labelLine(frame, selected));
 }

@@ -18,8 +18,8 @@ qint64 steadyNow() {
 
 } // namespace
 
-bool isStopCommand(QByteArrayView frame) {
-    const auto code = frameCommandCode(frame);
+bool isStopCommand(QByteArrayView frame, ProtocolMode selected) {
+    const auto code = frameCommandCode(frame, selected);
     return code && (*code == 0x3C || *code == 0x3D);
 }
 

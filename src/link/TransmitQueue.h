@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/FrameCodec.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -14,6 +16,7 @@ struct Transmission {
     QByteArray frame;
     QByteArray outgoing;
     bool plcMode = false;
+    ProtocolMode selected = ProtocolMode::Rtu; // the framing chosen in the window
 };
 
 // The queue towards the line. The port and its driver are given at most about 100 ms of
@@ -102,4 +105,4 @@ private:
 };
 
 // The decelerating and the immediate stop: they jump the queue.
-bool isStopCommand(QByteArrayView frame);
+bool isStopCommand(QByteArrayView frame, ProtocolMode selected);

@@ -37,19 +37,19 @@ std::optional<quint16> plcRegisterNumber(double base, quint8 code) {
 
 PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool read) {
     // The mapped request is RTU anyway, so an ASC frame is read back into its request bytes.
-    // A ":" also starts every RTU frame to address 0x3A; such a frame carries a valid CRC.
-    const bool ascLead = !frame.isEmpty() && frame[0] == ':';
-    const auto fromAsc = ascLead ? ReadAscFrame(frame) : std::nullopt;
+    // A ":" also starts every RTU frame to address 0x3A: the checks decide, not that byte. A
+    // frame without a right CRC is the bare request, as typed into the command list.
     QByteArray request;
-    if (fromAsc) {
+    if (const auto fromAsc = ReadAscFrame(frame)) {
         request = *fromAsc;
-    } else if (ascLead && !HasValidCrc(frame)) {
+    } else if (frame.size() >= 3 && StartsLikeAsc(frame)) {
         return refusal(QStringLiteral("这不是有效的ASC帧"));
+    } else if (frame.size() >= 3 && HasValidCrc(frame)) {
+        request = frame.first(frame.size() - 2).toByteArray();
     } else {
-        // The RTU frame's own CRC is dropped; what is left is the request.
-        request = frame.first(std::max<qsizetype>(frame.size() - 2, 0)).toByteArray();
+        request = frame.toByteArray();
     }
-    if (request.size() < 3) {
+    if (request.size() < 2) {
         return refusal(QStringLiteral("帧太短，无法映射"));
     }
     const auto address = static_cast<char>(request[0]);
@@ -72,6 +72,9 @@ PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool r
         return {mapped, {}};
     }
 
+    if (request.size() < 3) {
+        return refusal(QStringLiteral("帧太短，无法映射"));
+    }
     const int length = static_cast<quint8>(request[2]);
     if (length > kMaxMappedData) {
         return refusal(QStringLiteral("数据长度 %1 超过 20 字节，无法映射").arg(length));

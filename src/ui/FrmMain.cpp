@@ -446,7 +446,9 @@ void FrmMain::SendComm(const QByteArray& frame) {
     if (!m_port->isOpen()) {
         return;
     }
-    Transmission transmission{frame, frame, false};
+    Transmission transmission{frame, frame, false, ProtocolMode::Rtu};
+    transmission.selected =
+        modeFromText(control<QComboBox>(QStringLiteral("Combo7"))->currentText());
     transmission.plcMode = control<QCheckBox>(QStringLiteral("Check2"))->isChecked();
     if (transmission.plcMode) {
         const PlcMapping mapped =
@@ -454,12 +456,12 @@ void FrmMain::SendComm(const QByteArray& frame) {
                             control<QRadioButton>(QStringLiteral("Option3"))->isChecked());
         if (mapped.request.isEmpty()) {
             m_sendLog.beginEntry();
-            logUnmappable(m_sendLog, frame, mapped.problem);
+            logUnmappable(m_sendLog, frame, transmission.selected, mapped.problem);
             return;
         }
         transmission.outgoing = mapped.request;
     }
-    if (isStopCommand(frame)) {
+    if (isStopCommand(frame, transmission.selected)) {
         noteDropped(m_transmit->jump(transmission));
     } else {
         m_transmit->enqueue(transmission);
@@ -469,7 +471,8 @@ void FrmMain::SendComm(const QByteArray& frame) {
 void FrmMain::onWritten(const Transmission& transmission) {
     // The log and the counter say what reached the driver, not what was asked.
     m_sendLog.beginEntry();
-    logTransmission(m_sendLog, transmission.frame, transmission.outgoing, transmission.plcMode);
+    logTransmission(m_sendLog, transmission.frame, transmission.selected, transmission.outgoing,
+                    transmission.plcMode);
 }
 
 void FrmMain::noteDropped(int frames) {

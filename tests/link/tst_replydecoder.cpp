@@ -1,5 +1,7 @@
 #include "ReferenceChecksums.h"
 #include "link/ReplyDecoder.h"
+#include "link/ReplyGatherer.h"
+#include "link/TransmitLog.h"
 
 #include <QTest>
 
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void decode_data();
     void decode();
     void dumpLines();
+    void conversationWithAddress3A_data();
+    void conversationWithAddress3A();
 };
 
 void TestReplyDecoder::decode_data() {
@@ -134,5 +138,108 @@ void TestReplyDecoder::dumpLines() {
     QCOMPARE(valueText(0), QStringLiteral(" 0"));
 }
 
-QTEST_APPLESS_MAIN(TestReplyDecoder)
+// Every RTU frame to and from address 0x3A starts with ":". Request and reply of each value
+// kind, in both framings, with LF and CR among the reply's bytes: the send log names the
+// command, the gatherer keeps the reply whole, the decoder reads it.
+void TestReplyDecoder::conversationWithAddress3A_data() {
+    QTest::addColumn<bool>("asc");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("logLabel");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("updates");
+    const QString lf = QStringLiteral("\n\r");
+    struct Row {
+        const char* name;
+        const char* request;
+        const char* sendLabel;
+        const char* reply;
+        const char* line;
+        QStringList updates;
+    };
+    const Row rows[] = {
+        {"handshake", "3A2000", "请求握手命令:", "3A2000", "请求握手命令:", {}},
+        {"address", "3A2100", "查询设备地址:", "3A2100", "查询设备地址:当前地址为3A", {}},
+        {"baud code",
+         "3A2300",
+         "查询当前波特率:",
+         "3A23010D",
+         "查询当前波特率:当前波特率设置为D",
+         {}},
+        {"U32",
+         "3A2600",
+         "查询运动初速度:",
+         "3A2604000A0D0A",
+         "查询运动初速度:",
+         {"Text27= 658698"}},
+        {"S32",
+         "3A3700",
+         "查询运动绝对位置:",
+         "3A3704FF0A0D0A",
+         "查询运动绝对位置:",
+         {"Text18=-16118518"}},
+        {"B3", "3A6400", "", "3A64040A000000", "查询闭环错误代码:", {"Text40= 10"}},
+        {"motion lamps",
+         "3A3B00",
+         "查询运动状态:",
+         "3A3B040A010D01",
+         "查询运动状态:",
+         {"Label15=运动中", "Shape1:on", "Shape2:off", "Shape3:on", "Shape4:off"}},
+        {"input lamps",
+         "3A4200",
+         "查询IN状态命令:",
+         "3A42050A010D010A",
+         "查询 IN 1-5 状态:",
+         {"Shape5:on", "Shape6:off", "Shape7:on", "Shape8:off", "Shape9:on"}},
+        {"hex capture",
+         "3A410102",
+         "",
+         "3A4105020A0D3A0A",
+         "读取IO取代命令:",
+         {"Text31=0A 0D 3A 0A "}},
+        {"clear relative position", "3A3A00", "相对位置清零:", "3A3A00", "相对位置清零:", {}},
+    };
+    for (const bool asc : {false, true}) {
+        for (const Row& row : rows) {
+            const QByteArray reply = QByteArray::fromHex(row.reply);
+            QTest::addRow("%s %s", asc ? "ASC" : "RTU", row.name)
+                << asc << QByteArray::fromHex(row.request) << QString::fromUtf8(row.sendLabel)
+                << (asc ? asReferenceAsc(reply) : withReferenceCrc(reply))
+                << QString::fromUtf8(row.line) + lf << row.updates;
+        }
+    }
+}
+
+void TestReplyDecoder::conversationWithAddress3A() {
+    QFETCH(bool, asc);
+    QFETCH(QByteArray, request);
+    QFETCH(QString, logLabel);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, line);
+    QFETCH(QStringList, updates);
+
+    const ProtocolMode mode = asc ? ProtocolMode::Asc : ProtocolMode::Rtu;
+    const QByteArray frame = BuildFrame(request, mode);
+    // Selected in the window, and the other framing selected (a command-list line).
+    for (const ProtocolMode selected : {mode, asc ? ProtocolMode::Rtu : ProtocolMode::Asc}) {
+        const std::optional<quint8> code = frameCommandCode(frame, selected);
+        QCOMPARE(code, std::optional<quint8>(quint8(request[1])));
+        QCOMPARE(sendLabel(*code), logLabel);
+    }
+
+    ReplyGatherer gatherer;
+    QList<QByteArray> gathered;
+    connect(&gatherer, &ReplyGatherer::replyReady,
+            [&gathered](const QByteArray& chunk) { gathered << chunk; });
+    for (const char byte : reply) {
+        gatherer.feed(QByteArray(1, byte));
+    }
+    QCOMPARE(gathered, QList<QByteArray>{reply});
+
+    const ReplyDecoding decoded = decodeReply(reply);
+    QCOMPARE(decoded.logLine, line);
+    QCOMPARE(updatesOf(decoded), updates);
+}
+
+QTEST_GUILESS_MAIN(TestReplyDecoder)
 #include "tst_replydecoder.moc"

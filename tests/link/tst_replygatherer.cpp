@@ -1,6 +1,9 @@
 #include "ReferenceChecksums.h"
 #include "link/ReplyGatherer.h"
 
+#include <algorithm>
+
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,6 +45,8 @@ class TestReplyGatherer : public QObject {
 private Q_SLOTS:
     void everyChunkingGivesTheSameReplies_data();
     void everyChunkingGivesTheSameReplies();
+    void streamsOfWellFormedReplies_data();
+    void streamsOfWellFormedReplies();
     void plcModeLengths();
     void gapFollowsLineSpeed();
     void neverMoreThan512();
@@ -49,6 +54,7 @@ private Q_SLOTS:
 
 void TestReplyGatherer::everyChunkingGivesTheSameReplies_data() {
     QTest::addColumn<QList<QByteArray>>("replies");
+    QTest::addColumn<bool>("plcMode");
     const QByteArray speed = rtu("0126040000"
                                  "03E8");
     const QByteArray status = rtu("013B0400010101");
@@ -56,20 +62,34 @@ void TestReplyGatherer::everyChunkingGivesTheSameReplies_data() {
     const QByteArray failure = rtu("01A60104");
     QByteArray flipped = speed;
     flipped[flipped.size() - 1] = char(flipped.back() ^ 0x01);
-    QTest::newRow("one reply") << QList<QByteArray>{speed};
-    QTest::newRow("two replies") << QList<QByteArray>{speed, status};
-    QTest::newRow("three replies") << QList<QByteArray>{ack, speed, failure};
-    QTest::newRow("garbage before a reply") << QList<QByteArray>{QByteArray("\xFF\x00", 2), speed};
-    QTest::newRow("flipped CRC bit") << QList<QByteArray>{flipped};
+    QTest::newRow("one reply") << QList<QByteArray>{speed} << false;
+    QTest::newRow("two replies") << QList<QByteArray>{speed, status} << false;
+    QTest::newRow("three replies") << QList<QByteArray>{ack, speed, failure} << false;
+    QTest::newRow("garbage before a reply")
+        << QList<QByteArray>{QByteArray("\xFF\x00", 2), speed} << false;
+    QTest::newRow("flipped CRC bit") << QList<QByteArray>{flipped} << false;
     QTest::newRow("ASC replies") << QList<QByteArray>{QByteArray(":012000DF\r\n"),
                                                       QByteArray(":0126040000"
                                                                  "03E8"
-                                                                 "EA\r\n")};
-    QTest::newRow("ASC after RTU") << QList<QByteArray>{ack, QByteArray(":012000DF\r\n")};
+                                                                 "EA\r\n")}
+                                 << false;
+    QTest::newRow("ASC after RTU") << QList<QByteArray>{ack, QByteArray(":012000DF\r\n")} << false;
+    // Inside these a whole frame turns up further along before the front one is complete.
+    QTest::newRow("absolute position 12289")
+        << QList<QByteArray>{QByteArray::fromHex("01370400003001"
+                                                 "2B87")}
+        << false;
+    QTest::newRow("PLC reply with a frame inside")
+        << QList<QByteArray>{QByteArray::fromHex("000005FFFF000000"
+                                                 "645E")}
+        << true;
+    QTest::newRow("RTU from address 3A holding LF and CR")
+        << QList<QByteArray>{rtu("3A26040A0D0A0D"), rtu("3A200000")} << false;
 }
 
 void TestReplyGatherer::everyChunkingGivesTheSameReplies() {
     QFETCH(QList<QByteArray>, replies);
+    QFETCH(bool, plcMode);
     const QByteArray stream = replies.join();
     QList<QList<QByteArray>> chunkings;
     chunkings << QList<QByteArray>{stream};
@@ -83,6 +103,7 @@ void TestReplyGatherer::everyChunkingGivesTheSameReplies() {
     }
     for (const QList<QByteArray>& pieces : chunkings) {
         ReplyGatherer gatherer;
+        gatherer.setPlcMode(plcMode);
         QList<QByteArray> got;
         connect(&gatherer, &ReplyGatherer::replyReady,
                 [&got](const QByteArray& reply) { got << reply; });
@@ -93,6 +114,92 @@ void TestReplyGatherer::everyChunkingGivesTheSameReplies() {
             QTRY_COMPARE_WITH_TIMEOUT(got.join(), stream, 200);
         }
         QCOMPARE(got, replies);
+    }
+}
+
+// Well-formed replies, cut anywhere and fed faster than the silence gap, come out as exactly
+// those replies, without waiting for the gap.
+void TestReplyGatherer::streamsOfWellFormedReplies_data() {
+    QTest::addColumn<bool>("plcMode");
+    QTest::newRow("driver replies, RTU and ASC") << false;
+    QTest::newRow("PLC replies") << true;
+}
+
+void TestReplyGatherer::streamsOfWellFormedReplies() {
+    QFETCH(bool, plcMode);
+    QRandomGenerator random(plcMode ? 20261212 : 12122026);
+    // Bytes that look like framing turn up often: ":", CR, LF, and hex digits.
+    const QByteArray tricky = QByteArrayLiteral(":\r\n0A\x00\xFF");
+    const auto someByte = [&] {
+        return random.bounded(3) == 0 ? tricky[random.bounded(int(tricky.size()))]
+                                      : char(random.bounded(256));
+    };
+    const auto someAddress = [&] {
+        return char(random.bounded(3) == 0 ? 0x3A : random.bounded(256));
+    };
+    const auto someData = [&](int maxLength) {
+        QByteArray data;
+        for (int n = random.bounded(maxLength + 1); n > 0; --n) {
+            data.append(someByte());
+        }
+        return data;
+    };
+    const auto driverReply = [&] {
+        QByteArray request;
+        request.append(someAddress());
+        request.append(char(random.bounded(4) == 0 ? 0xA0 + random.bounded(0x50)
+                                                   : 0x20 + random.bounded(0x45)));
+        const QByteArray data = someData(8);
+        request.append(char(data.size()));
+        request.append(data);
+        return random.bounded(2) == 0 ? withReferenceCrc(request) : asReferenceAsc(request);
+    };
+    const auto plcReply = [&] {
+        QByteArray reply;
+        reply.append(someAddress());
+        switch (random.bounded(3)) {
+        case 0: {
+            reply.append('\x03');
+            const QByteArray data = someData(8);
+            reply.append(char(data.size()));
+            reply.append(data);
+            break;
+        }
+        case 1:
+            reply.append('\x10');
+            for (int n = 0; n < 4; ++n) {
+                reply.append(someByte());
+            }
+            break;
+        default:
+            reply.append(char(random.bounded(2) == 0 ? 0x83 : 0x90));
+            reply.append(someByte());
+            break;
+        }
+        return withReferenceCrc(reply);
+    };
+    for (int round = 0; round < 2000; ++round) {
+        QList<QByteArray> replies;
+        for (int n = 1 + random.bounded(5); n > 0; --n) {
+            replies << (plcMode ? plcReply() : driverReply());
+        }
+        const QByteArray stream = replies.join();
+        QList<int> cuts;
+        for (int n = random.bounded(6); n > 0; --n) {
+            cuts << random.bounded(int(stream.size()));
+        }
+        std::sort(cuts.begin(), cuts.end());
+        ReplyGatherer gatherer;
+        gatherer.setPlcMode(plcMode);
+        QList<QByteArray> got;
+        connect(&gatherer, &ReplyGatherer::replyReady,
+                [&got](const QByteArray& reply) { got << reply; });
+        for (const QByteArray& piece : split(stream, cuts)) {
+            gatherer.feed(piece);
+        }
+        QVERIFY2(got == replies, qPrintable(QStringLiteral("round %1: %2")
+                                                .arg(round)
+                                                .arg(QString::fromLatin1(stream.toHex(' ')))));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 class TestTextParsing : public QObject {
     Q_OBJECT
@@ -44,6 +45,19 @@ void TestTextParsing::numberText_data() {
     QTest::newRow("hex prefix") << "&H10" << 16.0;
     QTest::newRow("hex prefix lower case") << "&hff" << 255.0;
     QTest::newRow("sign alone") << "-" << 0.0;
+    // Beyond a double: the size of the number decides, not the sign of its exponent.
+    const double infinity = std::numeric_limits<double>::infinity();
+    const QString zeros(400, u'0');
+    QTest::newRow("huge with a negative exponent") << "1" + zeros + "E-1" << infinity;
+    QTest::newRow("huge negative with a negative exponent") << "-1" + zeros + "E-1" << -infinity;
+    QTest::newRow("huge digits") << "1" + zeros << infinity;
+    QTest::newRow("huge exponent") << "1E400" << infinity;
+    QTest::newRow("back in range by the exponent") << "1" + zeros + "E-100" << 1e300;
+    QTest::newRow("tiny with a positive exponent") << "0." + zeros + "1E+1" << 0.0;
+    QTest::newRow("tiny digits") << "0." + zeros + "1" << 0.0;
+    QTest::newRow("tiny negative") << "-0." + zeros + "1" << 0.0;
+    QTest::newRow("tiny exponent") << "1E-400" << 0.0;
+    QTest::newRow("back to one by the exponent") << "0." + zeros + "1E401" << 1.0;
 }
 
 void TestTextParsing::numberText() {
@@ -87,6 +101,10 @@ void TestTextParsing::int32Field_data() {
     QTest::newRow("rounds into range") << "2147483647.4" << true << 2147483647;
     QTest::newRow("rounds out of range") << "2147483647.5" << false << 0;
     QTest::newRow("overflowing exponent") << "1e999" << false << 0;
+    const QString zeros(400, u'0');
+    QTest::newRow("huge with a negative exponent") << "1" + zeros + "E-1" << false << 0;
+    QTest::newRow("tiny with a positive exponent") << "0." + zeros + "1E+1" << true << 0;
+    QTest::newRow("tiny digits") << "0." + zeros + "1" << true << 0;
 }
 
 void TestTextParsing::int32Field() {

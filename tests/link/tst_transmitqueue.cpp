@@ -30,7 +30,7 @@ struct Fixture {
 
 Transmission frame(char tag, int size = 5) {
     const QByteArray bytes(size, tag);
-    return {bytes, bytes, false};
+    return {bytes, bytes, false, ProtocolMode::Rtu};
 }
 
 } // namespace

@@ -50,6 +50,11 @@ void TestRequestGatherer::gathering_data() {
         << Chunks{rtu("0110003C000000")} << Chunks{rtu("0110003C000000")} << QByteArray();
     QTest::newRow("incomplete rtu waits for the gap")
         << Chunks{move.chopped(1)} << Chunks{} << move.chopped(1);
+    // A ":" also starts every RTU request to address 0x3A.
+    QTest::newRow("rtu request to address 3A")
+        << Chunks{hex("3A2000480D")} << Chunks{hex("3A2000480D")} << QByteArray();
+    QTest::newRow("rtu request to address 3A holding LF and a colon")
+        << Chunks{rtu("3A25040A0D3A0A")} << Chunks{rtu("3A25040A0D3A0A")} << QByteArray();
     QTest::newRow("garbage waits for the gap") << Chunks{hex("FFFF")} << Chunks{} << hex("FFFF");
 }
 

@@ -59,6 +59,10 @@ void TestSimPty::conversations_data() {
         << QStringList{QStringLiteral("--addresses"), QStringLiteral("1,2,5")}
         << Frames{rtu("032000"), rtu("052000"), rtu("002100")}
         << Frames{rtu("052000"), rtu("012100")};
+    QTest::newRow("driver at address 58, RTU and ASC")
+        << QStringList{QStringLiteral("--addresses"), QStringLiteral("58,1")}
+        << Frames{hex("3A2000480D"), rtu("3A25040000000A"), rtu("3A2600"), asc("3A2600")}
+        << Frames{hex("3A2000480D"), rtu("3A2500"), rtu("3A26040000000A"), asc("3A26040000000A")};
     QTest::newRow("failure replies")
         << QStringList()
         << Frames{hex("01200039C1"), rtu("016300"), rtu("0125020064"), rtu("01240103")}

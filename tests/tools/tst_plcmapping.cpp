@@ -63,6 +63,15 @@ void TestPlcMapping::mapsRequests_data() {
     // An RTU frame to address 0x3A starts with ":" too; its valid CRC marks it as RTU.
     QTest::newRow("RTU frame to address 3A")
         << hex("3A2000480D") << "0" << true << hex("3A0300200000408B");
+    // Command-list lines typed without their CRC are the bare request.
+    QTest::newRow("handshake typed without CRC")
+        << hex("012000") << "0" << true << hex("0103002000004400");
+    QTest::newRow("read of address and code alone")
+        << hex("0120") << "0" << true << hex("0103002000004400");
+    QTest::newRow("address change typed without CRC")
+        << hex("01220102") << "0" << false << hex("011000220002040200000071D6");
+    QTest::newRow("address change to 3A typed without CRC")
+        << hex("3A220102") << "0" << false << hex("3A10002200020402000000ABF2");
     QTest::newRow("ASC read") << QByteArray(":013600C9\r\n") << "100" << true
                               << hex("0103009A0002E424");
     QTest::newRow("ASC write") << QByteArray(":0125040000006472\r\n") << "1000" << false
@@ -92,7 +101,9 @@ void TestPlcMapping::refusesWhatCannotBeMapped_data() {
                                            "0000")
                                     << "0" << false << "数据长度 21";
     QTest::newRow("data missing") << hex("0125040000") << "0" << false << "数据不足";
-    QTest::newRow("too short to read") << hex("0120") << "0" << true << "太短";
+    QTest::newRow("too short to read") << hex("01") << "0" << true << "太短";
+    QTest::newRow("no length byte to write") << hex("0122") << "0" << false << "太短";
+    QTest::newRow("data missing without CRC") << hex("012504000000") << "0" << false << "数据不足";
     QTest::newRow("empty frame") << QByteArray() << "0" << true << "太短";
     QTest::newRow("ASC with a wrong LRC") << QByteArray(":013600C8\r\n") << "0" << true << "ASC";
     QTest::newRow("ASC without its line end") << QByteArray(":013600C9") << "0" << true << "ASC";
