@@ -8,6 +8,7 @@ packages=(
     libmodbus-dev
     fonts-noto-cjk
     xvfb xauth
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
