@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-noto-cjk
     xvfb xauth
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this build tree, checks what it declares and holds, unpacks
+# it into a scratch root and starts both programs from there.
+set -euo pipefail
+cpack_config=$1
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+if ! cpack --config "$cpack_config" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log" >&2
+    fail "cpack did not build the package"
+fi
+debs=("$scratch"/out/torvane-workbench_*.deb)
+[ -f "${debs[0]}" ] || fail "no torvane-workbench_*.deb in $(ls "$scratch/out")"
+deb=${debs[0]}
+
+# The dependencies found by dpkg-shlibdeps, plus the fonts the Chinese captions need.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 fonts-noto-cjk; do
+    grep -Eq "(^|[ ,|])$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+for path in usr/bin/torvane-workbench usr/bin/torvane-drive-sim \
+    usr/share/applications/com.torvane.Workbench.desktop \
+    usr/share/icons/hicolor/scalable/apps/com.torvane.Workbench.svg \
+    usr/share/metainfo/com.torvane.Workbench.metainfo.xml \
+    usr/share/doc/torvane-workbench/README; do
+    [ -e "$root/$path" ] || fail "the package lacks /$path"
+done
+grep -q dialout "$root/usr/share/doc/torvane-workbench/README" ||
+    fail "the README does not name the dialout group"
+
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/com.torvane.Workbench.metainfo.xml" ||
+    fail "the metainfo has no release $version"
+
+# Metainfo, launcher and icon as installed, checked together.
+desktop_file=$root/usr/share/applications/com.torvane.Workbench.desktop
+exec_line=$(grep '^Exec=' "$desktop_file")
+[ -x "$root/usr/bin/${exec_line#Exec=}" ] || fail "$exec_line names no program of the package"
+icon_line=$(grep '^Icon=' "$desktop_file")
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/${icon_line#Icon=}.svg" ] ||
+    fail "$icon_line names no icon of the package"
+desktop-file-validate "$desktop_file" || fail "desktop-file-validate"
+appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli validate-tree"
+
+timeout 60 "$root/usr/bin/torvane-drive-sim" --help >"$scratch/help.txt" ||
+    fail "torvane-drive-sim --help ended with status $?"
+grep -q -- --device "$scratch/help.txt" || fail "torvane-drive-sim --help shows no options"
+
+# A workbench that does not start and quit on its own is a failure, not a hang.
+QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/torvane-workbench" --check-start ||
+    fail "torvane-workbench --check-start ended with status $?"
+echo "checked $(basename "$deb")"
