@@ -2,6 +2,7 @@
 // out, each one whole and within the size limit.
 #include "FuzzCheck.h"
 #include "RequestGatherer.h"
+#include "link/FrameCodec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,7 +12,8 @@ bool whole(const QByteArray& request) {
     if (request.isEmpty() || request.size() > RequestGatherer::kMaxRequest) {
         return false;
     }
-    if (request[0] == ':') {
+    // A ":" with two hex digits starts ASC text; any other ":" is an RTU request to 0x3A.
+    if (StartsLikeAsc(request)) {
         return request.endsWith('\n') && request.count(':') == 1;
     }
     if (request.size() < 3) {
