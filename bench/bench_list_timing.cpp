@@ -4,7 +4,7 @@
 //   bench_list_timing [--seconds N]   (default 60)
 
 #include "PtyPair.h"
-#include "link/CommPort.h"
+#include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 
 #include <QAbstractButton>

@@ -8,8 +8,8 @@
 
 #include "PtyPair.h"
 #include "ReferenceChecksums.h"
-#include "link/CommPort.h"
 #include "link/TransmitQueue.h"
+#include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 // reason, never both and never neither.
 #include "FuzzCheck.h"
 #include "ReferenceChecksums.h"
-#include "tools/PlcMapping.h"
+#include "link/PlcMapping.h"
 
 #include <QByteArray>
 #include <QString>

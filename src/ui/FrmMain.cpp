@@ -1,18 +1,18 @@
 #include "ui/FrmMain.h"
 
-#include "commands/CommandButtons.h"
-#include "commands/Lamp.h"
-#include "commands/Panels.h"
-#include "commands/Widgets.h"
-#include "link/CommPort.h"
-#include "link/PortResolver.h"
+#include "link/PlcMapping.h"
 #include "link/ReplyDecoder.h"
 #include "link/TransmitLog.h"
 #include "link/TransmitQueue.h"
-#include "tools/CommandListPanel.h"
-#include "tools/PlcMapping.h"
-#include "tools/RawToolsPanel.h"
+#include "serial/CommPort.h"
+#include "serial/PortResolver.h"
 #include "ui/LogPane.h"
+#include "ui/panels/CommandButtons.h"
+#include "ui/panels/CommandListPanel.h"
+#include "ui/panels/Panels.h"
+#include "ui/panels/RawToolsPanel.h"
+#include "ui/widgets/Lamp.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>

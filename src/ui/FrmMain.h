@@ -1,10 +1,10 @@
 #pragma once
 
-#include "commands/FormState.h"
-#include "link/DeviceWatcher.h"
 #include "link/LogModel.h"
-#include "link/PortResolver.h"
 #include "link/ReplyGatherer.h"
+#include "serial/DeviceWatcher.h"
+#include "serial/PortResolver.h"
+#include "tools/FormState.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,5 +1,5 @@
 #include "ReferenceChecksums.h"
-#include "commands/Catalogue.h"
+#include "tools/Catalogue.h"
 
 #include <QHash>
 #include <QTest>

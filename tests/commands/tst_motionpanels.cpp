@@ -1,7 +1,7 @@
 #include "PtyPair.h"
-#include "commands/Lamp.h"
-#include "link/CommPort.h"
+#include "serial/CommPort.h"
 #include "ui/FrmMain.h"
+#include "ui/widgets/Lamp.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "PtyPair.h"
-#include "commands/CommandButtons.h"
-#include "link/CommPort.h"
+#include "serial/CommPort.h"
 #include "ui/FrmMain.h"
+#include "ui/panels/CommandButtons.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

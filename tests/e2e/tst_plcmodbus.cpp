@@ -1,6 +1,6 @@
 #include "OpenWorkbench.h"
 #include "ReferenceChecksums.h"
-#include "link/CommPort.h"
+#include "serial/CommPort.h"
 
 #include <QLabel>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #include "OpenWindow.h"
 #include "ReferenceChecksums.h"
 
-#include "commands/Lamp.h"
+#include "ui/widgets/Lamp.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "BenchWithSimulator.h"
-#include "commands/Lamp.h"
+#include "ui/widgets/Lamp.h"
 
 #include <memory>
 

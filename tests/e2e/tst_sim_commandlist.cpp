@@ -1,5 +1,5 @@
 #include "BenchWithSimulator.h"
-#include "tools/CommandListPanel.h"
+#include "ui/panels/CommandListPanel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "BenchWithSimulator.h"
 
-#include "commands/Lamp.h"
+#include "ui/widgets/Lamp.h"
 
 #include <QLabel>
 

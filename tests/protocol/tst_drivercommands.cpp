@@ -1,5 +1,5 @@
-#include "commands/Catalogue.h"
 #include "protocol/DriverCommands.h"
+#include "tools/Catalogue.h"
 
 #include <QHash>
 #include <QRegularExpression>

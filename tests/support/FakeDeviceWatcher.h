@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/DeviceWatcher.h"
+#include "serial/DeviceWatcher.h"
 
 // Stands in for udev or the /dev watch: the test says when devices changed.
 class FakeDeviceWatcher : public DeviceWatcher {

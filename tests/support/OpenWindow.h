@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PtyPair.h"
-#include "link/CommPort.h"
+#include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 
 #include <QComboBox>

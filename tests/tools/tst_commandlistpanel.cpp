@@ -1,5 +1,5 @@
 #include "MessageBoxWatcher.h"
-#include "tools/CommandListPanel.h"
+#include "ui/panels/CommandListPanel.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "tools/PlcMapping.h"
+#include "link/PlcMapping.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "FakeDeviceWatcher.h"
 #include "PtyPair.h"
-#include "link/CommPort.h"
+#include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 
 #include <QComboBox>

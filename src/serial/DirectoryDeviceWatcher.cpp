@@ -1,0 +1,26 @@
+#include "serial/DirectoryDeviceWatcher.h"
+
+#include <QFileInfo>
+
+DirectoryDeviceWatcher::DirectoryDeviceWatcher(const QString& root) : m_root(root) {
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &DirectoryDeviceWatcher::onDirectoryChanged);
+    watchPresentDirectories();
+}
+
+void DirectoryDeviceWatcher::onDirectoryChanged() {
+    // serial/ and serial/by-id/ come with the first USB adapter and go with the last one.
+    watchPresentDirectories();
+    Q_EMIT devicesChanged();
+}
+
+void DirectoryDeviceWatcher::watchPresentDirectories() {
+    const QStringList wanted{m_root, m_root + QStringLiteral("/serial"),
+                             m_root + QStringLiteral("/serial/by-id")};
+    const QStringList watched = m_watcher.directories();
+    for (const QString& dir : wanted) {
+        if (!watched.contains(dir) && QFileInfo(dir).isDir()) {
+            m_watcher.addPath(dir);
+        }
+    }
+}
