@@ -4,11 +4,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
 constexpr qint64 kNsPerSecond = 1'000'000'000;
 constexpr qint64 kNsPerMs = 1'000'000;
+// After a discard the UART still sends what its own buffer holds (16 bytes on the common
+// 16550), cutting a frame short. A stop written right behind it would reach the drive as
+// one run of bytes with the cut frame and fail its check: it waits for that buffer to empty
+// and for an inter-frame gap (3.5 character times, rounded up).
+constexpr qint64 kUartBufferBytes = 16;
+constexpr qint64 kGapBytes = 4;
 
 qint64 steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -34,6 +41,7 @@ void TransmitQueue::reset(qint32 baudRate) {
     const bool producerWaited = !m_waiting.isEmpty();
     m_waiting.clear();
     m_inPort.clear();
+    m_pendingStop.reset();
     m_drain.stop();
     m_lineFreeAtNs = 0;
     m_stopOnLineAtNs = 0;
@@ -51,18 +59,38 @@ void TransmitQueue::enqueue(const Transmission& transmission) {
 }
 
 int TransmitQueue::jump(const Transmission& stop) {
-    const int dropped = dropAll();
+    const qint64 busy = portBacklog();
+    bool cut = false;
+    const int dropped = dropAll(&cut);
+    if (m_pendingStop) {
+        // A stop already waits for the line to fall silent; it goes first anyway.
+        return dropped;
+    }
+    if (cut && busy > 0) {
+        m_pendingStop = stop;
+        m_stopDueNs = m_clock() + lineTimeNs(std::min(busy, kUartBufferBytes) + kGapBytes);
+        pump();
+        return dropped;
+    }
+    sendStop(stop);
+    return dropped;
+}
+
+void TransmitQueue::sendStop(const Transmission& stop) {
     if (handOver(stop)) {
         m_stopOnLineAtNs = m_lineFreeAtNs;
         if (m_port.flush) {
             m_port.flush();
         }
     }
-    return dropped;
 }
 
 int TransmitQueue::discard() {
-    return dropAll();
+    const int dropped = dropAll();
+    if (m_pendingStop) {
+        pump();
+    }
+    return dropped;
 }
 
 qint64 TransmitQueue::queuedBytes() const {
@@ -96,6 +124,14 @@ void TransmitQueue::bytesWritten(qint64 count) {
 
 void TransmitQueue::pump() {
     m_drain.stop();
+    if (m_pendingStop) {
+        const qint64 remainingNs = m_stopDueNs - m_clock();
+        if (remainingNs > 0) {
+            m_drain.start(int((remainingNs + kNsPerMs - 1) / kNsPerMs));
+            return;
+        }
+        sendStop(*std::exchange(m_pendingStop, std::nullopt));
+    }
     bool handed = false;
     while (!m_waiting.isEmpty()) {
         const qint64 backlog = portBacklog();
@@ -140,7 +176,7 @@ qint64 TransmitQueue::lineTimeNs(qint64 bytes) const {
     return bytes * kNsPerSecond / m_bytesPerSecond;
 }
 
-int TransmitQueue::dropAll() {
+int TransmitQueue::dropAll(bool* portDiscarded) {
     const bool producerWaited = !m_waiting.isEmpty();
     int dropped = int(m_waiting.size());
     m_waiting.clear();
@@ -150,6 +186,9 @@ int TransmitQueue::dropAll() {
         m_inPort.clear();
         if (m_port.discard) {
             m_port.discard();
+        }
+        if (portDiscarded != nullptr) {
+            *portDiscarded = true;
         }
         // What the driver held is gone with it: the line is free for the next frame.
         m_lineFreeAtNs = 0;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 // One frame on its way to the line: the frame as asked (it names the command in the log)
 // and the bytes that go out (the mapped request in PLC mode).
@@ -57,9 +58,11 @@ public:
 
     // Queues a frame behind the others; it goes out when there is room.
     void enqueue(const Transmission& transmission);
-    // Drops everything queued and not yet written, then writes `stop` at once. Returns the
-    // number of frames dropped. A stop still on its way is never dropped: until the line has
-    // carried it, later drops take only the frames that wait here.
+    // Drops everything queued and not yet written, then writes `stop`: at once on a quiet
+    // line, or once a frame cut short by the drop has left the UART and the line has been
+    // silent for an inter-frame gap. Returns the number of frames dropped. A stop on its way
+    // is never dropped: until the line has carried it, later drops take only the frames
+    // that wait here.
     int jump(const Transmission& stop);
     // Drops everything queued and not yet written. Returns the number of frames dropped.
     int discard();
@@ -91,7 +94,8 @@ private:
     bool handOver(const Transmission& transmission);
     qint64 lineBacklog() const;
     qint64 lineTimeNs(qint64 bytes) const;
-    int dropAll();
+    void sendStop(const Transmission& stop);
+    int dropAll(bool* portDiscarded = nullptr);
 
     Port m_port;
     Clock m_clock;
@@ -101,6 +105,8 @@ private:
     qint64 m_stopOnLineAtNs = 0;
     QList<Transmission> m_waiting;
     QList<InPort> m_inPort;
+    std::optional<Transmission> m_pendingStop;
+    qint64 m_stopDueNs = 0;
     QTimer m_drain;
 };
 

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void driverQueueCountsAgainstTheWindow();
     void writtenOnlyWhenTheDriverHasIt();
     void stopJumpsAndDropsTheRest();
+    void stopOnQuietLineGoesAtOnce();
 };
 
 void TestTransmitQueue::portGetsAtMostTheWindow_data() {
@@ -119,10 +120,15 @@ void TestTransmitQueue::stopJumpsAndDropsTheRest() {
     // 'a' never reached the driver whole, 'b' and 'c' waited: three dropped.
     QCOMPARE(f.queue.jump(frame('S')), 3);
     QCOMPARE(f.discards, 1);
+    // 'a' was cut on a busy line: the stop waits until what the UART still holds (all five
+    // bytes here) and an inter-frame gap of four characters have passed, 300 ms at 300 baud.
+    f.queue.enqueue(frame('d'));
+    f.advanceMs(290);
+    QCOMPARE(f.handed, QByteArray());
+    f.advanceMs(10);
     QCOMPARE(f.handed, QByteArray(5, 'S'));
     QCOMPARE(f.flushes, 1);
     // A drop right after (the list's run unticked) takes what waits, never the stop.
-    f.queue.enqueue(frame('d'));
     QCOMPARE(f.queue.discard(), 1);
     QCOMPARE(f.discards, 1);
     f.queue.bytesWritten(5);
@@ -132,6 +138,16 @@ void TestTransmitQueue::stopJumpsAndDropsTheRest() {
     QCOMPARE(f.handed, QByteArray(5, 'S'));
     QCOMPARE(f.queue.discard(), 0);
     QCOMPARE(f.discards, 2);
+}
+
+void TestTransmitQueue::stopOnQuietLineGoesAtOnce() {
+    Fixture f(9600);
+    f.queue.enqueue(frame('a'));
+    f.queue.bytesWritten(5);
+    f.advanceMs(100); // the line has carried 'a'
+    f.handed.clear();
+    QCOMPARE(f.queue.jump(frame('S')), 0);
+    QCOMPARE(f.handed, QByteArray(5, 'S'));
 }
 
 QTEST_GUILESS_MAIN(TestTransmitQueue)
