@@ -152,7 +152,12 @@ LoadedCommandFile LoadCommandFile(const QString& path) {
         return loaded;
     }
     errno = 0;
-    const QByteArray bytes = file.read(kLargestCommandFile + 1);
+    // Reading the cap at once would set aside 4 MB for every load; a file that grew since its
+    // size was taken is read on up to the cap.
+    QByteArray bytes = file.read(file.size() + 1);
+    if (bytes.size() > file.size()) {
+        bytes += file.read(kLargestCommandFile + 1 - bytes.size());
+    }
     if (file.error() != QFileDevice::NoError || bytes.size() > kLargestCommandFile) {
         return refuse(failureText(errno, false));
     }
