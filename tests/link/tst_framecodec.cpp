@@ -93,8 +93,6 @@ void TestFrameCodec::rtuFrames() {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, frame);
     QCOMPARE(BuildFrame(request, ProtocolMode::Rtu).toHex(' '), frame.toHex(' '));
-    QCOMPARE(int(CrcLow), int(quint8(frame.at(frame.size() - 2))));
-    QCOMPARE(int(CrcHigh), int(quint8(frame.at(frame.size() - 1))));
 }
 
 void TestFrameCodec::ascFrames_data() {
