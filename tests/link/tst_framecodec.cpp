@@ -1,14 +1,7 @@
+#include "WireFrames.h"
 #include "link/FrameCodec.h"
 
 #include <QTest>
-
-namespace {
-
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
-
-} // namespace
 
 class TestFrameCodec : public QObject {
     Q_OBJECT
