@@ -1,6 +1,7 @@
 // Floods the workbench's port at the pace of a 115200-baud line with back-to-back 9-byte
 // replies and reports the UI thread's CPU time per second of traffic, and whether every byte
 // was counted. Usage: bench_receive_flood [--seconds N]
+#include "CpuTime.h"
 #include "OpenWindow.h"
 #include "ReferenceChecksums.h"
 
@@ -12,19 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <thread>
-
-namespace {
-
-double threadCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -55,7 +44,7 @@ int main(int argc, char* argv[]) {
     std::atomic<qint64> written{0};
     std::atomic<bool> done{false};
     const int fd = pty.masterFd();
-    const double cpuBefore = threadCpuSeconds();
+    const double cpuBefore = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer wall;
     wall.start();
     std::thread writer([&] {
@@ -90,7 +79,7 @@ int main(int argc, char* argv[]) {
     poll.start();
     QApplication::exec();
     writer.join();
-    const double cpu = threadCpuSeconds() - cpuBefore;
+    const double cpu = cpuSeconds(RUSAGE_THREAD) - cpuBefore;
     const double traffic = double(written) / bytesPerSecond;
     std::printf("115200 baud flood of %d-byte replies for %.1f s of traffic\n", int(reply.size()),
                 traffic);

@@ -23,24 +23,6 @@ quint8 byteAt(QByteArrayView bytes, qsizetype index) {
     return static_cast<quint8>(bytes[index]);
 }
 
-// Hex pairs only; anything else (odd count, other characters) gives nullopt.
-std::optional<QByteArray> strictHex(QByteArrayView text) {
-    if (text.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.reserve(text.size() / 2);
-    for (qsizetype i = 0; i < text.size(); i += 2) {
-        const int high = hexDigitValue(text[i]);
-        const int low = hexDigitValue(text[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        bytes.append(static_cast<char>(high * 16 + low));
-    }
-    return bytes;
-}
-
 QByteArray requestBytes(quint8 address, quint8 code, QByteArrayView data) {
     QByteArray bytes;
     bytes.append(static_cast<char>(address));
@@ -147,11 +129,11 @@ BusReply DriveBus::handleRequest(QByteArrayView frame, qint64 nowMs) {
         while (!text.isEmpty() && (text.back() == '\n' || text.back() == '\r')) {
             text.chop(1);
         }
-        const std::optional<QByteArray> bytes = strictHex(text);
+        const std::optional<QByteArray> bytes = ReadHexPairs(text);
         if (!bytes || bytes->size() < 3) {
             // Unreadable text: answer as a checksum failure if address and code can be read.
             const std::optional<QByteArray> head =
-                strictHex(text.first(std::min<qsizetype>(text.size(), 4)));
+                ReadHexPairs(text.first(std::min<qsizetype>(text.size(), 4)));
             if (head && head->size() == 2) {
                 return handleDriverRequest(*head, false, ProtocolMode::Asc, nowMs);
             }
@@ -167,10 +149,7 @@ BusReply DriveBus::handleRequest(QByteArrayView frame, qint64 nowMs) {
     if (frame.size() < 5) {
         return handleDriverRequest(frame, false, ProtocolMode::Rtu, nowMs);
     }
-    const QByteArrayView request = frame.chopped(2);
-    const quint16 crc = quint16(byteAt(frame, frame.size() - 2)) |
-                        quint16(quint16(byteAt(frame, frame.size() - 1)) << 8);
-    return handleDriverRequest(request, crc16Modbus(request) == crc, ProtocolMode::Rtu, nowMs);
+    return handleDriverRequest(frame.chopped(2), HasValidCrc(frame), ProtocolMode::Rtu, nowMs);
 }
 
 BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, ProtocolMode mode,
@@ -234,12 +213,10 @@ BusReply DriveBus::handlePlcRequest(QByteArrayView frame, qint64 nowMs) {
     if (frame.size() < 4 || drivers_.isEmpty()) {
         return {};
     }
-    const QByteArrayView body = frame.chopped(2);
-    const quint16 crc = quint16(byteAt(frame, frame.size() - 2)) |
-                        quint16(quint16(byteAt(frame, frame.size() - 1)) << 8);
-    if (crc16Modbus(body) != crc) {
+    if (!HasValidCrc(frame)) {
         return {};
     }
+    const QByteArrayView body = frame.chopped(2);
     const quint8 address = byteAt(body, 0);
     SimulatedDriver* driver = nullptr;
     if (address == kBroadcast) {

@@ -8,33 +8,12 @@ namespace {
 
 constexpr char kAscStart = ':';
 
-bool isFixedLengthModbus(quint8 function) {
-    return function >= 0x01 && function <= 0x06;
-}
-
-bool isMultipleWriteModbus(quint8 function) {
-    return function == 0x0F || function == 0x10;
-}
-
 } // namespace
 
+// Requests are cut by their framing alone: one with a wrong checksum still gets its
+// checksum failure reply.
 bool RequestGatherer::complete() const {
-    const qsizetype size = pending_.size();
-    // A ":" also starts every RTU request to address 0x3A, whose length byte is no hex digit.
-    if (StartsLikeAsc(pending_)) {
-        return pending_.back() == '\n';
-    }
-    if (size < 2) {
-        return false;
-    }
-    const auto function = static_cast<quint8>(pending_[1]);
-    if (isFixedLengthModbus(function)) {
-        return size == 8;
-    }
-    if (isMultipleWriteModbus(function)) {
-        return size >= 7 && size == 9 + static_cast<quint8>(pending_[6]);
-    }
-    return size >= 3 && size == 5 + static_cast<quint8>(pending_[2]);
+    return splitter_.frameLength(pending_) == pending_.size();
 }
 
 QList<QByteArray> RequestGatherer::feed(QByteArrayView bytes) {

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "link/FrameSplitter.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
-// Gathers the byte stream from the line into whole requests: an ASC request (":") runs to
-// its line feed; an RTU request is complete at 3 + data length + 2 bytes, or at the standard
-// Modbus length for function codes below the driver commands. The owner flushes whatever
+// Gathers the byte stream from the line into whole requests where the FrameSplitter says one
+// ends, byte by byte so that each request stops at its own end. The owner flushes whatever
 // has gathered when the line stays silent, which also resynchronises after garbage.
 class RequestGatherer {
 public:
-    static constexpr qsizetype kMaxRequest = 512;
+    static constexpr qsizetype kMaxRequest = FrameSplitter::kMaxChunk;
 
     QList<QByteArray> feed(QByteArrayView bytes);
     bool hasPending() const { return !pending_.isEmpty(); }
@@ -20,4 +21,5 @@ private:
     bool complete() const;
 
     QByteArray pending_;
+    FrameSplitter splitter_{FrameSplitter::Traffic::Requests};
 };

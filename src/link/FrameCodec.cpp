@@ -50,11 +50,11 @@ ProtocolMode modeFromText(const QString& modeText) {
 QByteArray BuildFrame(QByteArrayView request, ProtocolMode mode) {
     QByteArray frame;
     if (mode == ProtocolMode::Rtu) {
-        ComputeCrc16(request);
+        const quint16 crc = crc16Modbus(request);
         frame.reserve(request.size() + 2);
         frame.append(request.data(), request.size());
-        frame.append(static_cast<char>(CrcLow));
-        frame.append(static_cast<char>(CrcHigh));
+        frame.append(static_cast<char>(crc & 0xFF));
+        frame.append(static_cast<char>(crc >> 8));
         return frame;
     }
     frame.reserve(2 * request.size() + 5);
@@ -109,6 +109,23 @@ int hexDigitValue(char c) {
     return -1;
 }
 
+std::optional<QByteArray> ReadHexPairs(QByteArrayView text) {
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(text.size() / 2);
+    for (qsizetype i = 0; i < text.size(); i += 2) {
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes.append(static_cast<char>(high * 16 + low));
+    }
+    return bytes;
+}
+
 bool HasValidCrc(QByteArrayView frame) {
     if (frame.size() < 3) {
         return false;
@@ -127,19 +144,13 @@ std::optional<QByteArray> ReadAscFrame(QByteArrayView frame) {
     if (hex.size() % 2 != 0 || hex.size() < 8) {
         return std::nullopt;
     }
-    QByteArray request;
-    request.reserve(hex.size() / 2);
-    for (qsizetype i = 0; i < hex.size(); i += 2) {
-        const int high = hexDigitValue(hex[i]);
-        const int low = hexDigitValue(hex[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        request.append(static_cast<char>(high * 16 + low));
+    std::optional<QByteArray> request = ReadHexPairs(hex);
+    if (!request) {
+        return std::nullopt;
     }
-    const auto lrc = static_cast<quint8>(request.back());
-    request.chop(1);
-    if (ComputeLrc(request) != lrc) {
+    const auto lrc = static_cast<quint8>(request->back());
+    request->chop(1);
+    if (ComputeLrc(*request) != lrc) {
         return std::nullopt;
     }
     return request;

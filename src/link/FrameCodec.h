@@ -42,6 +42,10 @@ QString hexByte(quint8 value);
 // Value of one hex digit of either case, or -1.
 int hexDigitValue(char c);
 
+// The bytes hex text stands for: pairs of hex digits of either case and nothing else.
+// Nothing for an odd count or any other character.
+std::optional<QByteArray> ReadHexPairs(QByteArrayView text);
+
 // True when the last two bytes are the CRC of the bytes before them (low byte first).
 bool HasValidCrc(QByteArrayView frame);
 

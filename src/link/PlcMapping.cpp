@@ -12,9 +12,9 @@ namespace {
 constexpr int kMaxMappedData = 20;
 
 void appendCrc(QByteArray& request) {
-    ComputeCrc16(request);
-    request.append(static_cast<char>(CrcLow));
-    request.append(static_cast<char>(CrcHigh));
+    const quint16 crc = crc16Modbus(request);
+    request.append(static_cast<char>(crc & 0xFF));
+    request.append(static_cast<char>(crc >> 8));
 }
 
 PlcMapping refusal(const QString& why) {

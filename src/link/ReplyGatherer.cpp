@@ -1,7 +1,5 @@
 #include "link/ReplyGatherer.h"
 
-#include "link/FrameCodec.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,12 +9,6 @@ namespace {
 // before passing them on, so a silence of that length can fall inside one reply. 20 ms
 // covers it with room for scheduling; slow lines need 3.5 character times (10 bits each).
 constexpr int kMinGapMs = 20;
-
-// A line that starts as ASC text and is long enough for address, code, length and LRC. An RTU
-// reply from address 0x3A never starts so (its byte 2 would have to be a hex digit).
-bool isAscLine(QByteArrayView line) {
-    return line.size() >= 11 && line.endsWith("\r\n") && StartsLikeAsc(line);
-}
 
 } // namespace
 
@@ -47,69 +39,19 @@ void ReplyGatherer::feed(const QByteArray& bytes) {
     }
 }
 
-qsizetype ReplyGatherer::expectedLength(qsizetype at) const {
-    const auto function = quint8(m_buffer[at + 1]);
-    if (m_plcMode) {
-        if (function == 0x03) {
-            return 5 + quint8(m_buffer[at + 2]);
-        }
-        if (function == 0x10) {
-            return 8;
-        }
-        if (function & 0x80) {
-            return 5;
-        }
-    }
-    return 3 + quint8(m_buffer[at + 2]) + 2;
-}
-
-// True when a whole reply starts at `at`: an ASC frame with a right LRC up to its LF, or an
-// RTU reply of its announced length with a right CRC. A ":" starts both an ASC frame and an
-// RTU reply from address 0x3A, so only the checks tell them apart.
+// At the front a broken ASC line goes on at once, for the decoder to report; further along
+// only a checked frame ends what stands before it.
 bool ReplyGatherer::completeFrameAt(qsizetype at, qsizetype& length) const {
-    const qsizetype available = m_buffer.size() - at;
-    if (m_buffer[at] == ':') {
-        const qsizetype lf = m_buffer.indexOf('\n', at);
-        if (lf >= 0 && lf - at + 1 <= kMaxReply) {
-            const QByteArrayView line = QByteArrayView(m_buffer).sliced(at, lf - at + 1);
-            // At the front a broken ASC line goes on at once, for the decoder to report.
-            if (ReadAscFrame(line) || (at == 0 && isAscLine(line))) {
-                length = line.size();
-                return true;
-            }
-        }
-    }
-    if (available < 5) {
-        return false;
-    }
-    const qsizetype expected = expectedLength(at);
-    if (expected > available || expected > kMaxReply) {
-        return false;
-    }
-    if (!HasValidCrc(QByteArrayView(m_buffer).sliced(at, expected))) {
-        return false;
-    }
-    length = expected;
-    return true;
+    length = m_splitter.checkedLength(QByteArrayView(m_buffer).sliced(at), at == 0);
+    return length > 0;
 }
 
-// True while the bytes at the front may still become a whole reply: an RTU reply short of its
-// announced length, or ASC text short of its LF. Then a match further along is only a chance
+// While the front may still become a whole reply, a match further along is only a chance
 // pattern inside it.
 bool ReplyGatherer::frontCanComplete() const {
-    const qsizetype available = m_buffer.size();
-    if (available >= kMaxReply) {
-        return false;
-    }
-    if (StartsLikeAsc(m_buffer) && !m_buffer.contains('\n')) {
-        return true;
-    }
-    if (available < 3) {
-        return true;
-    }
-    const qsizetype expected = expectedLength(0);
-    return expected > available && expected <= kMaxReply;
+    return m_splitter.canComplete(m_buffer);
 }
+
 void ReplyGatherer::emitFront(qsizetype length) {
     const QByteArray reply = m_buffer.left(length);
     m_buffer.remove(0, length);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "link/FrameSplitter.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
 // Gathers the bytes of the line into whole replies before they are decoded. The operating
 // system hands bytes over in whatever pieces it likes (a 9-byte reply at 9600 baud comes in
-// several reads, two replies can come in one), so the pieces are cut into replies:
-//  - RTU: complete at 3 + data length + 2 bytes with a right CRC; in PLC mode standard
-//    Modbus lengths apply to function 3, function 16 and exception replies;
-//  - ASC: complete at its line feed with a right LRC;
+// several reads, two replies can come in one), so the pieces are cut into replies where the
+// FrameSplitter finds a whole one with a right checksum:
 //  - a reply at the front that can still complete is waited for; bytes before a complete
 //    reply that cannot become one are handed on alone;
 //  - whatever has gathered is handed on when the line stays silent past the gap;
@@ -17,11 +17,14 @@
 class ReplyGatherer : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype kMaxReply = 512;
+    static constexpr qsizetype kMaxReply = FrameSplitter::kMaxChunk;
 
     explicit ReplyGatherer(QObject* parent = nullptr);
 
-    void setPlcMode(bool on) { m_plcMode = on; }
+    void setPlcMode(bool on) {
+        m_splitter.setTraffic(on ? FrameSplitter::Traffic::PlcReplies
+                                 : FrameSplitter::Traffic::Replies);
+    }
     // The silence that ends a reply depends on the line speed.
     void setBaudRate(qint32 baud);
     int gapMs() const { return m_gap.interval(); }
@@ -34,7 +37,6 @@ Q_SIGNALS:
     void replyReady(const QByteArray& reply);
 
 private:
-    qsizetype expectedLength(qsizetype at) const;
     bool completeFrameAt(qsizetype at, qsizetype& length) const;
     bool frontCanComplete() const;
     // `silent`: the line has been quiet past the gap, so nothing at the front can grow.
@@ -44,5 +46,5 @@ private:
 
     QByteArray m_buffer;
     QTimer m_gap;
-    bool m_plcMode = false;
+    FrameSplitter m_splitter{FrameSplitter::Traffic::Replies};
 };

@@ -1,4 +1,5 @@
 #include "PtyPair.h"
+#include "WireFrames.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 #include "ui/widgets/Lamp.h"
@@ -21,10 +22,6 @@ namespace {
 // The factory-settings request to address 1: clicked after a step that must send nothing,
 // it proves that nothing came before it.
 const QByteArray kMarker = QByteArray::fromHex("01470013F0");
-
-QByteArray hex(const char* pairs) {
-    return QByteArray::fromHex(pairs);
-}
 
 QString pairsOf(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' ').toUpper()) + u' ';

@@ -1,4 +1,5 @@
 #include "PtyPair.h"
+#include "WireFrames.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 #include "ui/widgets/Lamp.h"
@@ -20,39 +21,6 @@ namespace {
 
 // Expected frames are built here from hex text, with checksums written independently of the
 // workbench's codec and checked against the protocol's worked examples (checksumsOfTheTest).
-
-QByteArray hex(const QByteArray& text) {
-    return QByteArray::fromHex(text);
-}
-
-quint16 modbusCrc(const QByteArray& bytes) {
-    quint16 crc = 0xFFFF;
-    for (const char c : bytes) {
-        crc ^= static_cast<quint8>(c);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001) : (crc >> 1);
-        }
-    }
-    return crc;
-}
-
-QByteArray rtu(const QByteArray& requestHex) {
-    QByteArray frame = hex(requestHex);
-    const quint16 crc = modbusCrc(frame);
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
-    return frame;
-}
-
-QByteArray asc(const QByteArray& requestHex) {
-    const QByteArray request = hex(requestHex);
-    unsigned sum = 0;
-    for (const char c : request) {
-        sum += static_cast<quint8>(c);
-    }
-    const QByteArray lrc(1, static_cast<char>((0x100 - (sum & 0xFF)) & 0xFF));
-    return ':' + request.toHex().toUpper() + lrc.toHex().toUpper() + "\r\n";
-}
 
 // Two upper-case digits and a blank per byte, the way recorded and captured lines read.
 QString pairs(const QByteArray& bytes) {
@@ -96,7 +64,7 @@ private:
 };
 
 void TestMotionPanels::checksumsOfTheTest() {
-    QCOMPARE(modbusCrc("123456789"), quint16(0x4B37));
+    QCOMPARE(referenceCrc("123456789"), quint16(0x4B37));
     QCOMPARE(rtu("01 20 00"), hex("01 20 00 39 C0"));
     QCOMPARE(rtu("01 25 04 00 00 00 64"), hex("01 25 04 00 00 00 64 FC DE"));
     QCOMPARE(rtu("01 22 01 02"), hex("01 22 01 02 21 83"));

@@ -1,5 +1,5 @@
 #include "OpenWorkbench.h"
-#include "ReferenceChecksums.h"
+#include "WireFrames.h"
 #include "serial/CommPort.h"
 
 #include <QLabel>
@@ -8,10 +8,6 @@
 #include <modbus.h>
 
 namespace {
-
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
 
 // The receive log's hex dump of a reply received as one chunk.
 QString hexLine(const QByteArray& reply) {

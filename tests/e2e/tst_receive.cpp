@@ -1,18 +1,10 @@
 #include "OpenWindow.h"
-#include "ReferenceChecksums.h"
 
+#include "WireFrames.h"
 #include "ui/widgets/Lamp.h"
 
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-QByteArray rtu(const char* hex) {
-    return withReferenceCrc(QByteArray::fromHex(hex));
-}
-
-} // namespace
 
 class TestReceive : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "CpuTime.h"
 #include "MessageBoxWatcher.h"
 #include "PtyPair.h"
 #include "serial/CommPort.h"
@@ -9,16 +10,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <sys/resource.h>
-
 namespace {
-
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void clickOpen(FrmMain& window, const QString& port, const QString& speed) {
     window.control<QComboBox>("Combo1")->setEditText(port);
@@ -179,9 +171,9 @@ void TestSerialPort::hangUpClosesPortAndStaysIdle() {
              qPrintable(said));
     QCOMPARE(window.statusBar()->currentMessage(), said);
     // A port left raising errors would spin the event loop at full speed.
-    const double before = processCpuSeconds();
+    const double before = cpuSeconds(RUSAGE_SELF);
     QTest::qWait(500);
-    QVERIFY2(processCpuSeconds() - before < 0.25, "event loop busy after hang-up");
+    QVERIFY2(cpuSeconds(RUSAGE_SELF) - before < 0.25, "event loop busy after hang-up");
 }
 
 QTEST_MAIN(TestSerialPort)

@@ -1,14 +1,7 @@
+#include "WireFrames.h"
 #include "link/FrameCodec.h"
 
 #include <QTest>
-
-namespace {
-
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
-
-} // namespace
 
 class TestFrameCodec : public QObject {
     Q_OBJECT
@@ -93,8 +86,6 @@ void TestFrameCodec::rtuFrames() {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, frame);
     QCOMPARE(BuildFrame(request, ProtocolMode::Rtu).toHex(' '), frame.toHex(' '));
-    QCOMPARE(int(CrcLow), int(quint8(frame.at(frame.size() - 2))));
-    QCOMPARE(int(CrcHigh), int(quint8(frame.at(frame.size() - 1))));
 }
 
 void TestFrameCodec::ascFrames_data() {

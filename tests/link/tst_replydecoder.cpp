@@ -1,4 +1,4 @@
-#include "ReferenceChecksums.h"
+#include "WireFrames.h"
 #include "link/ReplyDecoder.h"
 #include "link/ReplyGatherer.h"
 #include "link/TransmitLog.h"
@@ -6,10 +6,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray rtu(const char* hex) {
-    return withReferenceCrc(QByteArray::fromHex(hex));
-}
 
 // Control updates as "name=value" texts and lamps as "name:on"/"name:off", in table order.
 QStringList updatesOf(const ReplyDecoding& decoded) {

@@ -1,4 +1,4 @@
-#include "ReferenceChecksums.h"
+#include "WireFrames.h"
 #include "link/ReplyGatherer.h"
 
 #include <algorithm>
@@ -8,10 +8,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray rtu(const char* hex) {
-    return withReferenceCrc(QByteArray::fromHex(hex));
-}
 
 // Feeds `stream` in the given pieces and returns the replies handed on, gap flush included.
 QList<QByteArray> gather(const QList<QByteArray>& pieces, bool plcMode = false) {

@@ -1,6 +1,7 @@
 #include "DriveBus.h"
 #include "MotionAxis.h"
 #include "SimulatedDriver.h"
+#include "WireFrames.h"
 
 #include <QTest>
 
@@ -10,10 +11,6 @@ namespace {
 
 using Times = QList<qint64>;
 using Positions = QList<qint64>;
-
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
 
 QByteArray be32(qint32 value) {
     const auto bits = quint32(value);

@@ -236,68 +236,55 @@ void TestDriveProtocol::replyOptions() {
     QVERIFY(bus.handleRequest(rtu("0151020080"), 0).trailer.isEmpty());
 }
 
-namespace {
-
-QByteArray withCrc(const char* text) {
-    return BuildFrame(hex(text), ProtocolMode::Rtu);
-}
-
-} // namespace
-
 // Standard Modbus RTU function 3/16 at register base + command code.
 void TestDriveProtocol::plcRequests_data() {
     QTest::addColumn<Steps>("requests");
     QTest::addColumn<Steps>("replies");
     QTest::newRow("handshake as a read of 0 registers")
-        << Steps{hex("0103002000004400")} << Steps{withCrc("010300")};
+        << Steps{hex("0103002000004400")} << Steps{rtu("010300")};
     QTest::newRow("speed at register base 100")
         << Steps{rtu("013F0400000064"), hex("0103009A0002E424")}
-        << Steps{rtu("013F00"), withCrc("01030400000000")};
+        << Steps{rtu("013F00"), rtu("01030400000000")};
     QTest::newRow("start speed written at base 1000 and read back")
-        << Steps{rtu("013F04000003E8"), hex("0110040D00020400000064011D"), withCrc("0103040E0002")}
-        << Steps{rtu("013F00"), withCrc("0110040D0002"), withCrc("01030400000064")};
+        << Steps{rtu("013F04000003E8"), hex("0110040D00020400000064011D"), rtu("0103040E0002")}
+        << Steps{rtu("013F00"), rtu("0110040D0002"), rtu("01030400000064")};
     QTest::newRow("address change to a taken address is refused")
-        << Steps{hex("011000220002040200000071D6")} << Steps{withCrc("019003")};
+        << Steps{hex("011000220002040200000071D6")} << Steps{rtu("019003")};
     QTest::newRow("address change written: byte first, then padding")
-        << Steps{withCrc("0110002200020405000000"), withCrc("050300200000")}
-        << Steps{withCrc("011000220002"), withCrc("050300")};
+        << Steps{rtu("0110002200020405000000"), rtu("050300200000")}
+        << Steps{rtu("011000220002"), rtu("050300")};
     QTest::newRow("stop written with no data")
-        << Steps{withCrc("0110003C000000")} << Steps{withCrc("0110003C0000")};
+        << Steps{rtu("0110003C000000")} << Steps{rtu("0110003C0000")};
     QTest::newRow("status read as two registers")
-        << Steps{withCrc("0103003B0002")} << Steps{withCrc("01030400010001")};
+        << Steps{rtu("0103003B0002")} << Steps{rtu("01030400010001")};
     QTest::newRow("inputs read as three registers, zero-filled")
-        << Steps{withCrc("010300420003")} << Steps{withCrc("010306010101010100")};
+        << Steps{rtu("010300420003")} << Steps{rtu("010306010101010100")};
     QTest::newRow("IO substitution download, padded")
-        << Steps{withCrc("011000400004080531040000271000"), rtu("01410105")}
-        << Steps{withCrc("011000400004"), rtu("01410705310400002710")};
-    QTest::newRow("function 4 is not served")
-        << Steps{withCrc("010400260002")} << Steps{withCrc("018401")};
-    QTest::newRow("function 6 is not served")
-        << Steps{withCrc("010600250064")} << Steps{withCrc("018601")};
-    QTest::newRow("register of no command")
-        << Steps{withCrc("010300630002")} << Steps{withCrc("018302")};
+        << Steps{rtu("011000400004080531040000271000"), rtu("01410105")}
+        << Steps{rtu("011000400004"), rtu("01410705310400002710")};
+    QTest::newRow("function 4 is not served") << Steps{rtu("010400260002")} << Steps{rtu("018401")};
+    QTest::newRow("function 6 is not served") << Steps{rtu("010600250064")} << Steps{rtu("018601")};
+    QTest::newRow("register of no command") << Steps{rtu("010300630002")} << Steps{rtu("018302")};
     QTest::newRow("register below the base")
-        << Steps{rtu("013F0400000064"), withCrc("010300260002")}
-        << Steps{rtu("013F00"), withCrc("018302")};
-    QTest::newRow("read quantity 126")
-        << Steps{withCrc("01030026007E")} << Steps{withCrc("018303")};
+        << Steps{rtu("013F0400000064"), rtu("010300260002")} << Steps{rtu("013F00"), rtu("018302")};
+    QTest::newRow("read quantity 126") << Steps{rtu("01030026007E")} << Steps{rtu("018303")};
     QTest::newRow("read of a command that needs data")
-        << Steps{withCrc("010300250002")} << Steps{withCrc("018303")};
+        << Steps{rtu("010300250002")} << Steps{rtu("018303")};
     QTest::newRow("byte count disagrees with quantity")
-        << Steps{withCrc("01100025000203000000")} << Steps{withCrc("019003")};
+        << Steps{rtu("01100025000203000000")} << Steps{rtu("019003")};
     QTest::newRow("write too short for the command")
-        << Steps{withCrc("011000250001020064")} << Steps{withCrc("019003")};
+        << Steps{rtu("011000250001020064")} << Steps{rtu("019003")};
     QTest::newRow("value refused by the driver")
-        << Steps{withCrc("0110002400020403000000")} << Steps{withCrc("019003")};
+        << Steps{rtu("0110002400020403000000")} << Steps{rtu("019003")};
     QTest::newRow("bad CRC gets no answer")
         << Steps{hex("0103002000004401")} << Steps{QByteArray()};
     QTest::newRow("broadcast write is executed silently")
-        << Steps{withCrc("0010002500020400000064"), withCrc("020300260002")}
-        << Steps{QByteArray(), withCrc("02030400000064")};
+        << Steps{rtu("0010002500020400000064"), rtu("020300260002")}
+        << Steps{QByteArray(), rtu("02030400000064")};
     QTest::newRow("address query read at address 0")
-        << Steps{withCrc("000300210000")} << Steps{withCrc("010300")};
+        << Steps{rtu("000300210000")} << Steps{rtu("010300")};
     QTest::newRow("other functions at the address register of address 0 get no answer")
-        << Steps{withCrc("000000210000"), withCrc("000400210000"), withCrc("00100021000102000A")}
+        << Steps{rtu("000000210000"), rtu("000400210000"), rtu("00100021000102000A")}
         << Steps{QByteArray(), QByteArray(), QByteArray()};
 }
 

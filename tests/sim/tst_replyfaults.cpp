@@ -1,4 +1,5 @@
 #include "ReplyFaults.h"
+#include "WireFrames.h"
 #include "link/FrameCodec.h"
 
 #include <QTest>
@@ -7,10 +8,6 @@ namespace {
 
 using Pieces = QList<QByteArray>;
 using Pauses = QList<int>;
-
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
 
 } // namespace
 

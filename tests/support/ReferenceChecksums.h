@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 // Checksums written independently of the product's codec, for building expected frames.
-inline QByteArray withReferenceCrc(QByteArray bytes) {
+inline quint16 referenceCrc(QByteArrayView bytes) {
     unsigned crc = 0xFFFF;
     for (const char c : bytes) {
         crc ^= static_cast<unsigned char>(c);
@@ -11,6 +12,11 @@ inline QByteArray withReferenceCrc(QByteArray bytes) {
             crc = (crc & 1U) ? (crc >> 1) ^ 0xA001U : crc >> 1;
         }
     }
+    return static_cast<quint16>(crc);
+}
+
+inline QByteArray withReferenceCrc(QByteArray bytes) {
+    const quint16 crc = referenceCrc(bytes);
     bytes.append(static_cast<char>(crc & 0xFF));
     bytes.append(static_cast<char>(crc >> 8));
     return bytes;

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "link/FrameCodec.h"
+#include "ReferenceChecksums.h"
 
 #include <QByteArray>
 
-// Frames of a request given as hex text, for the simulator's tests (the codec is checked
-// against the worked examples on its own).
-inline QByteArray hex(const char* text) {
+// Bytes and frames given as hex text ("01 20 00" or "012000"), checksums from the
+// reference, not from the codec under test.
+inline QByteArray hex(const QByteArray& text) {
     return QByteArray::fromHex(text);
 }
-inline QByteArray rtu(const char* text) {
-    return BuildFrame(hex(text), ProtocolMode::Rtu);
+inline QByteArray rtu(const QByteArray& requestHex) {
+    return withReferenceCrc(hex(requestHex));
 }
-inline QByteArray asc(const char* text) {
-    return BuildFrame(hex(text), ProtocolMode::Asc);
+inline QByteArray asc(const QByteArray& requestHex) {
+    return asReferenceAsc(hex(requestHex));
 }

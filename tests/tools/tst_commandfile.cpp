@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "tools/CommandFile.h"
 
 #include <QDir>
@@ -11,16 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Lowers the largest file this process may write, as a full disk would; restored on exit.
 class FileSizeLimit {

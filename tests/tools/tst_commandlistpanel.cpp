@@ -1,4 +1,5 @@
 #include "MessageBoxWatcher.h"
+#include "TestFiles.h"
 #include "ui/panels/CommandListPanel.h"
 
 #include <QCheckBox>
@@ -57,16 +58,6 @@ struct Fixture {
     QStringList asked;
     QString answer;
 };
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 

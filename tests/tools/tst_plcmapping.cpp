@@ -1,14 +1,7 @@
+#include "WireFrames.h"
 #include "link/PlcMapping.h"
 
 #include <QTest>
-
-namespace {
-
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
-
-} // namespace
 
 class TestPlcMapping : public QObject {
     Q_OBJECT

@@ -1,15 +1,12 @@
 #include "MessageBoxWatcher.h"
 #include "OpenWorkbench.h"
+#include "WireFrames.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 
 namespace {
-
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
 
 // "on" or "off" when the four controls of the mode agree, "mixed" otherwise.
 QString plcControls(const OpenWorkbench& bench) {

@@ -1,14 +1,11 @@
 #include "OpenWorkbench.h"
+#include "WireFrames.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
 
 namespace {
-
-QByteArray hex(const char* text) {
-    return QByteArray::fromHex(text);
-}
 
 QStringList entries(const OpenWorkbench& bench) {
     QStringList items;

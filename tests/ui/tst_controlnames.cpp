@@ -1,0 +1,103 @@
+// Every control the tables name exists in the window with a type its user can work with. A
+// name the window lacks would otherwise be skipped without a word: a button that does
+// nothing, a field read as empty, a reply that updates nothing.
+#include "WireFrames.h"
+#include "link/ReplyDecoder.h"
+#include "protocol/DriverCommands.h"
+#include "tools/Catalogue.h"
+#include "ui/FrmMain.h"
+#include "ui/widgets/Lamp.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+class TestControlNames : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void namedControlExists_data();
+    void namedControlExists();
+
+private:
+    std::unique_ptr<FrmMain> m_window;
+};
+
+void TestControlNames::initTestCase() {
+    m_window = std::make_unique<FrmMain>();
+}
+
+void TestControlNames::cleanupTestCase() {
+    m_window.reset();
+}
+
+// Roles: "button" is clicked, "field" is read for a request, "display" shows a reply's
+// text, "lamp" shows a reply's flag.
+void TestControlNames::namedControlExists_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("role");
+    QSet<QString> seen;
+    const auto add = [&seen](const char* name, const char* role) {
+        if (name == nullptr) {
+            return;
+        }
+        const QString tag = QLatin1String(name) + u' ' + QLatin1String(role);
+        if (!seen.contains(tag)) {
+            seen.insert(tag);
+            QTest::newRow(qPrintable(tag))
+                << QString::fromLatin1(name) << QString::fromLatin1(role);
+        }
+    };
+    for (const CommandRow& row : commandCatalogue()) {
+        add(row.button, "button");
+        add(row.source, "field");
+        add(row.source2, "field");
+    }
+    for (const CompanionRow& companion : companionButtons()) {
+        add(companion.companion, "button");
+        add(companion.action, "button");
+    }
+    for (const DriverCommand& command : driverCommands()) {
+        add(command.replyTarget, "display");
+        // A reply long enough for every value and lamp the decoder reads from it.
+        QByteArray reply = hex("0100") + QByteArray(1, '\x08') + QByteArray(8, '\x02');
+        reply[1] = char(command.code);
+        const ReplyDecoding decoded = decodeReply(withReferenceCrc(reply));
+        for (const auto& text : decoded.texts) {
+            add(text.control, "display");
+        }
+        for (const auto& lamp : decoded.lamps) {
+            add(lamp.lamp, "lamp");
+        }
+    }
+}
+
+void TestControlNames::namedControlExists() {
+    QFETCH(QString, control);
+    QFETCH(QString, role);
+    auto* widget = m_window->findChild<QWidget*>(control);
+    QVERIFY2(widget != nullptr, "no control of that name in the window");
+    bool fits = false;
+    if (role == QLatin1String("button")) {
+        fits = qobject_cast<QAbstractButton*>(widget) != nullptr;
+    } else if (role == QLatin1String("field")) {
+        fits = qobject_cast<QLineEdit*>(widget) != nullptr ||
+               qobject_cast<QComboBox*>(widget) != nullptr;
+    } else if (role == QLatin1String("display")) {
+        fits =
+            qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QLabel*>(widget) != nullptr;
+    } else {
+        fits = qobject_cast<Lamp*>(widget) != nullptr;
+    }
+    QVERIFY2(fits, qPrintable(QStringLiteral("a %1 cannot serve as %2")
+                                  .arg(QLatin1String(widget->metaObject()->className()), role)));
+}
+
+QTEST_MAIN(TestControlNames)
+#include "tst_controlnames.moc"
