@@ -1,5 +1,6 @@
 #include "ui/FrmMain.h"
 
+#include "link/LinkSession.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "ui/LogPane.h"
@@ -125,6 +126,18 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
 }
 
 FrmMain::~FrmMain() = default;
+
+TransmitQueue& FrmMain::transmitQueue() {
+    return m_session->transmitQueue();
+}
+
+LogModel& FrmMain::receiveLog() {
+    return m_session->receiveLog();
+}
+
+LogModel& FrmMain::sendLog() {
+    return m_session->sendLog();
+}
 
 void FrmMain::showProblem(const QString& text) {
     statusBar()->showMessage(text);

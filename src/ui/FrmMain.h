@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/LinkSession.h"
+#include "link/LogModel.h"
 #include "serial/DeviceWatcher.h"
 #include "serial/PortResolver.h"
 #include "tools/FormState.h"
@@ -13,13 +13,16 @@
 
 class CommandButtons;
 class CommPort;
+class LinkSession;
+class TransmitQueue;
+struct ReplyDecoding;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
@@ -53,9 +56,9 @@ public:
     FormState& state() { return m_state; }
     LinkSession& session() { return *m_session; }
     CommPort& port() { return *m_port; }
-    TransmitQueue& transmitQueue() { return m_session->transmitQueue(); }
-    LogModel& receiveLog() { return m_session->receiveLog(); }
-    LogModel& sendLog() { return m_session->sendLog(); }
+    TransmitQueue& transmitQueue();
+    LogModel& receiveLog();
+    LogModel& sendLog();
 
     // Says what went wrong in the status bar.
     void showProblem(const QString& text);
