@@ -32,7 +32,7 @@ QString openFailureReason(QSerialPort::SerialPortError error, const QString& det
 } // namespace
 
 CommPort::CommPort(DeviceLookup lookup, QObject* parent)
-    : QObject(parent), m_lookup(std::move(lookup)) {
+    : LinkPort(parent), m_lookup(std::move(lookup)) {
     m_port.setObjectName(QStringLiteral("MSComm1"));
     m_port.setReadBufferSize(kReadLength);
     connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);

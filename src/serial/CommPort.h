@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "link/LinkPort.h"
+
 #include <QSerialPort>
 #include <QString>
 
@@ -8,7 +9,7 @@
 
 // The workbench's one serial port (MSComm1): opened by number 1..9 with a settings text
 // "9600,n,8,1", raw 8N1 bytes, no flow control.
-class CommPort : public QObject {
+class CommPort : public LinkPort {
     Q_OBJECT
 public:
     // Maps a port number 1..9 to a device path ("" when there is none).
@@ -21,27 +22,16 @@ public:
     // success, otherwise a message for the user saying why the port is not open.
     QString OpenCommPort(qint16& portNumber, QString& settings);
     void close();
-    bool isOpen() const;
-    // One write of all bytes; false when the port is closed or refuses them.
-    bool write(const QByteArray& bytes);
-    // Bytes written and not yet on the line: the port's own buffer plus the driver's output
-    // queue (a pseudo-terminal reports none).
-    qint64 unsentBytes();
-    // Drops what the port's buffer and the driver's output queue hold.
-    void discardOutput();
-    // Hands the port's buffer to the driver now, without waiting for the event loop.
-    void flushOutput();
-    QString deviceName() const { return m_device; }
-    qint32 baudRate() const;
+    bool isOpen() const override;
+    bool write(const QByteArray& bytes) override;
+    // The port's own buffer plus the driver's output queue (a pseudo-terminal reports none).
+    qint64 unsentBytes() override;
+    void discardOutput() override;
+    void flushOutput() override;
+    QString deviceName() const override { return m_device; }
+    qint32 baudRate() const override;
 
     QSerialPort& serialPort() { return m_port; }
-
-Q_SIGNALS:
-    void bytesArrived(const QByteArray& bytes);
-    // The port handed `count` bytes to the driver.
-    void bytesWritten(qint64 count);
-    // The port was closed because the device failed (adapter pulled, line hung up).
-    void portLost(const QString& message);
 
 private:
     void onReadyRead();

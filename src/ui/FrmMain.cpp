@@ -1,9 +1,6 @@
 #include "ui/FrmMain.h"
 
-#include "link/PlcMapping.h"
-#include "link/ReplyDecoder.h"
-#include "link/TransmitLog.h"
-#include "link/TransmitQueue.h"
+#include "link/LinkSession.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "ui/LogPane.h"
@@ -98,20 +95,16 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
             return portResolver().deviceFor(portNumber);
         },
         this);
-    m_transmit =
-        new TransmitQueue({[this](const QByteArray& bytes) { return m_port->write(bytes); },
-                           [this] { return m_port->unsentBytes(); },
-                           [this] { m_port->discardOutput(); }, [this] { m_port->flushOutput(); }},
-                          this);
+    m_session = new LinkSession(*m_port, this);
 
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("SSTab1"));
-    tabs->addTab(buildInformationPage(0), QStringLiteral("闭环步进驱动器"));
-    tabs->addTab(buildInformationPage(1), QStringLiteral("运动控制方案"));
-    tabs->addTab(buildMainPage(), QStringLiteral("TorvaneMODBUS调试工具"));
-    tabs->addTab(buildProtocolPage(), QStringLiteral("通讯协议"));
-    tabs->setCurrentIndex(kMainPage);
-    setCentralWidget(tabs);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->addTab(buildInformationPage(0), QStringLiteral("闭环步进驱动器"));
+    m_tabs->addTab(buildInformationPage(1), QStringLiteral("运动控制方案"));
+    m_tabs->addTab(buildMainPage(), QStringLiteral("TorvaneMODBUS调试工具"));
+    m_tabs->addTab(buildProtocolPage(), QStringLiteral("通讯协议"));
+    m_tabs->setCurrentIndex(kMainPage);
+    setCentralWidget(m_tabs);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
     wireWindow();
@@ -119,7 +112,7 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     // At least the classic 981 x 711 client area; larger when the screen has room for every
     // panel without scrolling (the panels need more room with this platform's fonts).
     const QSize content =
-        m_mainPage->sizeHint() + QSize(8, tabs->tabBar()->sizeHint().height() + 8);
+        m_mainPage->sizeHint() + QSize(8, m_tabs->tabBar()->sizeHint().height() + 8);
     QSize size(std::max(981, content.width()),
                std::max(711, content.height()) + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -133,6 +126,18 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
 }
 
 FrmMain::~FrmMain() = default;
+
+TransmitQueue& FrmMain::transmitQueue() {
+    return m_session->transmitQueue();
+}
+
+LogModel& FrmMain::receiveLog() {
+    return m_session->receiveLog();
+}
+
+LogModel& FrmMain::sendLog() {
+    return m_session->sendLog();
+}
 
 void FrmMain::showProblem(const QString& text) {
     statusBar()->showMessage(text);
@@ -166,12 +171,9 @@ QWidget* FrmMain::buildMainPage() {
     middle->setSpacing(4);
     auto* automation =
         makeFrame(QStringLiteral("Frame6"), QStringLiteral("高级自动控制功能(HEX格式)"));
-    m_listPanel = new CommandListPanel(
-        *automation, *this, [this](const QByteArray& frame) { SendComm(frame); },
-        [this](const QString& message) { showProblem(message); });
-    // The list waits for room towards the line, and its stop drops what it queued.
-    m_listPanel->setFlow(
-        {[this] { return m_transmit->hasRoom(); }, [this] { noteDropped(m_transmit->discard()); }});
+    new CommandListPanel(*automation, m_state, *m_session,
+                         [this](const QString& message) { showProblem(message); });
+    m_list1 = automation->findChild<QListWidget*>(QStringLiteral("List1"));
     middle->addWidget(automation);
     auto* other = makeFrame(QStringLiteral("Frame5"), QStringLiteral("其他"));
     buildOtherPanel(*other);
@@ -188,20 +190,17 @@ QWidget* FrmMain::buildMainPage() {
     right->addWidget(picture);
     right->addWidget(buildLogBlock(QStringLiteral("接收内容："), QStringLiteral("Label1"),
                                    QStringLiteral("Label45"), QStringLiteral("Command36"),
-                                   QStringLiteral("RichTextBox1"), m_receiveLog),
+                                   QStringLiteral("RichTextBox1"), m_session->receiveLog()),
                      1);
     right->addWidget(buildLogBlock(QStringLiteral("发送内容："), QStringLiteral("Label2"),
                                    QStringLiteral("Label44"), QStringLiteral("Command6"),
-                                   QStringLiteral("RichTextBox2"), m_sendLog),
+                                   QStringLiteral("RichTextBox2"), m_session->sendLog()),
                      1);
     auto* rawTools = new QWidget;
     rawTools->setObjectName(QStringLiteral("RawTools"));
-    new RawToolsPanel(*rawTools, *this,
-                      {[this](const QByteArray& frame) { SendComm(frame); },
-                       [this](const QString& entry) {
-                           control<QListWidget>(QStringLiteral("List1"))->addItem(entry);
-                       },
-                       [this] { control<QCheckBox>(QStringLiteral("Check2"))->setChecked(false); },
+    new RawToolsPanel(*rawTools, m_state, *m_session,
+                      {[this](const QString& entry) { m_list1->addItem(entry); },
+                       [this] { m_check2->setChecked(false); },
                        [this](const QString& message) { showProblem(message); }});
     right->addWidget(rawTools);
 
@@ -240,26 +239,26 @@ QWidget* FrmMain::buildTopRows() {
 
     auto* modeLabel = makeLabel(QStringLiteral("Label18"), QStringLiteral("选择通讯模式:"), top);
     modeLabel->move(4, 31);
-    auto* combo7 = makeCombo(QStringLiteral("Combo7"),
-                             {QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASC")},
-                             QStringLiteral("Modbus RTU"), top);
-    combo7->setGeometry(96, 27, 128, 22);
-    modeLabel->setBuddy(combo7);
-    combo7->setAccessibleName(modeLabel->text());
+    m_combo7 = makeCombo(QStringLiteral("Combo7"),
+                         {QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASC")},
+                         QStringLiteral("Modbus RTU"), top);
+    m_combo7->setGeometry(96, 27, 128, 22);
+    modeLabel->setBuddy(m_combo7);
+    m_combo7->setAccessibleName(modeLabel->text());
 
-    auto* check2 = new QCheckBox(QStringLiteral("PLC标准协议"), top);
-    check2->setObjectName(QStringLiteral("Check2"));
-    check2->setGeometry(232, 28, 100, 20);
-    auto* option3 = new QRadioButton(QStringLiteral("读"), top);
-    option3->setObjectName(QStringLiteral("Option3"));
-    option3->setGeometry(333, 28, 46, 20);
-    auto* option4 = new QRadioButton(QStringLiteral("写"), top);
-    option4->setObjectName(QStringLiteral("Option4"));
-    option4->setGeometry(381, 28, 46, 20);
+    m_check2 = new QCheckBox(QStringLiteral("PLC标准协议"), top);
+    m_check2->setObjectName(QStringLiteral("Check2"));
+    m_check2->setGeometry(232, 28, 100, 20);
+    m_option3 = new QRadioButton(QStringLiteral("读"), top);
+    m_option3->setObjectName(QStringLiteral("Option3"));
+    m_option3->setGeometry(333, 28, 46, 20);
+    m_option4 = new QRadioButton(QStringLiteral("写"), top);
+    m_option4->setObjectName(QStringLiteral("Option4"));
+    m_option4->setGeometry(381, 28, 46, 20);
     auto* options = new QButtonGroup(top);
-    options->addButton(option3);
-    options->addButton(option4);
-    option3->setChecked(true);
+    options->addButton(m_option3);
+    options->addButton(m_option4);
+    m_option3->setChecked(true);
 
     auto* addressLabel =
         makeLabel(QStringLiteral("Label40"), QStringLiteral("设备操作地址(Hex)："), top);
@@ -269,17 +268,14 @@ QWidget* FrmMain::buildTopRows() {
     addressLabel->setBuddy(text23);
     text23->setAccessibleName(QStringLiteral("设备操作地址(Hex)"));
 
-    auto* command3 =
+    m_command3 =
         makeButton(QStringLiteral("Command3"), QStringLiteral("设寄存器映射地址"), QString(), top);
-    command3->setGeometry(232, 51, 130, 24);
-    auto* text34 = makeEdit(QStringLiteral("Text34"), QStringLiteral("0"), top);
-    text34->setGeometry(368, 52, 66, 22);
-    text34->setAccessibleName(QStringLiteral("寄存器映射地址"));
+    m_command3->setGeometry(232, 51, 130, 24);
+    m_text34 = makeEdit(QStringLiteral("Text34"), QStringLiteral("0"), top);
+    m_text34->setGeometry(368, 52, 66, 22);
+    m_text34->setAccessibleName(QStringLiteral("寄存器映射地址"));
 
-    for (QWidget* w : {static_cast<QWidget*>(option3), static_cast<QWidget*>(option4),
-                       static_cast<QWidget*>(command3), static_cast<QWidget*>(text34)}) {
-        w->setEnabled(false);
-    }
+    onPlcModeToggled(false);
     return top;
 }
 
@@ -294,37 +290,36 @@ QGroupBox* FrmMain::buildSerialPanel() {
         ports << QStringLiteral("COM%1").arg(n);
     }
     auto* label8 = makeLabel(QStringLiteral("Label8"), QStringLiteral("串口号："));
-    auto* combo1 = makeCombo(QStringLiteral("Combo1"), ports, QStringLiteral("COM1"));
-    auto* device = makeLabel(QStringLiteral("PortDeviceLabel"), QString());
-    device->setMinimumWidth(90);
+    m_combo1 = makeCombo(QStringLiteral("Combo1"), ports, QStringLiteral("COM1"));
+    m_portDevice = makeLabel(QStringLiteral("PortDeviceLabel"), QString());
+    m_portDevice->setMinimumWidth(90);
     // An adapter's name with its serial number is long: wrap it into the row below.
-    device->setWordWrap(true);
+    m_portDevice->setWordWrap(true);
     auto* label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("波特率："));
-    auto* combo2 =
-        makeCombo(QStringLiteral("Combo2"),
-                  {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
-                   QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
-                   QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400"),
-                   QStringLiteral("56000"), QStringLiteral("57600"), QStringLiteral("115200"),
-                   QStringLiteral("128000")},
-                  QStringLiteral("9600"));
-    labelFor(label8, combo1);
-    labelFor(label9, combo2);
+    m_combo2 = makeCombo(QStringLiteral("Combo2"),
+                         {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
+                          QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
+                          QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400"),
+                          QStringLiteral("56000"), QStringLiteral("57600"),
+                          QStringLiteral("115200"), QStringLiteral("128000")},
+                         QStringLiteral("9600"));
+    labelFor(label8, m_combo1);
+    labelFor(label9, m_combo2);
     auto* label10 =
         makeLabel(QStringLiteral("Label10"), QStringLiteral("起始/终止位为1,无硬件奇偶校验"));
-    auto* open = makeButton(QStringLiteral("Command32"), QStringLiteral("打开"));
-    auto* close = makeButton(QStringLiteral("Command33"), QStringLiteral("关闭"));
-    close->setEnabled(false);
+    m_command32 = makeButton(QStringLiteral("Command32"), QStringLiteral("打开"));
+    m_command33 = makeButton(QStringLiteral("Command33"), QStringLiteral("关闭"));
+    m_command33->setEnabled(false);
 
     grid->addWidget(label8, 0, 0);
-    grid->addWidget(combo1, 0, 1);
-    grid->addWidget(device, 0, 2, 2, 1);
+    grid->addWidget(m_combo1, 0, 1);
+    grid->addWidget(m_portDevice, 0, 2, 2, 1);
     grid->addWidget(label9, 1, 0);
-    grid->addWidget(combo2, 1, 1);
+    grid->addWidget(m_combo2, 1, 1);
     grid->addWidget(label10, 2, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(open);
-    buttons->addWidget(close);
+    buttons->addWidget(m_command32);
+    buttons->addWidget(m_command33);
     grid->addLayout(buttons, 3, 0, 1, 3);
     return frame;
 }
@@ -392,38 +387,35 @@ QWidget* FrmMain::buildProtocolPage() {
 }
 
 void FrmMain::wireWindow() {
-    auto* check2 = control<QCheckBox>(QStringLiteral("Check2"));
-    connect(check2, &QCheckBox::toggled, this, &FrmMain::onPlcModeToggled);
+    m_command81 = control<QPushButton>(QStringLiteral("Command81"));
+    m_command88 = control<QPushButton>(QStringLiteral("Command88"));
 
-    m_commands = new CommandButtons(
-        *this, *this, [this](const QByteArray& frame) { SendComm(frame); },
-        [this](const QString& message) { showProblem(message); });
+    connect(m_check2, &QCheckBox::toggled, this, &FrmMain::onPlcModeToggled);
+    connect(m_check2, &QCheckBox::toggled, this, &FrmMain::pushLinkSettings);
+    connect(m_option3, &QRadioButton::toggled, this, &FrmMain::pushLinkSettings);
+    connect(m_text34, &QLineEdit::textChanged, this, &FrmMain::pushLinkSettings);
+
+    m_commands = new CommandButtons(*this, m_state, *m_session,
+                                    [this](const QString& message) { showProblem(message); });
     m_commands->connectButtons();
 
-    auto* combo7 = control<QComboBox>(QStringLiteral("Combo7"));
-    connect(combo7, &QComboBox::currentTextChanged, this, &FrmMain::onModeTextChanged);
-    onModeTextChanged(combo7->currentText());
+    connect(m_combo7, &QComboBox::currentTextChanged, this, &FrmMain::onModeTextChanged);
+    connect(m_combo7, &QComboBox::currentTextChanged, this, &FrmMain::pushLinkSettings);
+    onModeTextChanged(m_combo7->currentText());
+    pushLinkSettings();
 
-    connect(control<QTabWidget>(QStringLiteral("SSTab1")), &QTabWidget::tabBarDoubleClicked, this,
-            [this] {
-                K1State = false;
-                K2State = false;
-            });
+    connect(m_tabs, &QTabWidget::tabBarDoubleClicked, this, [this] {
+        m_state.K1State = false;
+        m_state.K2State = false;
+    });
 
-    connect(control<QPushButton>(QStringLiteral("Command32")), &QPushButton::clicked, this,
-            &FrmMain::onOpenClicked);
-    connect(control<QPushButton>(QStringLiteral("Command33")), &QPushButton::clicked, this,
-            &FrmMain::onCloseClicked);
+    connect(m_command32, &QPushButton::clicked, this, &FrmMain::onOpenClicked);
+    connect(m_command33, &QPushButton::clicked, this, &FrmMain::onCloseClicked);
     connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
     connect(m_port, &CommPort::bytesArrived, this, &FrmMain::MSComm1_OnComm);
-    connect(m_port, &CommPort::bytesWritten, m_transmit, &TransmitQueue::bytesWritten);
-    connect(m_transmit, &TransmitQueue::written, this, &FrmMain::onWritten);
-    connect(m_transmit, &TransmitQueue::roomAvailable, m_listPanel,
-            &CommandListPanel::roomAvailable);
-    connect(&m_gatherer, &ReplyGatherer::replyReady, this, &FrmMain::CommRec);
+    connect(m_session, &LinkSession::replyDecoded, this, &FrmMain::CommRec);
 
-    connect(control<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
-            &FrmMain::refreshPortDevice);
+    connect(m_combo1, &QComboBox::currentTextChanged, this, &FrmMain::refreshPortDevice);
     // Adapters come and go; look again only when the system says so.
     connect(m_devices.watcher.get(), &DeviceWatcher::devicesChanged, this, &FrmMain::rescanDevices);
     rescanDevices();
@@ -431,59 +423,28 @@ void FrmMain::wireWindow() {
 
 void FrmMain::onModeTextChanged(const QString& text) {
     const bool rtu = text == QStringLiteral("Modbus RTU");
-    control<QPushButton>(QStringLiteral("Command81"))->setEnabled(rtu);
-    control<QPushButton>(QStringLiteral("Command88"))->setEnabled(rtu);
+    m_command81->setEnabled(rtu);
+    m_command88->setEnabled(rtu);
 }
 
 void FrmMain::onPlcModeToggled(bool on) {
-    m_gatherer.setPlcMode(on);
-    for (const char* name : {"Command3", "Option3", "Option4", "Text34"}) {
-        control<QWidget>(QLatin1String(name))->setEnabled(on);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_command3, m_option3, m_option4, m_text34}) {
+        widget->setEnabled(on);
     }
+}
+
+void FrmMain::pushLinkSettings() {
+    m_session->setSettings({modeFromText(m_combo7->currentText()), m_check2->isChecked(),
+                            m_text34->text(), m_option3->isChecked()});
 }
 
 void FrmMain::SendComm(const QByteArray& frame) {
-    if (!m_port->isOpen()) {
-        return;
-    }
-    Transmission transmission{frame, frame, false, ProtocolMode::Rtu};
-    transmission.selected =
-        modeFromText(control<QComboBox>(QStringLiteral("Combo7"))->currentText());
-    transmission.plcMode = control<QCheckBox>(QStringLiteral("Check2"))->isChecked();
-    if (transmission.plcMode) {
-        const PlcMapping mapped =
-            MapToPlcRequest(frame, control<QLineEdit>(QStringLiteral("Text34"))->text(),
-                            control<QRadioButton>(QStringLiteral("Option3"))->isChecked());
-        if (mapped.request.isEmpty()) {
-            m_sendLog.beginEntry();
-            logUnmappable(m_sendLog, frame, transmission.selected, mapped.problem);
-            return;
-        }
-        transmission.outgoing = mapped.request;
-    }
-    if (isStopCommand(frame, transmission.selected)) {
-        noteDropped(m_transmit->jump(transmission));
-    } else {
-        m_transmit->enqueue(transmission);
-    }
-}
-
-void FrmMain::onWritten(const Transmission& transmission) {
-    // The log and the counter say what reached the driver, not what was asked.
-    m_sendLog.beginEntry();
-    logTransmission(m_sendLog, transmission.frame, transmission.selected, transmission.outgoing,
-                    transmission.plcMode);
-}
-
-void FrmMain::noteDropped(int frames) {
-    if (frames > 0) {
-        m_sendLog.beginEntry();
-        m_sendLog.prepend(QStringLiteral("已丢弃 %1 帧未发送\n\r").arg(frames));
-    }
+    m_session->send(frame);
 }
 
 void FrmMain::MSComm1_OnComm(const QByteArray& bytes) {
-    m_gatherer.feed(bytes);
+    m_session->receive(bytes);
 }
 
 QWidget* FrmMain::replyTarget(const char* name) {
@@ -495,10 +456,8 @@ QWidget* FrmMain::replyTarget(const char* name) {
     return it.value();
 }
 
-qint16 FrmMain::CommRec(const QByteArray& chunk) {
-    m_receiveLog.beginEntry();
-    const ReplyDecoding decoded = decodeReply(chunk);
-    for (const auto& update : decoded.texts) {
+qint16 FrmMain::CommRec(const QByteArray& /*chunk*/, const ReplyDecoding& decoding) {
+    for (const auto& update : decoding.texts) {
         QWidget* target = replyTarget(update.control);
         if (auto* edit = qobject_cast<QLineEdit*>(target)) {
             edit->setText(update.text);
@@ -506,22 +465,18 @@ qint16 FrmMain::CommRec(const QByteArray& chunk) {
             label->setText(update.text);
         }
     }
-    for (const auto& update : decoded.lamps) {
+    for (const auto& update : decoding.lamps) {
         if (auto* lamp = qobject_cast<Lamp*>(replyTarget(update.lamp))) {
             lamp->setOn(update.on);
         }
     }
-    m_receiveLog.prepend(receiveDumpLines(chunk) + decoded.logLine);
-    m_receiveLog.addBytes(chunk.size());
     return 0;
 }
 
 void FrmMain::onOpenClicked() {
-    QString settings =
-        control<QComboBox>(QStringLiteral("Combo2"))->currentText() + QStringLiteral(",n,8,1");
+    QString settings = m_combo2->currentText() + QStringLiteral(",n,8,1");
     m_port->close();
-    const int number = PortResolver::portNumberFromName(
-        control<QComboBox>(QStringLiteral("Combo1"))->currentText());
+    const int number = PortResolver::portNumberFromName(m_combo1->currentText());
     if (number == 0) {
         m_port->close();
         QMessageBox::information(this, QString(), QStringLiteral("请选择正确的串口名"));
@@ -538,23 +493,19 @@ void FrmMain::onOpenClicked() {
     showProblem(QStringLiteral("已打开 COM%1（%2），%3")
                     .arg(portNumber)
                     .arg(m_port->deviceName(), settings));
-    m_gatherer.reset();
-    m_gatherer.setBaudRate(m_port->baudRate());
-    m_transmit->reset(m_port->baudRate());
+    m_session->portOpened();
     setPanelOpen(true);
 }
 
 void FrmMain::onCloseClicked() {
     m_port->close();
-    m_transmit->reset(m_port->baudRate());
-    m_gatherer.reset();
+    m_session->portClosed();
     setPanelOpen(false);
     statusBar()->clearMessage();
 }
 
 void FrmMain::onPortLost(const QString& message) {
-    m_transmit->reset(m_port->baudRate());
-    m_gatherer.reset();
+    // The session has already dropped its queue and what it gathered.
     setPanelOpen(false);
     showProblem(message);
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("串口设置"), message,
@@ -564,10 +515,10 @@ void FrmMain::onPortLost(const QString& message) {
 }
 
 void FrmMain::setPanelOpen(bool open) {
-    control<QComboBox>(QStringLiteral("Combo1"))->setEnabled(!open);
-    control<QComboBox>(QStringLiteral("Combo2"))->setEnabled(!open);
-    control<QPushButton>(QStringLiteral("Command32"))->setEnabled(!open);
-    control<QPushButton>(QStringLiteral("Command33"))->setEnabled(open);
+    m_combo1->setEnabled(!open);
+    m_combo2->setEnabled(!open);
+    m_command32->setEnabled(!open);
+    m_command33->setEnabled(open);
     if (!open) {
         refreshPortDevice();
     }
@@ -587,15 +538,14 @@ PortResolver FrmMain::portResolver() const {
 }
 
 void FrmMain::refreshPortDevice() {
-    auto* label = control<QLabel>(QStringLiteral("PortDeviceLabel"));
-    const int number = PortResolver::portNumberFromName(
-        control<QComboBox>(QStringLiteral("Combo1"))->currentText());
+    const int number = PortResolver::portNumberFromName(m_combo1->currentText());
     const PortResolver resolver = portResolver();
     const QString device = number != 0 ? resolver.deviceFor(number) : QString();
     QString tip = QStringLiteral("所选串口号对应的设备");
     if (const QString link = resolver.stableLinkOf(device); !link.isEmpty()) {
         tip += u'\n' + link;
     }
-    label->setText(device.isEmpty() ? QStringLiteral("（无设备）") : resolver.describe(device));
-    label->setToolTip(tip);
+    m_portDevice->setText(device.isEmpty() ? QStringLiteral("（无设备）")
+                                           : resolver.describe(device));
+    m_portDevice->setToolTip(tip);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "link/LogModel.h"
-#include "link/ReplyGatherer.h"
 #include "serial/DeviceWatcher.h"
 #include "serial/PortResolver.h"
 #include "tools/FormState.h"
@@ -13,15 +12,16 @@
 #include <memory>
 
 class CommandButtons;
-class CommandListPanel;
 class CommPort;
+class LinkSession;
 class TransmitQueue;
-struct Transmission;
+struct ReplyDecoding;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -37,26 +37,28 @@ struct SerialDeviceSource {
 };
 
 // The workbench's one window: pages, the controls that belong to no panel, the serial port
-// and the state the panels share.
-class FrmMain : public QMainWindow, public FormState {
+// and the state the panels share. The link itself is a LinkSession; the window shows it.
+class FrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit FrmMain(QWidget* parent = nullptr);
     explicit FrmMain(SerialDeviceSource devices, QWidget* parent = nullptr);
     ~FrmMain() override;
 
-    // The one road to the line: queues the frame (mapped in PLC mode) towards the port; it is
-    // logged and counted when the port has written it. A stop jumps the queue, dropping what
-    // waits. Frames are dropped while the port is closed.
+    // The one road to the line (LinkSession::send): maps in PLC mode, queues, logs and counts
+    // once written. Frames are dropped while the port is closed.
     void SendComm(const QByteArray& frame);
-    // Handles one whole reply: its plain-language line, decoded values and lamps, its dumps
-    // in the receive log and its count in Label45.
-    qint16 CommRec(const QByteArray& chunk);
+    // Shows one whole reply the session has logged and decoded: values, texts and lamps.
+    qint16 CommRec(const QByteArray& chunk, const ReplyDecoding& decoding);
+    // Bytes from the serial port, handed to the session to be gathered into replies.
+    void MSComm1_OnComm(const QByteArray& bytes);
 
+    FormState& state() { return m_state; }
+    LinkSession& session() { return *m_session; }
     CommPort& port() { return *m_port; }
-    TransmitQueue& transmitQueue() { return *m_transmit; }
-    LogModel& receiveLog() { return m_receiveLog; }
-    LogModel& sendLog() { return m_sendLog; }
+    TransmitQueue& transmitQueue();
+    LogModel& receiveLog();
+    LogModel& sendLog();
 
     // Says what went wrong in the status bar.
     void showProblem(const QString& text);
@@ -79,10 +81,9 @@ private:
 
     void onModeTextChanged(const QString& text);
     void onPlcModeToggled(bool on);
-    void MSComm1_OnComm(const QByteArray& bytes);
+    // The framing and PLC controls changed: the session maps and frames by them from now on.
+    void pushLinkSettings();
     QWidget* replyTarget(const char* name);
-    void onWritten(const Transmission& transmission);
-    void noteDropped(int frames);
     void onOpenClicked();
     void onCloseClicked();
     void onPortLost(const QString& message);
@@ -91,14 +92,26 @@ private:
     PortResolver portResolver() const;
     void refreshPortDevice();
 
+    FormState m_state;
     CommPort* m_port = nullptr;
-    TransmitQueue* m_transmit = nullptr;
-    CommandListPanel* m_listPanel = nullptr;
+    LinkSession* m_session = nullptr;
     CommandButtons* m_commands = nullptr;
     QWidget* m_mainPage = nullptr;
-    LogModel m_receiveLog;
-    LogModel m_sendLog;
-    ReplyGatherer m_gatherer;
+    QTabWidget* m_tabs = nullptr;
+    QComboBox* m_combo1 = nullptr;      // port number
+    QComboBox* m_combo2 = nullptr;      // speed
+    QComboBox* m_combo7 = nullptr;      // framing
+    QCheckBox* m_check2 = nullptr;      // PLC mode
+    QRadioButton* m_option3 = nullptr;  // PLC read
+    QRadioButton* m_option4 = nullptr;  // PLC write
+    QPushButton* m_command3 = nullptr;  // sets the register base
+    QLineEdit* m_text34 = nullptr;      // register base
+    QPushButton* m_command32 = nullptr; // open
+    QPushButton* m_command33 = nullptr; // close
+    QPushButton* m_command81 = nullptr; // RTU only
+    QPushButton* m_command88 = nullptr; // RTU only
+    QLabel* m_portDevice = nullptr;     // PortDeviceLabel
+    QListWidget* m_list1 = nullptr;     // the command list
     SerialDeviceSource m_devices;
     QStringList m_presentDevices;
     PortResolver::StableLinks m_stableLinks;

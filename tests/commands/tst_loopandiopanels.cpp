@@ -314,12 +314,12 @@ void TestLoopAndIoPanels::captureWritesIoBoxAndSendsNothing() {
     Bench bench;
     QVERIFY(bench.isReady());
     bench.step(QStringLiteral("Combo7=") + mode);
-    bench.window->RecordToList = true; // capture wins over a pending record
+    bench.window->state().RecordToList = true; // capture wins over a pending record
     bench.step(companion);
     QCOMPARE(bench.text("Text31"), ioCommand);
-    QVERIFY(!bench.window->CaptureToIoCommand);
+    QVERIFY(!bench.window->state().CaptureToIoCommand);
     QCOMPARE(bench.window->control<QListWidget>("List1")->count(), 0);
-    bench.window->RecordToList = false;
+    bench.window->state().RecordToList = false;
     bench.step(action);
     QCOMPARE(bench.received(plainClick.size()), plainClick);
     QCOMPARE(bench.text("Text31"), ioCommand);
@@ -346,9 +346,9 @@ void TestLoopAndIoPanels::recordingAppendsTheWireFrame() {
     QVERIFY(bench.isReady());
     bench.step(QStringLiteral("Combo7=") + mode);
     auto* list = bench.window->control<QListWidget>("List1");
-    bench.window->RecordToList = true;
+    bench.window->state().RecordToList = true;
     bench.step(button);
-    QVERIFY(!bench.window->RecordToList);
+    QVERIFY(!bench.window->state().RecordToList);
     QCOMPARE(list->count(), 1);
     const QString line = list->item(0)->text();
     const QByteArray sent = bench.received((line.size()) / 3);
@@ -364,9 +364,9 @@ void TestLoopAndIoPanels::emptyCanTextKeepsRecordFlag() {
     Bench bench;
     QVERIFY(bench.isReady());
     bench.step(QStringLiteral("Text33="));
-    bench.window->RecordToList = true;
+    bench.window->state().RecordToList = true;
     bench.step(QStringLiteral("Command106"));
-    QVERIFY(bench.window->RecordToList);
+    QVERIFY(bench.window->state().RecordToList);
     bench.step(QStringLiteral("Command94"));
     QCOMPARE(bench.received(5), hex("01420010A0"));
     auto* list = bench.window->control<QListWidget>("List1");
@@ -381,10 +381,10 @@ void TestLoopAndIoPanels::refusalClearsCompanionFlags() {
     bench.step(QStringLiteral("Text31=31 04 00 00 27 10 "));
     bench.step(QStringLiteral("Text23=1FF"));
     bench.step(QStringLiteral("Command97"));
-    QVERIFY(!bench.window->CaptureToIoCommand);
+    QVERIFY(!bench.window->state().CaptureToIoCommand);
     QCOMPARE(bench.text("Text31"), QStringLiteral("31 04 00 00 27 10 "));
     bench.step(QStringLiteral("Command99"));
-    QVERIFY(!bench.window->RecordToList);
+    QVERIFY(!bench.window->state().RecordToList);
     QCOMPARE(bench.window->control<QListWidget>("List1")->count(), 0);
     QVERIFY(!bench.window->statusBar()->currentMessage().isEmpty());
     QVERIFY(bench.lineIsQuiet());

@@ -322,7 +322,7 @@ void TestMotionPanels::clicksSendRequests() {
     }
     QCOMPARE(lines, list);
     QCOMPARE(m_window->control<QLineEdit>("Text31")->text(), text31.isNull() ? typed31 : text31);
-    QVERIFY(!m_window->RecordToList && !m_window->CaptureToIoCommand);
+    QVERIFY(!m_window->state().RecordToList && !m_window->state().CaptureToIoCommand);
     const QString message = m_window->statusBar()->currentMessage();
     QCOMPARE(!message.isEmpty(), refused);
     if (refused && steps.last() == QStringLiteral("Command81")) {

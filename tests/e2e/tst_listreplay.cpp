@@ -59,7 +59,7 @@ void record(FrmMain& window, CommandButtons& commands, const char* companion, co
         QTest::mouseClick(button, Qt::LeftButton);
         return;
     }
-    window.RecordToList = true;
+    window.state().RecordToList = true;
     commands.perform(*findButton(QLatin1String(action)));
 }
 
@@ -83,9 +83,7 @@ void TestListReplay::recordedListReplaysWithItsGaps() {
     QVERIFY(window.port().isOpen());
     FarSide far(pty.masterFd());
 
-    CommandButtons commands(
-        window, window, [&window](const QByteArray& frame) { window.SendComm(frame); },
-        [](const QString&) {});
+    CommandButtons commands(window, window.state(), window.session(), [](const QString&) {});
     record(window, commands, "Command51", "Command28");
     record(window, commands, "Command43", "Command29");
     window.control<QLineEdit>("Text20")->setText(QStringLiteral("400"));

@@ -85,11 +85,11 @@ void TestTransmit::refusedValueSendsNothing() {
     QVERIFY(openOnPty(window, pty));
     auto* address = window.control<QLineEdit>("Text23");
     address->setText(QStringLiteral("100"));
-    window.RecordToList = true;
+    window.state().RecordToList = true;
     QTest::mouseClick(window.control<QPushButton>("Command12"), Qt::LeftButton);
     QCOMPARE(pty.drain(50), QByteArray());
     QCOMPARE(window.sendLog().text(), QString());
-    QVERIFY(!window.RecordToList);
+    QVERIFY(!window.state().RecordToList);
     QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("设备操作地址(Hex)")));
     QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("0–FF")));
     QVERIFY(!address->styleSheet().isEmpty());

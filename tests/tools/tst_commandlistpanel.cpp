@@ -1,5 +1,7 @@
+#include "FakeLinkPort.h"
 #include "MessageBoxWatcher.h"
 #include "TestFiles.h"
+#include "link/LinkSession.h"
 #include "ui/panels/CommandListPanel.h"
 
 #include <QCheckBox>
@@ -26,9 +28,8 @@ namespace {
 // Frame6 with its panel, the frames it sends and the problems it reports.
 struct Fixture {
     Fixture() {
-        panel = new CommandListPanel(
-            frame, state, [this](const QByteArray& bytes) { sent << bytes; },
-            [this](const QString& message) { problems << message; });
+        panel = new CommandListPanel(frame, state, session,
+                                     [this](const QString& message) { problems << message; });
         panel->setFileNameAsker(
             [this](CommandListPanel::Dialog dialog, const QString& title, const QString& filter) {
                 asked << QStringLiteral("%1|%2|%3")
@@ -50,10 +51,12 @@ struct Fixture {
     }
     void click(const char* name) { QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton); }
 
+    FakeLinkPort port;
+    LinkSession session{port};
+    QList<QByteArray>& sent = port.writes;
     QGroupBox frame{QStringLiteral("高级自动控制功能(HEX格式)")};
     FormState state;
     CommandListPanel* panel = nullptr;
-    QList<QByteArray> sent;
     QStringList problems;
     QStringList asked;
     QString answer;

@@ -144,7 +144,7 @@ void TestRawTools::companionRecordsFrameAndSends() {
     QCOMPARE(bench.get<QPushButton>("Command80")->toolTip(), QStringLiteral("添加高级命令"));
     bench.click("Command80");
     QCOMPARE(entries(bench), QStringList{QStringLiteral("01 20 00 39 C0 ")});
-    QVERIFY(!bench.window->RecordToList);
+    QVERIFY(!bench.window->state().RecordToList);
     QVERIFY(!bench.get<QCheckBox>("Check2")->isChecked());
     bench.click("Command11");
     QCOMPARE(entries(bench).size(), 1);
@@ -161,11 +161,11 @@ void TestRawTools::companionWithEmptyBoxLeavesFlagForString() {
     OpenWorkbench bench;
     bench.click("Command79");
     QVERIFY(entries(bench).isEmpty());
-    QVERIFY(bench.window->RecordToList);
+    QVERIFY(bench.window->state().RecordToList);
     bench.type("Text5", QStringLiteral("AB"));
     bench.click("Command37");
     QCOMPARE(entries(bench), QStringList{QStringLiteral("AB")});
-    QVERIFY(!bench.window->RecordToList);
+    QVERIFY(!bench.window->state().RecordToList);
     QTRY_COMPARE(bench.line(), QByteArray("AB"));
 }
 
@@ -181,12 +181,12 @@ void TestRawTools::recordsEvenWithPortClosed() {
 // Nothing is guessed for a character GBK has no code for: the user is told, nothing is sent.
 void TestRawTools::refusesTextOutsideCodePage() {
     OpenWorkbench bench;
-    bench.window->RecordToList = true;
+    bench.window->state().RecordToList = true;
     bench.type("Text5", QStringLiteral("A\u0E01"));
     bench.click("Command37");
     QVERIFY(bench.window->statusBar()->currentMessage().contains(QStringLiteral("\u0E01")));
     QVERIFY(entries(bench).isEmpty());
-    QVERIFY(!bench.window->RecordToList);
+    QVERIFY(!bench.window->state().RecordToList);
     bench.type("Text1", QStringLiteral("55"));
     bench.click("Command1");
     QTRY_COMPARE(bench.line(), hex("55"));

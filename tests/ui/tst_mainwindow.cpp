@@ -38,7 +38,7 @@ void TestMainWindow::opensOnMainPage() {
     QTRY_COMPARE(window.control<QLabel>("Label45")->text(), QStringLiteral("0"));
     QCOMPARE(window.control<QLineEdit>("Text23")->text(), QStringLiteral("1"));
     QCOMPARE(window.control<QComboBox>("Combo7")->currentText(), QStringLiteral("Modbus RTU"));
-    QVERIFY(!window.RecordToList && !window.CaptureToIoCommand);
+    QVERIFY(!window.state().RecordToList && !window.state().CaptureToIoCommand);
     QVERIFY(window.windowTitle().startsWith(QStringLiteral("Torvane数控MODBUS调试工具")));
     for (const char* name : {"Option3", "Option4", "Command3", "Text34"}) {
         QVERIFY2(!window.control<QWidget>(name)->isEnabled(), name);
@@ -119,12 +119,12 @@ void TestMainWindow::tabDoubleClickClearsOutputStates() {
     FrmMain window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.K1State = true;
-    window.K2State = true;
+    window.state().K1State = true;
+    window.state().K2State = true;
     auto* bar = window.control<QTabWidget>("SSTab1")->tabBar();
     QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
-    QVERIFY(!window.K1State);
-    QVERIFY(!window.K2State);
+    QVERIFY(!window.state().K1State);
+    QVERIFY(!window.state().K2State);
 }
 
 void TestMainWindow::clearButtonsClearTheirOwnLog() {

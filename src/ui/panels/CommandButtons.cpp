@@ -1,6 +1,7 @@
 #include "ui/panels/CommandButtons.h"
 
 #include "link/FrameCodec.h"
+#include "link/LinkSession.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -17,8 +18,9 @@ const char* const kProblemStyle = "background-color: rgb(255, 200, 200);";
 
 } // namespace
 
-CommandButtons::CommandButtons(QWidget& window, FormState& state, Send send, Report report)
-    : QObject(&window), m_window(window), m_state(state), m_send(std::move(send)),
+CommandButtons::CommandButtons(QWidget& window, FormState& state, LinkSession& session,
+                               Report report)
+    : QObject(&window), m_window(window), m_state(state), m_session(session),
       m_report(std::move(report)) {}
 
 void CommandButtons::connectButtons() {
@@ -137,7 +139,7 @@ void CommandButtons::perform(const CommandRow& row) {
             list->addItem(FormatHexPairs(frame));
         }
     }
-    m_send(frame);
+    m_session.send(frame);
     afterSend(row);
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class LinkSession;
 class QWidget;
 
 // Wires every catalogue button and companion found in the window to the common procedure:
@@ -13,10 +14,10 @@ class QWidget;
 class CommandButtons : public QObject {
     Q_OBJECT
 public:
-    using Send = std::function<void(const QByteArray& frame)>;
     using Report = std::function<void(const QString& message)>;
 
-    CommandButtons(QWidget& window, FormState& state, Send send, Report report);
+    // The frames go to `session`.
+    CommandButtons(QWidget& window, FormState& state, LinkSession& session, Report report);
 
     // Connects the buttons that exist now; call once the panels are built.
     void connectButtons();
@@ -31,6 +32,6 @@ private:
 
     QWidget& m_window;
     FormState& m_state;
-    Send m_send;
+    LinkSession& m_session;
     Report m_report;
 };

@@ -1,5 +1,6 @@
 #include "ui/panels/CommandListPanel.h"
 
+#include "link/LinkSession.h"
 #include "tools/CommandFile.h"
 #include "tools/CommandList.h"
 #include "ui/widgets/Widgets.h"
@@ -75,8 +76,9 @@ QString askWithFileDialog(QWidget* parent, CommandListPanel::Dialog dialog, cons
 
 } // namespace
 
-CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, Send send, Report report)
-    : QObject(&frame), m_frame(frame), m_state(state), m_send(std::move(send)),
+CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, LinkSession& session,
+                                   Report report)
+    : QObject(&frame), m_frame(frame), m_state(state), m_session(session),
       m_report(std::move(report)) {
     setObjectName(QStringLiteral("CommandListPanel"));
     m_askFileName = [this](Dialog dialog, const QString& title, const QString& filter) {
@@ -87,6 +89,8 @@ CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, Send send
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &CommandListPanel::onTick);
+    connect(&m_session.transmitQueue(), &TransmitQueue::roomAvailable, this,
+            &CommandListPanel::roomAvailable);
     buildControls();
 }
 
@@ -209,8 +213,8 @@ void CommandListPanel::onRunToggled(bool on) {
         m_timer.stop();
         m_waitingForRoom = false;
         m_gapBox->setEnabled(true);
-        if (wasRunning && m_flow.stopped) {
-            m_flow.stopped();
+        if (wasRunning) {
+            m_session.dropQueued();
         }
         return;
     }
@@ -238,7 +242,7 @@ void CommandListPanel::roomAvailable() {
 
 void CommandListPanel::onTick() {
     // No entry is skipped: with no room towards the line the run holds here until there is.
-    if (m_flow.hasRoom && !m_flow.hasRoom()) {
+    if (!m_session.transmitQueue().hasRoom()) {
         m_timer.stop();
         m_waitingForRoom = true;
         return;
@@ -255,7 +259,7 @@ void CommandListPanel::onTick() {
         m_timer.stop();
     }
     if (!step.frame.isEmpty()) {
-        m_send(step.frame);
+        m_session.send(step.frame);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class LinkSession;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -16,33 +17,26 @@ class QMenu;
 
 // The automation panel Frame6: the command list List1, recorded into by the ">" companions,
 // completed with delay entries, saved and loaded as command files, and replayed by Timer2
-// while Check1 is ticked.
+// while Check1 is ticked. A run waits for room towards the line, and its stop drops what it
+// queued.
 class CommandListPanel : public QObject {
     Q_OBJECT
 public:
-    using Send = std::function<void(const QByteArray& frame)>;
     using Report = std::function<void(const QString& message)>;
     enum class Dialog { Open, Save };
     // Asks the user for a file name; the empty text means cancelled.
     using AskFileName =
         std::function<QString(Dialog dialog, const QString& title, const QString& filter)>;
 
-    CommandListPanel(QGroupBox& frame, FormState& state, Send send, Report report);
+    // The frames go to `session`.
+    CommandListPanel(QGroupBox& frame, FormState& state, LinkSession& session, Report report);
 
     // Replaces the file dialogs (tests answer them without a display).
     void setFileNameAsker(AskFileName ask) { m_askFileName = std::move(ask); }
 
-    // The way towards the line: whether a frame may be handed over now, and what to do
-    // when the run stops (drop what the run queued).
-    struct Flow {
-        std::function<bool()> hasRoom;
-        std::function<void()> stopped;
-    };
-    void setFlow(Flow flow) { m_flow = std::move(flow); }
+private:
     // Room came towards the line: a run that waited for it goes on.
     void roomAvailable();
-
-private:
     void buildControls();
     void placeDelayBox();
     void onRunToggled(bool on);
@@ -55,10 +49,9 @@ private:
 
     QGroupBox& m_frame;
     FormState& m_state;
-    Send m_send;
+    LinkSession& m_session;
     Report m_report;
     AskFileName m_askFileName;
-    Flow m_flow;
 
     QLineEdit* m_gapBox = nullptr;
     QCheckBox* m_run = nullptr;

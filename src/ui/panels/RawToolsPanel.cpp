@@ -1,6 +1,7 @@
 #include "ui/panels/RawToolsPanel.h"
 
 #include "link/FrameCodec.h"
+#include "link/LinkSession.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QHBoxLayout>
@@ -36,8 +37,8 @@ QHBoxLayout* row(QVBoxLayout* column) {
 
 } // namespace
 
-RawToolsPanel::RawToolsPanel(QWidget& host, FormState& state, Hooks hooks)
-    : QObject(&host), m_state(state), m_hooks(std::move(hooks)) {
+RawToolsPanel::RawToolsPanel(QWidget& host, FormState& state, LinkSession& session, Hooks hooks)
+    : QObject(&host), m_state(state), m_session(session), m_hooks(std::move(hooks)) {
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -111,7 +112,7 @@ void RawToolsPanel::sendHex(RawFraming framing) {
         m_state.RecordToList = false;
         m_hooks.record(FormatHexPairs(*frame));
     }
-    m_hooks.send(*frame);
+    m_session.send(*frame);
 }
 
 void RawToolsPanel::sendString() {
@@ -131,7 +132,7 @@ void RawToolsPanel::sendString() {
         m_state.RecordToList = false;
         m_hooks.record(text);
     }
-    m_hooks.send(frame.bytes);
+    m_session.send(frame.bytes);
 }
 
 void RawToolsPanel::convertToHex() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class LinkSession;
 class QLineEdit;
 class QWidget;
 
@@ -16,14 +17,14 @@ class RawToolsPanel : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<void(const QByteArray& frame)> send; // the transmit path
-        std::function<void(const QString& entry)> record;  // appends an entry to the command list
-        std::function<void()> plcModeOff;                  // unticks the PLC mode
+        std::function<void(const QString& entry)> record; // appends an entry to the command list
+        std::function<void()> plcModeOff;                 // unticks the PLC mode
         std::function<void(const QString& message)> report;
     };
 
-    // Builds the three rows into `host`. The ">" companions are wired by the catalogue.
-    RawToolsPanel(QWidget& host, FormState& state, Hooks hooks);
+    // Builds the three rows into `host`; the frames go to `session`. The ">" companions are
+    // wired by the catalogue.
+    RawToolsPanel(QWidget& host, FormState& state, LinkSession& session, Hooks hooks);
 
 private:
     void sendHex(RawFraming framing);
@@ -32,6 +33,7 @@ private:
     void showCrc(bool highFirst);
 
     FormState& m_state;
+    LinkSession& m_session;
     Hooks m_hooks;
     QLineEdit* m_text = nullptr;     // Text5
     QLineEdit* m_hex = nullptr;      // Text1

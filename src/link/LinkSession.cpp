@@ -1,0 +1,89 @@
+#include "link/LinkSession.h"
+
+#include "link/PlcMapping.h"
+#include "link/TransmitLog.h"
+
+LinkSession::LinkSession(LinkPort& port, QObject* parent)
+    : QObject(parent), m_port(port),
+      m_queue({[this](const QByteArray& bytes) { return m_port.write(bytes); },
+               [this] { return m_port.unsentBytes(); }, [this] { m_port.discardOutput(); },
+               [this] { m_port.flushOutput(); }}) {
+    connect(&m_port, &LinkPort::bytesWritten, &m_queue, &TransmitQueue::bytesWritten);
+    connect(&m_port, &LinkPort::portLost, this, &LinkSession::restart);
+    connect(&m_queue, &TransmitQueue::written, this, &LinkSession::onWritten);
+    connect(&m_gatherer, &ReplyGatherer::replyReady, this, &LinkSession::onReply);
+}
+
+void LinkSession::setSettings(const LinkSettings& settings) {
+    m_settings = settings;
+    m_gatherer.setPlcMode(settings.plcMode);
+}
+
+void LinkSession::portOpened() {
+    m_gatherer.reset();
+    m_gatherer.setBaudRate(m_port.baudRate());
+    m_queue.reset(m_port.baudRate());
+}
+
+void LinkSession::portClosed() {
+    restart();
+}
+
+void LinkSession::restart() {
+    m_queue.reset(m_port.baudRate());
+    m_gatherer.reset();
+}
+
+void LinkSession::send(const QByteArray& frame) {
+    if (!m_port.isOpen()) {
+        return;
+    }
+    Transmission transmission{frame, frame, m_settings.plcMode, m_settings.mode};
+    if (transmission.plcMode) {
+        const PlcMapping mapped =
+            MapToPlcRequest(frame, m_settings.registerBase, m_settings.plcRead);
+        if (mapped.request.isEmpty()) {
+            m_sendLog.beginEntry();
+            logUnmappable(m_sendLog, frame, transmission.selected, mapped.problem);
+            return;
+        }
+        transmission.outgoing = mapped.request;
+    }
+    if (isStopCommand(frame, transmission.selected)) {
+        noteDropped(m_queue.jump(transmission));
+    } else {
+        m_queue.enqueue(transmission);
+    }
+}
+
+void LinkSession::dropQueued() {
+    noteDropped(m_queue.discard());
+}
+
+void LinkSession::receive(const QByteArray& bytes) {
+    m_gatherer.feed(bytes);
+}
+
+void LinkSession::onWritten(const Transmission& transmission) {
+    // The log and the counter say what reached the driver, not what was asked.
+    m_sendLog.beginEntry();
+    logTransmission(m_sendLog, transmission.frame, transmission.selected, transmission.outgoing,
+                    transmission.plcMode);
+    Q_EMIT frameWritten(transmission);
+}
+
+void LinkSession::onReply(const QByteArray& chunk) {
+    m_receiveLog.beginEntry();
+    const ReplyDecoding decoding = decodeReply(chunk);
+    m_receiveLog.prepend(receiveDumpLines(chunk) + decoding.logLine);
+    m_receiveLog.addBytes(chunk.size());
+    Q_EMIT replyDecoded(chunk, decoding);
+}
+
+void LinkSession::noteDropped(int frames) {
+    if (frames > 0) {
+        m_sendLog.beginEntry();
+        m_sendLog.prepend(QStringLiteral("已丢弃 %1 帧未发送\n\r").arg(frames));
+        Q_EMIT framesDropped(frames);
+    }
+}

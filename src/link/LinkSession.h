@@ -1,0 +1,77 @@
+#pragma once
+
+#include "link/FrameCodec.h"
+#include "link/LinkPort.h"
+#include "link/LogModel.h"
+#include "link/ReplyDecoder.h"
+#include "link/ReplyGatherer.h"
+#include "link/TransmitQueue.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// How requests are framed and mapped on their way out.
+struct LinkSettings {
+    ProtocolMode mode = ProtocolMode::Rtu;      // the framing chosen (Combo7)
+    bool plcMode = false;                       // Check2
+    QString registerBase = QStringLiteral("0"); // Text34
+    bool plcRead = true;                        // Option3 (read) / Option4 (write)
+};
+
+// The serial link without a window: the transmit path (PLC mapping, the queue towards the
+// line, the send log) and the receive path (gathering replies, decoding, the receive log).
+// The session does not read the port by itself: whoever owns the port hands its bytes to
+// receive() (the window does it in MSComm1_OnComm). Written bytes and port loss it follows
+// on its own.
+class LinkSession : public QObject {
+    Q_OBJECT
+public:
+    explicit LinkSession(LinkPort& port, QObject* parent = nullptr);
+
+    LinkPort& port() { return m_port; }
+
+    // Also sets the gatherer's PLC mode (PLC replies have standard Modbus lengths).
+    void setSettings(const LinkSettings& settings);
+    const LinkSettings& settings() const { return m_settings; }
+
+    // The port was opened (gatherer and queue start afresh at the port's speed) / closed.
+    void portOpened();
+    void portClosed();
+
+    // The one road to the line: maps in PLC mode, queues (stops jump the queue), logs and
+    // counts when the bytes reached the driver. Nothing is sent while the port is closed.
+    // A frame PLC mode cannot map is logged with the reason and not sent.
+    void send(const QByteArray& frame);
+    // Drops what is queued and not yet written (a command list was stopped).
+    void dropQueued();
+
+    // Bytes from the port: gathered into replies.
+    void receive(const QByteArray& bytes);
+
+    LogModel& sendLog() { return m_sendLog; }
+    LogModel& receiveLog() { return m_receiveLog; }
+    TransmitQueue& transmitQueue() { return m_queue; }
+    ReplyGatherer& gatherer() { return m_gatherer; }
+
+Q_SIGNALS:
+    // One whole reply, logged in the receive log, with what it means for the window.
+    void replyDecoded(const QByteArray& chunk, const ReplyDecoding& decoding);
+    // All bytes of a frame reached the driver (it has been logged and counted).
+    void frameWritten(const Transmission& transmission);
+    // Frames dropped by a stop or by a list being stopped (logged as "已丢弃 N 帧未发送").
+    void framesDropped(int frames);
+
+private:
+    void restart();
+    void onWritten(const Transmission& transmission);
+    void onReply(const QByteArray& chunk);
+    void noteDropped(int frames);
+
+    LinkPort& m_port;
+    LinkSettings m_settings;
+    LogModel m_sendLog;
+    LogModel m_receiveLog;
+    TransmitQueue m_queue;
+    ReplyGatherer m_gatherer;
+};
