@@ -57,7 +57,7 @@ struct Reader {
             isDecimalText(text) ? roundToRange(ParseNumberText(text), min, max) : std::nullopt;
         if (!value) {
             problem = QStringLiteral("%1: %2 must be a number from %3 to %4%5, not '%6'")
-                          .arg(QLatin1StringView(command.name), name)
+                          .arg(typedName(command), name)
                           .arg(min)
                           .arg(max)
                           .arg(unit, text);
@@ -74,7 +74,7 @@ struct Reader {
         }
         if ((!joined.isEmpty() && bytes.isEmpty()) || bytes.size() > maxBytes) {
             problem = QStringLiteral("%1: %2 must be at most %3 bytes in hex, not '%4'")
-                          .arg(QLatin1StringView(command.name), name)
+                          .arg(typedName(command), name)
                           .arg(maxBytes)
                           .arg(texts.join(QLatin1Char(' ')));
             return std::nullopt;
@@ -100,6 +100,10 @@ bool takesByteList(ArgumentKind kind) {
 }
 
 } // namespace
+
+QString typedName(const DriverCommand& command) {
+    return QString::fromLatin1(command.name).replace(u'_', u'-');
+}
 
 QString argumentSynopsis(const DriverCommand& command) {
     switch (command.argument) {
@@ -171,7 +175,7 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
     if (!countOk) {
         built.problem =
             QStringLiteral("%1 takes %2 (%3), got %4 argument(s)")
-                .arg(QLatin1StringView(command.name),
+                .arg(typedName(command),
                      wanted == 0 ? QStringLiteral("no arguments") : argumentSynopsis(command),
                      wanted == 0 ? QStringLiteral("none") : argumentRanges(command))
                 .arg(arguments.size());
@@ -190,7 +194,7 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
             isHexText(text) ? hexToByteField(ParseHexText(text)) : std::nullopt;
         if (!byte) {
             read.problem = QStringLiteral("%1: HEX must be a byte in hex, 00..FF, not '%2'")
-                               .arg(QLatin1StringView(command.name), text);
+                               .arg(typedName(command), text);
             break;
         }
         data.append(char(*byte));
@@ -212,7 +216,7 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                                                : std::nullopt;
         if (!code) {
             read.problem = QStringLiteral("%1: BAUD must be one of %2, not '%3'")
-                               .arg(QLatin1StringView(command.name), lineSpeedList(), arguments[0]);
+                               .arg(typedName(command), lineSpeedList(), arguments[0]);
             break;
         }
         data.append(char(*code));
@@ -222,7 +226,7 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
         const std::optional<quint8> code = canRateCodeForText(arguments[0].toUpper());
         if (!code) {
             read.problem = QStringLiteral("%1: RATE must be one of %2, not '%3'")
-                               .arg(QLatin1StringView(command.name), canRateList(), arguments[0]);
+                               .arg(typedName(command), canRateList(), arguments[0]);
             break;
         }
         data.append(char(*code));

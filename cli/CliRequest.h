@@ -24,5 +24,8 @@ struct BuiltRequest {
 BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                           const QStringList& arguments);
 
+// The name as typed on the command line: "set-start-speed".
+QString typedName(const DriverCommand& command);
+
 // A device address in hex, 0..FF.
 std::optional<quint8> parseAddress(const QString& text);

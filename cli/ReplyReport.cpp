@@ -1,5 +1,7 @@
 #include "ReplyReport.h"
 
+#include "CliRequest.h"
+
 #include "link/FrameCodec.h"
 #include "protocol/BigEndian.h"
 
@@ -45,8 +47,9 @@ QString hexCode(quint8 code) {
     return QStringLiteral("0x") + hexByte(code);
 }
 
+// As typed on the command line, for the lines a person reads.
 QString commandName(const DriverCommand* command, quint8 code) {
-    return command ? QString::fromLatin1(command->name) : hexCode(code);
+    return command ? typedName(*command) : hexCode(code);
 }
 
 // Lamp bytes are 1 for a switch or input that is not active.
@@ -289,7 +292,8 @@ ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
     }
     report.json[QStringLiteral("address")] = report.address;
     report.json[QStringLiteral("code")] = hexCode(report.code);
-    report.json[QStringLiteral("command")] = commandName(report.command, report.code);
+    report.json[QStringLiteral("command")] =
+        report.command ? QString::fromLatin1(report.command->name) : hexCode(report.code);
     report.json[QStringLiteral("raw")] = FormatHexPairs(chunk).trimmed();
     return report;
 }

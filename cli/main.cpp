@@ -46,8 +46,7 @@ int usageError(const QString& message) {
 
 void printCommandList() {
     for (const DriverCommand& command : driverCommands()) {
-        QString name = QString::fromLatin1(command.name);
-        name.replace(u'_', u'-');
+        const QString name = typedName(command);
         QString details = argumentRanges(command);
         if (command.argument == ArgumentKind::None && command.unit) {
             details = QStringLiteral("reply in %1").arg(QLatin1StringView(command.unit));

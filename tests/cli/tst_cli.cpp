@@ -60,6 +60,7 @@ private Q_SLOTS:
     void refusedBeforeSending();
     void portCannotBeOpened_data();
     void portCannotBeOpened();
+    void lineHungUpWhileWaiting();
     void jsonAndFrames();
     void commandFile_data();
     void commandFile();
@@ -119,19 +120,19 @@ void TstCli::conversation_data() {
         << QStringLiteral("查询设备地址:当前地址为2A") << QString() << 0;
     QTest::newRow("RTU failure reply")
         << QStringList() << QStringList() << QList<QStringList>() << tooFast
-        << QStringLiteral("failure reply to set_start_speed: "
+        << QStringLiteral("failure reply to set-start-speed: "
                           "error 0x04 (parameter out of range)")
         << QString() << 2;
     QTest::newRow("ASC failure reply") << QStringList() << asc << QList<QStringList>() << tooFast
-                                       << QStringLiteral("failure reply to set_start_speed: "
+                                       << QStringLiteral("failure reply to set-start-speed: "
                                                          "error 0x04 (parameter out of range)")
                                        << QString() << 2;
     QTest::newRow("PLC exception") << QStringList() << plc << QList<QStringList>() << tooFast
-                                   << QStringLiteral("failure reply to set_start_speed: Modbus "
+                                   << QStringLiteral("failure reply to set-start-speed: Modbus "
                                                      "exception 0x03 (illegal data value)")
                                    << QString() << 2;
     QTest::newRow("reply in pieces")
-        << QStringList{QStringLiteral("--split-reply"), QStringLiteral("2:15")} << QStringList()
+        << QStringList{QStringLiteral("--split-reply"), QStringLiteral("2:5")} << QStringList()
         << QList<QStringList>() << querySpeed << QStringLiteral("查询运动初速度: 500 pulses/s")
         << QString() << 0;
     QTest::newRow("stray bytes after the reply")
@@ -277,7 +278,7 @@ void TstCli::refusedBeforeSending_data() {
         << QStringList{QStringLiteral("can-send"), QStringLiteral("010203040506")}
         << QStringLiteral("HEX must be at most 5 bytes");
     QTest::newRow("argument missing") << QStringList{QStringLiteral("set-max-speed")}
-                                      << QStringLiteral("set_max_speed takes VALUE");
+                                      << QStringLiteral("set-max-speed takes VALUE");
     QTest::newRow("argument too many")
         << QStringList{QStringLiteral("handshake"), QStringLiteral("1")}
         << QStringLiteral("handshake takes no arguments");
@@ -331,6 +332,23 @@ void TstCli::portCannotBeOpened() {
     const CliResult result = finishCli(process);
     QCOMPARE(result.exitCode, 4);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
+}
+
+// An adapter pulled while the tool waits: it says so and ends at once, not at its timeout.
+void TstCli::lineHungUpWhileWaiting() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    pty.releaseSlave();
+    // The tool must not inherit the master, or closing it here would hang nothing up.
+    QCOMPARE(::fcntl(pty.masterFd(), F_SETFD, FD_CLOEXEC), 0);
+    QProcess process;
+    startCli(process, {QStringLiteral("--port"), pty.slavePath(), QStringLiteral("-t"),
+                       QStringLiteral("600000"), QStringLiteral("handshake")});
+    QCOMPARE(pty.read(5, 10000).size(), 5);
+    pty.closeMaster();
+    const CliResult result = finishCli(process);
+    QCOMPARE(result.exitCode, 4);
+    QVERIFY2(result.err.contains(QStringLiteral("已断开")), qPrintable(result.err));
 }
 
 void TstCli::jsonAndFrames() {
@@ -393,7 +411,7 @@ void TstCli::commandFile_data() {
         << QStringList{QStringLiteral("查询运动初速度: 500 pulses/s")} << 0;
     QTest::newRow("a refusal fails the run")
         << QStringList{tooFast, QStringLiteral("Delay:50"), handshake} << QStringList()
-        << QStringList{QStringLiteral("failure reply to set_start_speed: error 0x04 "
+        << QStringList{QStringLiteral("failure reply to set-start-speed: error 0x04 "
                                       "(parameter out of range)"),
                        QStringLiteral("请求握手命令:")}
         << 2;
