@@ -166,9 +166,12 @@ void CliRunner::tick() {
         ++m_missing;
     }
     ListStep step;
-    const bool skipped = classifyEntry(list.at(m_index)) == EntryKind::Empty;
+    // A jump may lead outside the list, where there is no entry.
+    const bool inside = m_index >= 0 && m_index < count;
+    const bool skipped = !inside || classifyEntry(list.at(m_index)) == EntryKind::Empty;
     if (skipped) {
-        // The window's run idles on an empty entry for ever; a script steps over it.
+        // The window's run idles on an empty entry (or outside the list) for ever; a script
+        // steps on towards the first entry.
         step = {QByteArray(), qint16(m_index + 1 < count ? m_index + 1 : 0), 0};
     } else {
         step = stepCommandList(

@@ -422,6 +422,10 @@ void TstCli::commandFile_data() {
         << QStringList{QStringLiteral("请求握手命令:"), QStringLiteral("请求握手命令:"),
                        QStringLiteral("请求握手命令:")}
         << 0;
+    QTest::newRow("a jump outside the list")
+        << QStringList{handshake, QStringLiteral("GoIdx:-3")}
+        << QStringList{QStringLiteral("--gap"), QStringLiteral("20")}
+        << QStringList{QStringLiteral("请求握手命令:")} << 0;
     QTest::newRow("empty lines are stepped over")
         << QStringList{QString(), handshake, QString()}
         << QStringList{QStringLiteral("--gap"), QStringLiteral("20")}
