@@ -132,7 +132,7 @@ void TstCli::conversation_data() {
                                                      "exception 0x03 (illegal data value)")
                                    << QString() << 2;
     QTest::newRow("reply in pieces")
-        << QStringList{QStringLiteral("--split-reply"), QStringLiteral("2:5")} << QStringList()
+        << QStringList{QStringLiteral("--split-reply"), QStringLiteral("3:0")} << QStringList()
         << QList<QStringList>() << querySpeed << QStringLiteral("查询运动初速度: 500 pulses/s")
         << QString() << 0;
     QTest::newRow("stray bytes after the reply")
