@@ -27,7 +27,8 @@ done
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
-for path in usr/bin/torvane-workbench usr/bin/torvane-drive-sim \
+for path in usr/bin/torvane-workbench usr/bin/torvane-drive-sim usr/bin/torvane-cli \
+    usr/share/man/man1/torvane-cli.1 \
     usr/share/applications/com.torvane.Workbench.desktop \
     usr/share/icons/hicolor/scalable/apps/com.torvane.Workbench.svg \
     usr/share/metainfo/com.torvane.Workbench.metainfo.xml \
@@ -54,6 +55,10 @@ appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli validate-t
 timeout 60 "$root/usr/bin/torvane-drive-sim" --help >"$scratch/help.txt" ||
     fail "torvane-drive-sim --help ended with status $?"
 grep -q -- --device "$scratch/help.txt" || fail "torvane-drive-sim --help shows no options"
+
+timeout 60 "$root/usr/bin/torvane-cli" --help >"$scratch/cli-help.txt" ||
+    fail "torvane-cli --help ended with status $?"
+grep -q "Exit codes" "$scratch/cli-help.txt" || fail "torvane-cli --help shows no exit codes"
 
 # A workbench that does not start and quit on its own is a failure, not a hang.
 QT_QPA_PLATFORM=offscreen timeout 60 "$root/usr/bin/torvane-workbench" --check-start ||

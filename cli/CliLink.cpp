@@ -1,0 +1,44 @@
+#include "CliLink.h"
+
+#include "link/PlcMapping.h"
+#include "serial/CommPort.h"
+
+CliLink::CliLink(CommPort& port, QObject* parent) : QObject(parent), m_port(port) {
+    connect(&m_port, &CommPort::bytesArrived, this, &CliLink::receive);
+    connect(&m_gatherer, &ReplyGatherer::replyReady, this,
+            [this](const QByteArray& chunk) { Q_EMIT replyDecoded(chunk, decodeReply(chunk)); });
+}
+
+void CliLink::setSettings(const CliLinkSettings& settings) {
+    m_settings = settings;
+    m_gatherer.setPlcMode(settings.plcMode);
+}
+
+void CliLink::portOpened() {
+    m_gatherer.reset();
+    m_gatherer.setBaudRate(m_port.baudRate());
+}
+
+void CliLink::portClosed() {
+    m_gatherer.reset();
+}
+
+void CliLink::send(const QByteArray& frame) {
+    if (!m_port.isOpen()) {
+        return;
+    }
+    QByteArray bytes = frame;
+    if (m_settings.plcMode) {
+        bytes = MapToPlcRequest(frame, m_settings.registerBase, m_settings.plcRead).request;
+        if (bytes.isEmpty()) {
+            return;
+        }
+    }
+    if (m_port.write(bytes)) {
+        Q_EMIT frameWritten(bytes);
+    }
+}
+
+void CliLink::receive(const QByteArray& bytes) {
+    m_gatherer.feed(bytes);
+}

@@ -1,0 +1,296 @@
+#include "CliRequest.h"
+
+#include "link/TextParsing.h"
+#include "protocol/BigEndian.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The window reads typed numbers leniently (unreadable text is 0); a script's typo must not
+// be sent as 0, so the whole argument has to be a number in the window's notation.
+bool isDecimalText(const QString& text) {
+    static const QRegularExpression decimal(
+        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?$|^&[hH][0-9A-Fa-f]+$)"));
+    return decimal.match(text.trimmed()).hasMatch();
+}
+
+bool isHexText(const QString& text) {
+    static const QRegularExpression hex(QStringLiteral(R"(^[0-9A-Fa-f]+$)"));
+    return hex.match(text.trimmed()).hasMatch();
+}
+
+QString unitSuffix(const DriverCommand& command) {
+    return command.unit ? QStringLiteral(" %1").arg(QLatin1StringView(command.unit)) : QString();
+}
+
+QString numberRange(const DriverCommand& command) {
+    return QStringLiteral("%1..%2%3")
+        .arg(command.minValue)
+        .arg(command.maxValue)
+        .arg(unitSuffix(command));
+}
+
+QString lineSpeedList() {
+    QStringList rates;
+    for (const LineSpeed& speed : kLineSpeeds) {
+        rates << QString::number(speed.rate);
+    }
+    return rates.join(QLatin1Char('|'));
+}
+
+QString canRateList() {
+    QStringList rates;
+    for (const CanRate& rate : kCanRates) {
+        rates << QLatin1StringView(rate.text);
+    }
+    return rates.join(QLatin1Char('|'));
+}
+
+struct Reader {
+    const DriverCommand& command;
+    QString problem;
+
+    std::optional<qint64> number(const QString& name, const QString& text, qint64 min, qint64 max,
+                                 const QString& unit = {}) {
+        const std::optional<qint64> value =
+            isDecimalText(text) ? roundToRange(ParseNumberText(text), min, max) : std::nullopt;
+        if (!value) {
+            problem = QStringLiteral("%1: %2 must be a number from %3 to %4%5, not '%6'")
+                          .arg(typedName(command), name)
+                          .arg(min)
+                          .arg(max)
+                          .arg(unit, text);
+        }
+        return value;
+    }
+
+    std::optional<QByteArray> hexBytes(const QString& name, const QStringList& texts,
+                                       int maxBytes) {
+        const QString joined = texts.join(QString());
+        QByteArray bytes;
+        if (joined.isEmpty() || isHexText(joined)) {
+            bytes = HexTextToBytes(joined);
+        }
+        if ((!joined.isEmpty() && bytes.isEmpty()) || bytes.size() > maxBytes) {
+            problem = QStringLiteral("%1: %2 must be at most %3 bytes in hex, not '%4'")
+                          .arg(typedName(command), name)
+                          .arg(maxBytes)
+                          .arg(texts.join(QLatin1Char(' ')));
+            return std::nullopt;
+        }
+        return bytes;
+    }
+};
+
+int argumentCount(ArgumentKind kind) {
+    switch (kind) {
+    case ArgumentKind::None:
+        return 0;
+    case ArgumentKind::Direction24:
+    case ArgumentKind::TwoBytes:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+bool takesByteList(ArgumentKind kind) {
+    return kind == ArgumentKind::IoCommand || kind == ArgumentKind::Bytes;
+}
+
+} // namespace
+
+QString typedName(const DriverCommand& command) {
+    return QString::fromLatin1(command.name).replace(u'_', u'-');
+}
+
+QString argumentSynopsis(const DriverCommand& command) {
+    switch (command.argument) {
+    case ArgumentKind::None:
+        return {};
+    case ArgumentKind::HexByte:
+        return QStringLiteral("HEX");
+    case ArgumentKind::Flag:
+        return QStringLiteral("FLAG");
+    case ArgumentKind::LineSpeedCode:
+        return QStringLiteral("BAUD");
+    case ArgumentKind::CanRateCode:
+        return QStringLiteral("RATE");
+    case ArgumentKind::InputNumber:
+        return QStringLiteral("INPUT");
+    case ArgumentKind::Int32:
+        return QStringLiteral("VALUE");
+    case ArgumentKind::Direction24:
+        return QStringLiteral("DIRECTION AMOUNT");
+    case ArgumentKind::TwoBytes:
+        return QStringLiteral("BYTE1 BYTE2");
+    case ArgumentKind::IoCommand:
+        return QStringLiteral("INPUT [HEX...]");
+    case ArgumentKind::Bytes:
+        return QStringLiteral("[HEX...]");
+    }
+    return {};
+}
+
+QString argumentRanges(const DriverCommand& command) {
+    switch (command.argument) {
+    case ArgumentKind::None:
+        return {};
+    case ArgumentKind::HexByte:
+        return QStringLiteral("HEX 00..FF");
+    case ArgumentKind::Flag:
+        return QStringLiteral("FLAG 0|1");
+    case ArgumentKind::LineSpeedCode:
+        return QStringLiteral("BAUD %1").arg(lineSpeedList());
+    case ArgumentKind::CanRateCode:
+        return QStringLiteral("RATE %1").arg(canRateList());
+    case ArgumentKind::InputNumber:
+        return QStringLiteral("INPUT %1").arg(numberRange(command));
+    case ArgumentKind::Int32:
+        return QStringLiteral("VALUE %1").arg(numberRange(command));
+    case ArgumentKind::Direction24:
+        return QStringLiteral("DIRECTION 0 (forward)|1 (reverse), AMOUNT %1")
+            .arg(numberRange(command));
+    case ArgumentKind::TwoBytes:
+        return QStringLiteral("BYTE1, BYTE2 %1").arg(numberRange(command));
+    case ArgumentKind::IoCommand:
+        return QStringLiteral("INPUT %1, HEX the stored request [code][length][data], "
+                              "none to clear, at most %2 bytes")
+            .arg(numberRange(command))
+            .arg(command.maxDataLength - 1);
+    case ArgumentKind::Bytes:
+        return QStringLiteral("HEX at most %1 bytes").arg(command.maxDataLength);
+    }
+    return {};
+}
+
+BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
+                          const QStringList& arguments) {
+    BuiltRequest built;
+    const int wanted = argumentCount(command.argument);
+    const bool countOk = takesByteList(command.argument)
+                             ? arguments.size() >= (command.argument == ArgumentKind::IoCommand)
+                             : arguments.size() == wanted;
+    if (!countOk) {
+        built.problem =
+            QStringLiteral("%1 takes %2 (%3), got %4 argument(s)")
+                .arg(typedName(command),
+                     wanted == 0 ? QStringLiteral("no arguments") : argumentSynopsis(command),
+                     wanted == 0 ? QStringLiteral("none") : argumentRanges(command))
+                .arg(arguments.size());
+        return built;
+    }
+
+    Reader read{command, {}};
+    const QString unit = unitSuffix(command);
+    QByteArray data;
+    switch (command.argument) {
+    case ArgumentKind::None:
+        break;
+    case ArgumentKind::HexByte: {
+        const QString& text = arguments[0];
+        const std::optional<quint8> byte =
+            isHexText(text) ? hexToByteField(ParseHexText(text)) : std::nullopt;
+        if (!byte) {
+            read.problem = QStringLiteral("%1: HEX must be a byte in hex, 00..FF, not '%2'")
+                               .arg(typedName(command), text);
+            break;
+        }
+        data.append(char(*byte));
+        break;
+    }
+    case ArgumentKind::Flag:
+    case ArgumentKind::InputNumber: {
+        const QString name = command.argument == ArgumentKind::Flag ? QStringLiteral("FLAG")
+                                                                    : QStringLiteral("INPUT");
+        if (const auto value =
+                read.number(name, arguments[0], command.minValue, command.maxValue)) {
+            data.append(char(*value));
+        }
+        break;
+    }
+    case ArgumentKind::LineSpeedCode: {
+        const std::optional<quint8> code = isDecimalText(arguments[0])
+                                               ? baudCodeForRate(int(ParseNumberText(arguments[0])))
+                                               : std::nullopt;
+        if (!code) {
+            read.problem = QStringLiteral("%1: BAUD must be one of %2, not '%3'")
+                               .arg(typedName(command), lineSpeedList(), arguments[0]);
+            break;
+        }
+        data.append(char(*code));
+        break;
+    }
+    case ArgumentKind::CanRateCode: {
+        const std::optional<quint8> code = canRateCodeForText(arguments[0].toUpper());
+        if (!code) {
+            read.problem = QStringLiteral("%1: RATE must be one of %2, not '%3'")
+                               .arg(typedName(command), canRateList(), arguments[0]);
+            break;
+        }
+        data.append(char(*code));
+        break;
+    }
+    case ArgumentKind::Int32:
+        if (const auto value = read.number(QStringLiteral("VALUE"), arguments[0], command.minValue,
+                                           command.maxValue, unit)) {
+            appendBigEndian32(data, quint32(qint32(*value)));
+        }
+        break;
+    case ArgumentKind::Direction24: {
+        const auto direction = read.number(QStringLiteral("DIRECTION"), arguments[0], 0, 1);
+        const auto amount = direction ? read.number(QStringLiteral("AMOUNT"), arguments[1],
+                                                    command.minValue, command.maxValue, unit)
+                                      : std::nullopt;
+        if (amount) {
+            appendBigEndian32(data, quint32(*amount));
+            data[0] = char(*direction);
+        }
+        break;
+    }
+    case ArgumentKind::TwoBytes: {
+        const auto first =
+            read.number(QStringLiteral("BYTE1"), arguments[0], command.minValue, command.maxValue);
+        const auto second = first ? read.number(QStringLiteral("BYTE2"), arguments[1],
+                                                command.minValue, command.maxValue)
+                                  : std::nullopt;
+        if (second) {
+            data.append(char(*first));
+            data.append(char(*second));
+        }
+        break;
+    }
+    case ArgumentKind::IoCommand: {
+        const auto input =
+            read.number(QStringLiteral("INPUT"), arguments[0], command.minValue, command.maxValue);
+        const auto stored = input ? read.hexBytes(QStringLiteral("HEX"), arguments.mid(1),
+                                                  command.maxDataLength - 1)
+                                  : std::nullopt;
+        if (stored) {
+            data.append(char(*input));
+            data.append(*stored);
+        }
+        break;
+    }
+    case ArgumentKind::Bytes:
+        if (const auto bytes =
+                read.hexBytes(QStringLiteral("HEX"), arguments, command.maxDataLength)) {
+            data = *bytes;
+        }
+        break;
+    }
+    if (!read.problem.isEmpty()) {
+        built.problem = read.problem;
+        return built;
+    }
+    built.request.append(char(address));
+    built.request.append(char(command.code));
+    built.request.append(char(data.size()));
+    built.request.append(data);
+    return built;
+}
+
+std::optional<quint8> parseAddress(const QString& text) {
+    return isHexText(text) ? hexToByteField(ParseHexText(text)) : std::nullopt;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "protocol/DriverCommands.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A command of the table with the arguments typed after it, checked and turned into request
+// bytes [address][code][data length][data].
+
+// "VALUE", "DIRECTION AMOUNT", ... ("" for none).
+QString argumentSynopsis(const DriverCommand& command);
+// What each argument accepts, with its unit ("" for none).
+QString argumentRanges(const DriverCommand& command);
+
+struct BuiltRequest {
+    QByteArray request; // empty when refused
+    QString problem;    // names the argument and what it accepts
+};
+
+BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
+                          const QStringList& arguments);
+
+// The name as typed on the command line: "set-start-speed".
+QString typedName(const DriverCommand& command);
+
+// A device address in hex, 0..FF.
+std::optional<quint8> parseAddress(const QString& text);

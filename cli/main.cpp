@@ -1,0 +1,256 @@
+// torvane-cli: one request of the drivers' command protocol (or a command file) from the
+// command line, for scripted tests and production lines.
+
+#include "CliRequest.h"
+#include "CliRunner.h"
+#include "link/PlcMapping.h"
+#include "link/TextParsing.h"
+#include "tools/CommandFile.h"
+#include "tools/CommandList.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const char* const kDescription =
+    "Sends one request of the drivers' command protocol over a serial line and prints the\n"
+    "decoded reply, or runs a command file of the workbench's command list.\n"
+    "\n"
+    "COMMAND is a name from 'torvane-cli list' (e.g. query-start-speed, set-start-speed 1000,\n"
+    "move-relative -10000); options come before it.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  a well-formed reply was received (for a --run: to every request)\n"
+    "  1  no well-formed reply before the timeout\n"
+    "  2  a failure reply (the driver's error code, or a Modbus exception in PLC mode)\n"
+    "  3  bad usage, or a value that does not fit its field (nothing is sent)\n"
+    "  4  the port cannot be opened, or was lost";
+
+void writeLine(FILE* stream, const QString& line) {
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+int usageError(const QString& message) {
+    writeLine(stderr, QStringLiteral("torvane-cli: ") + message);
+    writeLine(stderr, QStringLiteral("Try 'torvane-cli --help'."));
+    return ExitUsage;
+}
+
+void printCommandList() {
+    for (const DriverCommand& command : driverCommands()) {
+        const QString name = typedName(command);
+        QString details = argumentRanges(command);
+        if (command.argument == ArgumentKind::None && command.unit) {
+            details = QStringLiteral("reply in %1").arg(QLatin1StringView(command.unit));
+        }
+        writeLine(stdout, QStringLiteral("0x%1  %2 %3  %4")
+                              .arg(hexByte(command.code), name.leftJustified(30),
+                                   argumentSynopsis(command).leftJustified(16), details)
+                              .trimmed());
+    }
+}
+
+std::optional<int> wholeNumber(const QString& text, int min, int max) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value >= min && value <= max ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("torvane-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    // Everything after COMMAND is its arguments, negative numbers included.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    // -v is --verbose, so the version has its long name alone.
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Show the version and exit."));
+    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
+                                  QStringLiteral("Serial device path, or COM1..COM9 as in the "
+                                                 "workbench (TORVANE_COMn names the device)."),
+                                  QStringLiteral("PATH|COMn"));
+    const QCommandLineOption baud({QStringLiteral("b"), QStringLiteral("baud")},
+                                  QStringLiteral("Line speed (default 9600), 8N1."),
+                                  QStringLiteral("N"), QStringLiteral("9600"));
+    const QCommandLineOption address({QStringLiteral("a"), QStringLiteral("address")},
+                                     QStringLiteral("Device address in hex, 0..FF (default 1; "
+                                                    "0 is a broadcast, which gets no reply)."),
+                                     QStringLiteral("HEX"), QStringLiteral("1"));
+    const QCommandLineOption asc(QStringLiteral("asc"),
+                                 QStringLiteral("ASC framing (text with LRC) instead of RTU."));
+    const QCommandLineOption plc(QStringLiteral("plc"),
+                                 QStringLiteral("PLC mode: send a standard Modbus register "
+                                                "request at register BASE + command code."),
+                                 QStringLiteral("BASE"));
+    const QCommandLineOption read(QStringLiteral("read"),
+                                  QStringLiteral("PLC mode: read registers (function 3); the "
+                                                 "default for queries."));
+    const QCommandLineOption write(QStringLiteral("write"),
+                                   QStringLiteral("PLC mode: write registers (function 16); "
+                                                  "the default for the other commands."));
+    const QCommandLineOption timeout({QStringLiteral("t"), QStringLiteral("timeout")},
+                                     QStringLiteral("Wait at most MS for a reply (default "
+                                                    "1000)."),
+                                     QStringLiteral("MS"), QStringLiteral("1000"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print one JSON object per reply."));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("Print the value alone (query-status: 1 "
+                                                  "moving, 0 stopped)."));
+    const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
+                                     QStringLiteral("Show the frames sent (>) and received (<) "
+                                                    "in hex on standard error."));
+    const QCommandLineOption run(QStringLiteral("run"),
+                                 QStringLiteral("Run a command file (hex lines, Delay:MS, "
+                                                "GoIdx:N) and print each reply."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption loop(QStringLiteral("loop"),
+                                  QStringLiteral("Passes over the --run file (default 1; 0 "
+                                                 "repeats until interrupted)."),
+                                  QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption gap(QStringLiteral("gap"),
+                                 QStringLiteral("MS between --run entries without a Delay entry "
+                                                "(default 1000, 1..65535)."),
+                                 QStringLiteral("MS"), QStringLiteral("1000"));
+    parser.addOptions({versionOption, port, baud, address, asc, plc, read, write, timeout, json,
+                       quiet, verbose, run, loop, gap});
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 QStringLiteral("A command name, or 'list' to show them all."));
+    parser.addPositionalArgument(QStringLiteral("ARGS"), QStringLiteral("The command's arguments."),
+                                 QStringLiteral("[ARGS...]"));
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        return usageError(parser.errorText());
+    }
+    if (parser.isSet(helpOption)) {
+        writeLine(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        writeLine(stdout, QStringLiteral("torvane-cli ") + QCoreApplication::applicationVersion());
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.value(0) == QStringLiteral("list") && !parser.isSet(run)) {
+        printCommandList();
+        return 0;
+    }
+
+    CliOptions options;
+    options.port = parser.value(port);
+    if (options.port.isEmpty()) {
+        return usageError(QStringLiteral("--port is required"));
+    }
+    const std::optional<int> speed = wholeNumber(parser.value(baud), 1, 4000000);
+    const std::optional<quint8> device = parseAddress(parser.value(address));
+    const std::optional<int> wait = wholeNumber(parser.value(timeout), 1, 600000);
+    const std::optional<int> passes = wholeNumber(parser.value(loop), 0, 1000000);
+    const std::optional<int> entryGap = gapFromText(parser.value(gap));
+    if (!speed) {
+        return usageError(QStringLiteral("--baud must be a line speed in baud, not '%1'")
+                              .arg(parser.value(baud)));
+    }
+    if (!device) {
+        return usageError(QStringLiteral("--address must be a byte in hex, 00..FF, not '%1'")
+                              .arg(parser.value(address)));
+    }
+    if (!wait) {
+        return usageError(
+            QStringLiteral("--timeout must be 1..600000 ms, not '%1'").arg(parser.value(timeout)));
+    }
+    if (!passes) {
+        return usageError(
+            QStringLiteral("--loop must be 0..1000000, not '%1'").arg(parser.value(loop)));
+    }
+    if (!entryGap) {
+        return usageError(
+            QStringLiteral("--gap must be 1..65535 ms, not '%1'").arg(parser.value(gap)));
+    }
+    if (parser.isSet(json) && parser.isSet(quiet)) {
+        return usageError(QStringLiteral("--json and --quiet exclude each other"));
+    }
+    if (parser.isSet(read) && parser.isSet(write)) {
+        return usageError(QStringLiteral("--read and --write exclude each other"));
+    }
+    if ((parser.isSet(read) || parser.isSet(write)) && !parser.isSet(plc)) {
+        return usageError(QStringLiteral("--read and --write apply to --plc"));
+    }
+    options.baud = *speed;
+    options.address = *device;
+    options.timeoutMs = *wait;
+    options.loops = *passes;
+    options.gapMs = *entryGap;
+    options.verbose = parser.isSet(verbose);
+    options.output = parser.isSet(json)    ? OutputStyle::Json
+                     : parser.isSet(quiet) ? OutputStyle::Quiet
+                                           : OutputStyle::Plain;
+    options.link.mode = parser.isSet(asc) ? ProtocolMode::Asc : ProtocolMode::Rtu;
+    options.link.plcMode = parser.isSet(plc);
+    options.link.registerBase = parser.value(plc);
+    if (options.link.plcMode) {
+        const double base = ParseNumberText(options.link.registerBase);
+        if (!std::isfinite(base) || base < 0 || base > kMaxRegisterBase) {
+            return usageError(QStringLiteral("--plc BASE must be a register base 0..%1, not '%2'")
+                                  .arg(kMaxRegisterBase)
+                                  .arg(options.link.registerBase));
+        }
+    }
+
+    if (parser.isSet(run)) {
+        if (!positional.isEmpty()) {
+            return usageError(QStringLiteral("--run takes no COMMAND"));
+        }
+        const LoadedCommandFile loaded = LoadCommandFile(parser.value(run));
+        if (!loaded.problem.isEmpty()) {
+            return usageError(loaded.problem);
+        }
+        if (std::ranges::all_of(loaded.entries,
+                                [](const QString& entry) { return entry.isEmpty(); })) {
+            return usageError(QStringLiteral("%1 holds no entries").arg(parser.value(run)));
+        }
+        options.runList = loaded.entries;
+        options.link.plcRead = !parser.isSet(write);
+    } else {
+        if (positional.isEmpty()) {
+            return usageError(QStringLiteral("no COMMAND given"));
+        }
+        const DriverCommand* command = findDriverCommand(positional.first());
+        if (command == nullptr) {
+            return usageError(QStringLiteral("unknown command '%1' (see 'torvane-cli list')")
+                                  .arg(positional.first()));
+        }
+        const BuiltRequest built = buildRequest(*command, options.address, positional.mid(1));
+        if (!built.problem.isEmpty()) {
+            return usageError(built.problem);
+        }
+        options.request = built.request;
+        options.link.plcRead =
+            parser.isSet(read) || (!parser.isSet(write) && command->plcRegisters > 0);
+        if (options.link.plcMode) {
+            const PlcMapping mapping =
+                MapToPlcRequest(BuildFrame(options.request, options.link.mode),
+                                options.link.registerBase, options.link.plcRead);
+            if (mapping.request.isEmpty()) {
+                return usageError(mapping.problem);
+            }
+        }
+    }
+
+    CliRunner runner(std::move(options));
+    QTimer::singleShot(0, &runner, &CliRunner::start);
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,458 @@
+// torvane-cli run as a script runs it: against the simulator for whole conversations, and
+// against a bare pseudo-terminal whose far side the test reads for the exact bytes sent.
+
+#include "PtyPair.h"
+#include "ReferenceChecksums.h"
+#include "SimulatorProcess.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+void startCli(QProcess& process, const QStringList& arguments) {
+    process.start(QStringLiteral(CLI_PATH), arguments);
+}
+
+CliResult finishCli(QProcess& process) {
+    CliResult result;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+CliResult runCli(const QStringList& arguments) {
+    QProcess process;
+    startCli(process, arguments);
+    return finishCli(process);
+}
+
+QStringList lines(const QString& text) {
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TstCli : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void conversation_data();
+    void conversation();
+    void requestOnTheLine_data();
+    void requestOnTheLine();
+    void refusedBeforeSending_data();
+    void refusedBeforeSending();
+    void portCannotBeOpened_data();
+    void portCannotBeOpened();
+    void lineHungUpWhileWaiting();
+    void jsonAndFrames();
+    void commandFile_data();
+    void commandFile();
+};
+
+// One simulator per row: its options, the commands run first (each must succeed), then the
+// command checked with its output and exit code.
+void TstCli::conversation_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QList<QStringList>>("before");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("exitCode");
+
+    const QList<QStringList> setSpeed{{QStringLiteral("set-start-speed"), QStringLiteral("1234")}};
+    const QStringList querySpeed{QStringLiteral("query-start-speed")};
+    const QStringList tooFast{QStringLiteral("set-start-speed"), QStringLiteral("2000000")};
+    const QStringList asc{QStringLiteral("--asc")};
+    const QStringList plc{QStringLiteral("--plc"), QStringLiteral("0")};
+
+    QTest::newRow("RTU handshake") << QStringList() << QStringList() << QList<QStringList>()
+                                   << QStringList{QStringLiteral("handshake")}
+                                   << QStringLiteral("请求握手命令:") << QString() << 0;
+    QTest::newRow("RTU value set, then read")
+        << QStringList() << QStringList() << setSpeed << querySpeed
+        << QStringLiteral("查询运动初速度: 1234 pulses/s") << QString() << 0;
+    QTest::newRow("ASC value set, then read")
+        << QStringList() << asc << setSpeed << querySpeed
+        << QStringLiteral("查询运动初速度: 1234 pulses/s") << QString() << 0;
+    QTest::newRow("PLC value written, then read")
+        << QStringList() << plc << setSpeed << querySpeed
+        << QStringLiteral("查询运动初速度: 1234 pulses/s") << QString() << 0;
+    QTest::newRow("quiet prints the value alone")
+        << QStringList() << QStringList{QStringLiteral("-q")} << setSpeed << querySpeed
+        << QStringLiteral("1234") << QString() << 0;
+    QTest::newRow("negative position")
+        << QStringList() << QStringList()
+        << QList<QStringList>{{QStringLiteral("move-relative"), QStringLiteral("-300")},
+                              {QStringLiteral("stop-now")}}
+        << QStringList{QStringLiteral("query-relative-position")}
+        << QStringLiteral("查询运动相对位置:-") << QString() << 0;
+    QTest::newRow("status at the zero switch")
+        << QStringList() << QStringList() << QList<QStringList>()
+        << QStringList{QStringLiteral("query-status")}
+        << QStringLiteral("查询运动状态: 停止 左限=0 零点=1 右限=0") << QString() << 0;
+    QTest::newRow("inputs") << QStringList{QStringLiteral("--inputs"), QStringLiteral("00101")}
+                            << QStringList() << QList<QStringList>()
+                            << QStringList{QStringLiteral("query-inputs")}
+                            << QStringLiteral("查询 IN 1-5 状态: IN1=1 IN2=0 IN3=1 IN4=0 IN5=0")
+                            << QString() << 0;
+    QTest::newRow("second driver on the bus")
+        << QStringList{QStringLiteral("--addresses"), QStringLiteral("1,0x2A")}
+        << QStringList{QStringLiteral("--address"), QStringLiteral("2A")} << QList<QStringList>()
+        << QStringList{QStringLiteral("query-address")}
+        << QStringLiteral("查询设备地址:当前地址为2A") << QString() << 0;
+    QTest::newRow("RTU failure reply")
+        << QStringList() << QStringList() << QList<QStringList>() << tooFast
+        << QStringLiteral("failure reply to set-start-speed: "
+                          "error 0x04 (parameter out of range)")
+        << QString() << 2;
+    QTest::newRow("ASC failure reply") << QStringList() << asc << QList<QStringList>() << tooFast
+                                       << QStringLiteral("failure reply to set-start-speed: "
+                                                         "error 0x04 (parameter out of range)")
+                                       << QString() << 2;
+    QTest::newRow("PLC exception") << QStringList() << plc << QList<QStringList>() << tooFast
+                                   << QStringLiteral("failure reply to set-start-speed: Modbus "
+                                                     "exception 0x03 (illegal data value)")
+                                   << QString() << 2;
+    QTest::newRow("reply in pieces")
+        << QStringList{QStringLiteral("--split-reply"), QStringLiteral("3:0")} << QStringList()
+        << QList<QStringList>() << querySpeed << QStringLiteral("查询运动初速度: 500 pulses/s")
+        << QString() << 0;
+    QTest::newRow("stray bytes after the reply")
+        << QStringList{QStringLiteral("--extra-bytes"), QStringLiteral("00FF")} << QStringList()
+        << QList<QStringList>() << querySpeed << QStringLiteral("查询运动初速度: 500 pulses/s")
+        << QString() << 0;
+    QTest::newRow("RTU wrong checksum is no reply")
+        << QStringList{QStringLiteral("--corrupt-every"), QStringLiteral("1")}
+        << QStringList{QStringLiteral("-t"), QStringLiteral("300")} << QList<QStringList>()
+        << querySpeed << QString() << QStringLiteral("reply with a wrong CRC") << 1;
+    QTest::newRow("ASC wrong checksum is no reply")
+        << QStringList{QStringLiteral("--corrupt-every"), QStringLiteral("1")}
+        << QStringList{QStringLiteral("--asc"), QStringLiteral("-t"), QStringLiteral("300")}
+        << QList<QStringList>() << querySpeed << QString()
+        << QStringLiteral("reply with a wrong LRC") << 1;
+    QTest::newRow("dropped reply")
+        << QStringList{QStringLiteral("--drop-every"), QStringLiteral("1")}
+        << QStringList{QStringLiteral("-t"), QStringLiteral("300")} << QList<QStringList>()
+        << querySpeed << QString() << QStringLiteral("no reply within 300 ms") << 1;
+    QTest::newRow("reply later than the timeout")
+        << QStringList{QStringLiteral("--reply-delay"), QStringLiteral("600")}
+        << QStringList{QStringLiteral("-t"), QStringLiteral("200")} << QList<QStringList>()
+        << querySpeed << QString() << QStringLiteral("no reply within 200 ms") << 1;
+}
+
+void TstCli::conversation() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, options);
+    QFETCH(QList<QStringList>, before);
+    QFETCH(QStringList, command);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, exitCode);
+
+    SimulatorProcess sim;
+    QVERIFY(sim.start(simulator, false));
+    const QStringList port{QStringLiteral("--port"), sim.path};
+    for (const QStringList& step : before) {
+        const CliResult done = runCli(port + options + step);
+        QVERIFY2(done.exitCode == 0, qPrintable(step.join(u' ') + u':' + done.err));
+    }
+    const CliResult result = runCli(port + options + command);
+    QVERIFY2(result.out.startsWith(out), qPrintable(result.out));
+    if (!out.isEmpty()) {
+        QCOMPARE(lines(result.out).size(), 1);
+    }
+    QVERIFY2(result.err.contains(err), qPrintable(result.err));
+    QCOMPARE(result.exitCode, exitCode);
+}
+
+// Nobody answers on this line: the far side sees exactly the request, the tool gives up
+// after its timeout (a broadcast expects no reply).
+void TstCli::requestOnTheLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("handshake RTU") << QStringList{QStringLiteral("handshake")}
+                                   << withReferenceCrc(QByteArray::fromHex("012000")) << 1;
+    QTest::newRow("handshake ASC")
+        << QStringList{QStringLiteral("--asc"), QStringLiteral("handshake")}
+        << QByteArray(":012000DF\r\n") << 1;
+    QTest::newRow("negative 32-bit value, address in hex")
+        << QStringList{QStringLiteral("-a"), QStringLiteral("1a"), QStringLiteral("move-relative"),
+                       QStringLiteral("-10000")}
+        << withReferenceCrc(QByteArray::fromHex("1A3104FFFFD8F0")) << 1;
+    QTest::newRow("value rounded ties to even")
+        << QStringList{QStringLiteral("set-start-speed"), QStringLiteral("2.5")}
+        << withReferenceCrc(QByteArray::fromHex("01250400000002")) << 1;
+    QTest::newRow("direction and 24-bit amount")
+        << QStringList{QStringLiteral("move-relative-direction"), QStringLiteral("1"),
+                       QStringLiteral("500")}
+        << withReferenceCrc(QByteArray::fromHex("0132040100 01F4")) << 1;
+    QTest::newRow("line speed by its rate")
+        << QStringList{QStringLiteral("set-baud-rate"), QStringLiteral("19200")}
+        << withReferenceCrc(QByteArray::fromHex("01240108")) << 1;
+    QTest::newRow("IO command with its stored request")
+        << QStringList{QStringLiteral("store-io-command"), QStringLiteral("3"),
+                       QStringLiteral("3C"), QStringLiteral("00")}
+        << withReferenceCrc(QByteArray::fromHex("014003033C00")) << 1;
+    QTest::newRow("PLC read of a query")
+        << QStringList{QStringLiteral("--plc"), QStringLiteral("100"),
+                       QStringLiteral("query-start-speed")}
+        << withReferenceCrc(QByteArray::fromHex("0103008A0002")) << 1;
+    QTest::newRow("PLC write of a setting")
+        << QStringList{QStringLiteral("--plc"), QStringLiteral("0"),
+                       QStringLiteral("set-start-speed"), QStringLiteral("1000")}
+        << withReferenceCrc(QByteArray::fromHex("01100025000204000003E8")) << 1;
+    QTest::newRow("broadcast expects no reply")
+        << QStringList{QStringLiteral("-a"), QStringLiteral("0"), QStringLiteral("stop-now")}
+        << withReferenceCrc(QByteArray::fromHex("003C00")) << 0;
+}
+
+void TstCli::requestOnTheLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, wire);
+    QFETCH(int, exitCode);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QProcess process;
+    startCli(process, QStringList{QStringLiteral("--port"), pty.slavePath(), QStringLiteral("-t"),
+                                  QStringLiteral("300")} +
+                          arguments);
+    QCOMPARE(pty.read(wire.size(), 10000).toHex(' '), wire.toHex(' '));
+    const CliResult result = finishCli(process);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(pty.drain(100), QByteArray());
+}
+
+// A value that does not fit is refused with its name and range, and nothing reaches the line.
+void TstCli::refusedBeforeSending_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("32-bit value too large")
+        << QStringList{QStringLiteral("set-start-speed"), QStringLiteral("3000000000")}
+        << QStringLiteral("VALUE must be a number from -2147483648 to 2147483647 pulses/s");
+    QTest::newRow("unreadable number")
+        << QStringList{QStringLiteral("move-relative"), QStringLiteral("10k")}
+        << QStringLiteral("VALUE must be a number");
+    QTest::newRow("register base beyond its range")
+        << QStringList{QStringLiteral("set-register-base"), QStringLiteral("65504")}
+        << QStringLiteral("from 0 to 65503");
+    QTest::newRow("24-bit amount too large")
+        << QStringList{QStringLiteral("move-relative-direction"), QStringLiteral("0"),
+                       QStringLiteral("16777216")}
+        << QStringLiteral("AMOUNT must be a number from 0 to 16777215 pulses");
+    QTest::newRow("direction other than 0 or 1")
+        << QStringList{QStringLiteral("move-relative-direction"), QStringLiteral("2"),
+                       QStringLiteral("5")}
+        << QStringLiteral("DIRECTION must be a number from 0 to 1");
+    QTest::newRow("hex byte too large")
+        << QStringList{QStringLiteral("set-address"), QStringLiteral("100")}
+        << QStringLiteral("HEX must be a byte in hex, 00..FF");
+    QTest::newRow("flag") << QStringList{QStringLiteral("pad-replies"), QStringLiteral("2")}
+                          << QStringLiteral("FLAG must be a number from 0 to 1");
+    QTest::newRow("line speed not in the table")
+        << QStringList{QStringLiteral("set-baud-rate"), QStringLiteral("115200")}
+        << QStringLiteral("BAUD must be one of 2400|4800");
+    QTest::newRow("CAN send of six bytes")
+        << QStringList{QStringLiteral("can-send"), QStringLiteral("010203040506")}
+        << QStringLiteral("HEX must be at most 5 bytes");
+    QTest::newRow("argument missing") << QStringList{QStringLiteral("set-max-speed")}
+                                      << QStringLiteral("set-max-speed takes VALUE");
+    QTest::newRow("argument too many")
+        << QStringList{QStringLiteral("handshake"), QStringLiteral("1")}
+        << QStringLiteral("handshake takes no arguments");
+    QTest::newRow("unknown command")
+        << QStringList{QStringLiteral("jump")} << QStringLiteral("unknown command 'jump'");
+    QTest::newRow("device address too large")
+        << QStringList{QStringLiteral("-a"), QStringLiteral("100"), QStringLiteral("handshake")}
+        << QStringLiteral("--address must be a byte in hex");
+    QTest::newRow("read without PLC mode")
+        << QStringList{QStringLiteral("--read"), QStringLiteral("query-start-speed")}
+        << QStringLiteral("--read and --write apply to --plc");
+    QTest::newRow("register base out of range")
+        << QStringList{QStringLiteral("--plc"), QStringLiteral("70000"),
+                       QStringLiteral("handshake")}
+        << QStringLiteral("--plc BASE must be a register base 0..65503");
+}
+
+void TstCli::refusedBeforeSending() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const CliResult result =
+        runCli(QStringList{QStringLiteral("--port"), pty.slavePath()} + arguments);
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(pty.drain(100), QByteArray());
+}
+
+void TstCli::portCannotBeOpened_data() {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("path") << QStringLiteral("/nonexistent/tty")
+                          << QStringLiteral("无法打开串口 /nonexistent/tty：设备不存在。");
+    QTest::newRow("COM number") << QStringLiteral("COM9")
+                                << QStringLiteral("无法打开串口 COM9（/nonexistent/com9）："
+                                                  "设备不存在。");
+}
+
+void TstCli::portCannotBeOpened() {
+    QFETCH(QString, port);
+    QFETCH(QString, message);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TORVANE_COM9"), QStringLiteral("/nonexistent/com9"));
+    process.setProcessEnvironment(environment);
+    startCli(process, {QStringLiteral("--port"), port, QStringLiteral("handshake")});
+    const CliResult result = finishCli(process);
+    QCOMPARE(result.exitCode, 4);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+}
+
+// An adapter pulled while the tool waits: it says so and ends at once, not at its timeout.
+void TstCli::lineHungUpWhileWaiting() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    pty.releaseSlave();
+    // The tool must not inherit the master, or closing it here would hang nothing up.
+    QCOMPARE(::fcntl(pty.masterFd(), F_SETFD, FD_CLOEXEC), 0);
+    QProcess process;
+    startCli(process, {QStringLiteral("--port"), pty.slavePath(), QStringLiteral("-t"),
+                       QStringLiteral("600000"), QStringLiteral("handshake")});
+    QCOMPARE(pty.read(5, 10000).size(), 5);
+    pty.closeMaster();
+    const CliResult result = finishCli(process);
+    QCOMPARE(result.exitCode, 4);
+    QVERIFY2(result.err.contains(QStringLiteral("已断开")), qPrintable(result.err));
+}
+
+void TstCli::jsonAndFrames() {
+    SimulatorProcess sim;
+    QVERIFY(sim.start({}, false));
+    const CliResult result =
+        runCli({QStringLiteral("--port"), sim.path, QStringLiteral("--json"), QStringLiteral("-v"),
+                QStringLiteral("query-absolute-position")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(lines(result.out).size(), 1);
+    const QJsonObject json = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    QCOMPARE(json.value(QStringLiteral("address")).toInt(), 1);
+    QCOMPARE(json.value(QStringLiteral("code")).toString(), QStringLiteral("0x37"));
+    QCOMPARE(json.value(QStringLiteral("command")).toString(),
+             QStringLiteral("query_absolute_position"));
+    QCOMPARE(json.value(QStringLiteral("value")).toInteger(-1), 0);
+    QCOMPARE(json.value(QStringLiteral("unit")).toString(), QStringLiteral("pulses"));
+    const QByteArray reply = withReferenceCrc(QByteArray::fromHex("01370400000000"));
+    QCOMPARE(json.value(QStringLiteral("raw")).toString(),
+             QString::fromLatin1(reply.toHex(' ').toUpper()));
+    QVERIFY(json.value(QStringLiteral("ms")).toDouble() > 0);
+
+    const QByteArray request = withReferenceCrc(QByteArray::fromHex("013700"));
+    QCOMPARE(lines(result.err),
+             (QStringList{QStringLiteral("> ") + QString::fromLatin1(request.toHex(' ').toUpper()),
+                          QStringLiteral("< ") + QString::fromLatin1(reply.toHex(' ').toUpper())}));
+}
+
+// A command file as the window saves it, run with its delays: one line per reply.
+void TstCli::commandFile_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<int>("exitCode");
+
+    const QString handshake =
+        QString::fromLatin1(withReferenceCrc(QByteArray::fromHex("012000")).toHex(' '));
+    const QString setSpeed =
+        QString::fromLatin1(withReferenceCrc(QByteArray::fromHex("012504000004D2")).toHex(' '));
+    const QString querySpeed =
+        QString::fromLatin1(withReferenceCrc(QByteArray::fromHex("012600")).toHex(' '));
+    const QString tooFast =
+        QString::fromLatin1(withReferenceCrc(QByteArray::fromHex("012504001E8480")).toHex(' '));
+    const QString ascQuery =
+        QString::fromLatin1(asReferenceAsc(QByteArray::fromHex("012600")).toHex(' '));
+
+    QTest::newRow("two passes with delays")
+        << QStringList{handshake,  QStringLiteral("Delay:50"), setSpeed, QStringLiteral("Delay:50"),
+                       querySpeed, QStringLiteral("Delay:50")}
+        << QStringList{QStringLiteral("--loop"), QStringLiteral("2")}
+        << QStringList{QStringLiteral("请求握手命令:"),
+                       QStringLiteral("设置运动初速度:"),
+                       QStringLiteral("查询运动初速度: 1234 pulses/s"),
+                       QStringLiteral("请求握手命令:"),
+                       QStringLiteral("设置运动初速度:"),
+                       QStringLiteral("查询运动初速度: 1234 pulses/s")}
+        << 0;
+    QTest::newRow("ASC entry, default gap")
+        << QStringList{ascQuery} << QStringList{QStringLiteral("--gap"), QStringLiteral("20")}
+        << QStringList{QStringLiteral("查询运动初速度: 500 pulses/s")} << 0;
+    QTest::newRow("a refusal fails the run")
+        << QStringList{tooFast, QStringLiteral("Delay:50"), handshake} << QStringList()
+        << QStringList{QStringLiteral("failure reply to set-start-speed: error 0x04 "
+                                      "(parameter out of range)"),
+                       QStringLiteral("请求握手命令:")}
+        << 2;
+    QTest::newRow("a jump back to the start ends a pass")
+        << QStringList{handshake, QStringLiteral("GoIdx:0"), querySpeed}
+        << QStringList{QStringLiteral("--loop"), QStringLiteral("3"), QStringLiteral("--gap"),
+                       QStringLiteral("20")}
+        << QStringList{QStringLiteral("请求握手命令:"), QStringLiteral("请求握手命令:"),
+                       QStringLiteral("请求握手命令:")}
+        << 0;
+    QTest::newRow("a jump outside the list")
+        << QStringList{handshake, QStringLiteral("GoIdx:-3")}
+        << QStringList{QStringLiteral("--gap"), QStringLiteral("20")}
+        << QStringList{QStringLiteral("请求握手命令:")} << 0;
+    QTest::newRow("empty lines are stepped over")
+        << QStringList{QString(), handshake, QString()}
+        << QStringList{QStringLiteral("--gap"), QStringLiteral("20")}
+        << QStringList{QStringLiteral("请求握手命令:")} << 0;
+}
+
+void TstCli::commandFile() {
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, out);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(entries.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+    file.close();
+
+    SimulatorProcess sim;
+    QVERIFY(sim.start({}, false));
+    const CliResult result = runCli(
+        QStringList{QStringLiteral("--port"), sim.path, QStringLiteral("--run"), path} + options);
+    QCOMPARE(lines(result.out), out);
+    QCOMPARE(result.exitCode, exitCode);
+}
+
+QTEST_GUILESS_MAIN(TstCli)
+#include "tst_cli.moc"
