@@ -2,11 +2,13 @@
 
 #include "link/PlcMapping.h"
 #include "link/ReplyDecoder.h"
+#include "link/SessionClock.h"
 #include "link/TransmitLog.h"
 #include "link/TransmitQueue.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "ui/LogPane.h"
+#include "ui/SessionTools.h"
 #include "ui/panels/CommandButtons.h"
 #include "ui/panels/CommandListPanel.h"
 #include "ui/panels/Panels.h"
@@ -103,6 +105,9 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
                            [this] { return m_port->unsentBytes(); },
                            [this] { m_port->discardOutput(); }, [this] { m_port->flushOutput(); }},
                           this);
+    m_sessionTools = new SessionTools(
+        m_receiveLog, m_sendLog, *statusBar(), [this](const QString& text) { showProblem(text); },
+        this);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -186,6 +191,7 @@ QWidget* FrmMain::buildMainPage() {
     picture->setFixedSize(275, 51);
     picture->setAccessibleName(QStringLiteral("Torvane"));
     right->addWidget(picture);
+    right->addWidget(m_sessionTools->buildRow());
     right->addWidget(buildLogBlock(QStringLiteral("接收内容："), QStringLiteral("Label1"),
                                    QStringLiteral("Label45"), QStringLiteral("Command36"),
                                    QStringLiteral("RichTextBox1"), m_receiveLog),
@@ -353,6 +359,8 @@ QWidget* FrmMain::buildLogBlock(const QString& title, const QString& titleName,
     column->addWidget(pane, 1);
 
     connect(clear, &QPushButton::clicked, &model, &LogModel::clear);
+    connect(pane, &LogPane::saveRequested, m_sessionTools,
+            [this, &model] { m_sessionTools->saveLogs(&model); });
     return block;
 }
 
@@ -469,10 +477,12 @@ void FrmMain::SendComm(const QByteArray& frame) {
 }
 
 void FrmMain::onWritten(const Transmission& transmission) {
+    const qint64 at = SessionClock::now();
     // The log and the counter say what reached the driver, not what was asked.
     m_sendLog.beginEntry();
     logTransmission(m_sendLog, transmission.frame, transmission.selected, transmission.outgoing,
                     transmission.plcMode);
+    m_sessionTools->frameSent(transmission, m_port->deviceName(), at);
 }
 
 void FrmMain::noteDropped(int frames) {
@@ -513,6 +523,8 @@ qint16 FrmMain::CommRec(const QByteArray& chunk) {
     }
     m_receiveLog.prepend(receiveDumpLines(chunk) + decoded.logLine);
     m_receiveLog.addBytes(chunk.size());
+    m_sessionTools->replyReceived(chunk, decoded.logLine, m_gatherer.plcMode(),
+                                  m_port->deviceName(), m_gatherer.replyStartedAt());
     return 0;
 }
 
@@ -580,6 +592,11 @@ void FrmMain::rescanDevices() {
     if (!m_port->isOpen()) {
         refreshPortDevice();
     }
+}
+
+QString FrmMain::deviceForPort(const QString& portName) const {
+    const int number = PortResolver::portNumberFromName(portName);
+    return number != 0 ? portResolver().deviceFor(number) : QString();
 }
 
 PortResolver FrmMain::portResolver() const {

@@ -15,6 +15,7 @@
 class CommandButtons;
 class CommandListPanel;
 class CommPort;
+class SessionTools;
 class TransmitQueue;
 struct Transmission;
 class QCheckBox;
@@ -57,6 +58,9 @@ public:
     TransmitQueue& transmitQueue() { return *m_transmit; }
     LogModel& receiveLog() { return m_receiveLog; }
     LogModel& sendLog() { return m_sendLog; }
+    SessionTools& sessionTools() { return *m_sessionTools; }
+    // The device a port name ("COM3") stands for now, or an empty text.
+    QString deviceForPort(const QString& portName) const;
 
     // Says what went wrong in the status bar.
     void showProblem(const QString& text);
@@ -95,6 +99,7 @@ private:
     TransmitQueue* m_transmit = nullptr;
     CommandListPanel* m_listPanel = nullptr;
     CommandButtons* m_commands = nullptr;
+    SessionTools* m_sessionTools = nullptr;
     QWidget* m_mainPage = nullptr;
     LogModel m_receiveLog;
     LogModel m_sendLog;

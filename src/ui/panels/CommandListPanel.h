@@ -29,6 +29,9 @@ public:
 
     CommandListPanel(QGroupBox& frame, FormState& state, Send send, Report report);
 
+    // The folder the file dialogs open in: where the last command file was opened or saved.
+    QString folder() const { return m_folder; }
+    void setFolder(const QString& folder) { m_folder = folder; }
     // Replaces the file dialogs (tests answer them without a display).
     void setFileNameAsker(AskFileName ask) { m_askFileName = std::move(ask); }
 
@@ -58,6 +61,7 @@ private:
     Send m_send;
     Report m_report;
     AskFileName m_askFileName;
+    QString m_folder;
     Flow m_flow;
 
     QLineEdit* m_gapBox = nullptr;
