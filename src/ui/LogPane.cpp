@@ -14,8 +14,6 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter,
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Read-only text is selectable by mouse only; the keyboard selects and copies too.
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     buildMenu();
     m_refresh.setSingleShot(true);
     // 20 refreshes a second read as live and leave the UI thread idle under a full line.
