@@ -12,13 +12,15 @@ namespace {
 
 const QByteArray kHeader = "time,direction,port,framing,bytes,checksum,line\n";
 
-QString csvField(QString text) {
-    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n') ||
-        text.contains(u'\r')) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        return u'"' + text + u'"';
+QByteArray csvField(const QString& text) {
+    QByteArray field = text.toUtf8();
+    for (const char c : field) {
+        if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+            field.replace("\"", "\"\"");
+            return '"' + field + '"';
+        }
     }
-    return text;
+    return field;
 }
 
 // The log's line endings (LF CR) are for the pane; a row holds the text alone.
@@ -104,32 +106,64 @@ void CaptureFile::stop() {
     m_file.close();
 }
 
-QString CaptureFile::timeText(qint64 at) {
+void CaptureFile::appendTime(QByteArray& row, qint64 at) {
     const qint64 second = at / 1000000;
     if (second != m_second) {
         const QDateTime local = QDateTime::fromSecsSinceEpoch(second);
         m_second = second;
-        m_secondText = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss."));
+        m_secondText = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")).toLatin1();
         const int offset = local.offsetFromUtc();
         const int minutes = std::abs(offset) / 60;
         m_offsetText = QStringLiteral("%1%2:%3")
                            .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                            .arg(minutes / 60, 2, 10, QChar(u'0'))
-                           .arg(minutes % 60, 2, 10, QChar(u'0'));
+                           .arg(minutes % 60, 2, 10, QChar(u'0'))
+                           .toLatin1();
     }
-    return m_secondText + QStringLiteral("%1").arg(at % 1000000, 6, 10, QChar(u'0')) + m_offsetText;
+    row += m_secondText;
+    char micro[6];
+    qint64 rest = at % 1000000;
+    for (int i = 5; i >= 0; --i) {
+        micro[i] = char('0' + rest % 10);
+        rest /= 10;
+    }
+    row.append(micro, 6);
+    row += m_offsetText;
 }
 
 void CaptureFile::record(const CaptureEntry& entry) {
     if (!m_file.isOpen()) {
         return;
     }
-    const QString row = timeText(entry.at) + u',' +
-                        (entry.sent ? QStringLiteral("TX") : QStringLiteral("RX")) + u',' +
-                        csvField(entry.port) + u',' + entry.framing + u',' +
-                        FormatHexPairs(entry.bytes).trimmed() + u',' + entry.checksum + u',' +
-                        csvField(entry.line) + u'\n';
-    if (!writeRow(row.toUtf8())) {
+    // Built as bytes straight away: a capture at full line speed writes over a thousand rows
+    // a second from the UI thread.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray row;
+    row.reserve(96 + entry.bytes.size() * 3 + entry.line.size() * 3);
+    appendTime(row, entry.at);
+    row += entry.sent ? ",TX," : ",RX,";
+    if (entry.port != m_port) {
+        m_port = entry.port;
+        m_portField = csvField(entry.port);
+    }
+    row += m_portField;
+    row += ',';
+    row += entry.framing.toLatin1();
+    row += ',';
+    for (qsizetype i = 0; i < entry.bytes.size(); ++i) {
+        const auto byte = quint8(entry.bytes[i]);
+        if (i > 0) {
+            row += ' ';
+        }
+        row += kHex[byte >> 4];
+        row += kHex[byte & 0x0F];
+    }
+    row += ',';
+    row += entry.checksum.toLatin1();
+    row += ',';
+    row += csvField(entry.line);
+    row += '\n';
+    if (!writeRow(row)) {
         fail(m_file.errorString());
     }
 }

@@ -53,7 +53,7 @@ private:
     bool writeRow(const QByteArray& row);
     void fail(const QString& cause);
     void checkStillThere();
-    QString timeText(qint64 at);
+    void appendTime(QByteArray& row, qint64 at);
 
     QFile m_file;
     QString m_path;
@@ -61,6 +61,8 @@ private:
     QTimer m_watch;
     // Rows of one second share their date, time and offset text.
     qint64 m_second = -1;
-    QString m_secondText;
-    QString m_offsetText;
+    QByteArray m_secondText;
+    QByteArray m_offsetText;
+    QString m_port;
+    QByteArray m_portField;
 };
