@@ -11,6 +11,7 @@ packages=(
     fonts-noto-cjk
     xvfb xauth
     dpkg-dev file desktop-file-utils appstream
+    python3
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "link/ReplyGatherer.h"
 
+#include "link/SessionClock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +32,10 @@ void ReplyGatherer::reset() {
 }
 
 void ReplyGatherer::feed(const QByteArray& bytes) {
+    m_lastReadAt = SessionClock::now();
+    if (m_buffer.isEmpty()) {
+        m_bufferStartedAt = m_lastReadAt;
+    }
     m_buffer.append(bytes);
     cutReplies(false);
     if (m_buffer.isEmpty()) {
@@ -55,6 +61,9 @@ bool ReplyGatherer::frontCanComplete() const {
 void ReplyGatherer::emitFront(qsizetype length) {
     const QByteArray reply = m_buffer.left(length);
     m_buffer.remove(0, length);
+    m_replyStartedAt = m_bufferStartedAt;
+    // The bytes that stay arrived by the latest read at the latest.
+    m_bufferStartedAt = m_lastReadAt;
     Q_EMIT replyReady(reply);
 }
 

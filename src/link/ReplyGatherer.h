@@ -22,9 +22,11 @@ public:
     explicit ReplyGatherer(QObject* parent = nullptr);
 
     void setPlcMode(bool on) {
+        m_plcMode = on;
         m_splitter.setTraffic(on ? FrameSplitter::Traffic::PlcReplies
                                  : FrameSplitter::Traffic::Replies);
     }
+    bool plcMode() const { return m_plcMode; }
     // The silence that ends a reply depends on the line speed.
     void setBaudRate(qint32 baud);
     int gapMs() const { return m_gap.interval(); }
@@ -32,6 +34,9 @@ public:
     void feed(const QByteArray& bytes);
     // Drops anything gathered (the port was closed).
     void reset();
+    // While replyReady is being handled: when the reply's first byte was read from the port
+    // (SessionClock microseconds).
+    qint64 replyStartedAt() const { return m_replyStartedAt; }
 
 Q_SIGNALS:
     void replyReady(const QByteArray& reply);
@@ -47,4 +52,8 @@ private:
     QByteArray m_buffer;
     QTimer m_gap;
     FrameSplitter m_splitter{FrameSplitter::Traffic::Replies};
+    bool m_plcMode = false;
+    qint64 m_bufferStartedAt = 0; // the read that made the buffer non-empty
+    qint64 m_lastReadAt = 0;
+    qint64 m_replyStartedAt = 0;
 };

@@ -1,9 +1,12 @@
 #include "ui/FrmMain.h"
 
 #include "link/LinkSession.h"
+#include "link/SessionClock.h"
+#include "ui/SessionTools.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "ui/LogPane.h"
+#include "ui/SessionTools.h"
 #include "ui/panels/CommandButtons.h"
 #include "ui/panels/CommandListPanel.h"
 #include "ui/panels/Panels.h"
@@ -96,6 +99,9 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
         },
         this);
     m_session = new LinkSession(*m_port, this);
+    m_sessionTools = new SessionTools(
+        m_session->receiveLog(), m_session->sendLog(), *statusBar(),
+        [this](const QString& text) { showProblem(text); }, this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -188,6 +194,7 @@ QWidget* FrmMain::buildMainPage() {
     picture->setFixedSize(275, 51);
     picture->setAccessibleName(QStringLiteral("Torvane"));
     right->addWidget(picture);
+    right->addWidget(m_sessionTools->buildRow());
     right->addWidget(buildLogBlock(QStringLiteral("接收内容："), QStringLiteral("Label1"),
                                    QStringLiteral("Label45"), QStringLiteral("Command36"),
                                    QStringLiteral("RichTextBox1"), m_session->receiveLog()),
@@ -348,6 +355,8 @@ QWidget* FrmMain::buildLogBlock(const QString& title, const QString& titleName,
     column->addWidget(pane, 1);
 
     connect(clear, &QPushButton::clicked, &model, &LogModel::clear);
+    connect(pane, &LogPane::saveRequested, m_sessionTools,
+            [this, &model] { m_sessionTools->saveLogs(&model); });
     return block;
 }
 
@@ -414,6 +423,9 @@ void FrmMain::wireWindow() {
     connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
     connect(m_port, &CommPort::bytesArrived, this, &FrmMain::MSComm1_OnComm);
     connect(m_session, &LinkSession::replyDecoded, this, &FrmMain::CommRec);
+    connect(m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
+        m_sessionTools->frameSent(transmission, m_port->deviceName(), SessionClock::now());
+    });
 
     connect(m_combo1, &QComboBox::currentTextChanged, this, &FrmMain::refreshPortDevice);
     // Adapters come and go; look again only when the system says so.
@@ -456,7 +468,7 @@ QWidget* FrmMain::replyTarget(const char* name) {
     return it.value();
 }
 
-qint16 FrmMain::CommRec(const QByteArray& /*chunk*/, const ReplyDecoding& decoding) {
+qint16 FrmMain::CommRec(const QByteArray& chunk, const ReplyDecoding& decoding) {
     for (const auto& update : decoding.texts) {
         QWidget* target = replyTarget(update.control);
         if (auto* edit = qobject_cast<QLineEdit*>(target)) {
@@ -470,6 +482,9 @@ qint16 FrmMain::CommRec(const QByteArray& /*chunk*/, const ReplyDecoding& decodi
             lamp->setOn(update.on);
         }
     }
+    // The gatherer's reply time holds while the reply is being handed on.
+    m_sessionTools->replyReceived(chunk, decoding.logLine, m_session->gatherer().plcMode(),
+                                  m_port->deviceName(), m_session->gatherer().replyStartedAt());
     return 0;
 }
 
@@ -531,6 +546,11 @@ void FrmMain::rescanDevices() {
     if (!m_port->isOpen()) {
         refreshPortDevice();
     }
+}
+
+QString FrmMain::deviceForPort(const QString& portName) const {
+    const int number = PortResolver::portNumberFromName(portName);
+    return number != 0 ? portResolver().deviceFor(number) : QString();
 }
 
 PortResolver FrmMain::portResolver() const {

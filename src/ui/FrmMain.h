@@ -14,6 +14,7 @@
 class CommandButtons;
 class CommPort;
 class LinkSession;
+class SessionTools;
 class TransmitQueue;
 struct ReplyDecoding;
 class QCheckBox;
@@ -59,6 +60,9 @@ public:
     TransmitQueue& transmitQueue();
     LogModel& receiveLog();
     LogModel& sendLog();
+    SessionTools& sessionTools() { return *m_sessionTools; }
+    // The device a port name ("COM3") stands for now, or an empty text.
+    QString deviceForPort(const QString& portName) const;
 
     // Says what went wrong in the status bar.
     void showProblem(const QString& text);
@@ -96,6 +100,7 @@ private:
     CommPort* m_port = nullptr;
     LinkSession* m_session = nullptr;
     CommandButtons* m_commands = nullptr;
+    SessionTools* m_sessionTools = nullptr;
     QWidget* m_mainPage = nullptr;
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_combo1 = nullptr;      // port number

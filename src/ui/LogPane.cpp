@@ -2,7 +2,9 @@
 
 #include "link/LogModel.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QTextCursor>
 
 LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter,
@@ -12,6 +14,7 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter,
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    buildMenu();
     m_refresh.setSingleShot(true);
     // 20 refreshes a second read as live and leave the UI thread idle under a full line.
     m_refresh.setInterval(50);
@@ -27,6 +30,31 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter,
     });
     connect(&m_model, &LogModel::byteCountChanged, this, &LogPane::scheduleRefresh);
     showCount();
+}
+
+void LogPane::buildMenu() {
+    m_menu = new QMenu(this);
+    const auto add = [this](const char* name, const QString& caption, QKeySequence shortcut) {
+        QAction* action = m_menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        return action;
+    };
+    connect(add("CopyAction", QStringLiteral("复制"), QKeySequence::Copy), &QAction::triggered,
+            this, &QPlainTextEdit::copy);
+    connect(add("SelectAllAction", QStringLiteral("全选"), QKeySequence::SelectAll),
+            &QAction::triggered, this, &QPlainTextEdit::selectAll);
+    m_menu->addSeparator();
+    connect(add("ClearAction", QStringLiteral("清空内容"), {}), &QAction::triggered, &m_model,
+            &LogModel::clear);
+    connect(add("SaveAction", QStringLiteral("保存…"), {}), &QAction::triggered, this,
+            &LogPane::saveRequested);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // Copy only makes sense with a selection.
+        m_menu->actions().constFirst()->setEnabled(textCursor().hasSelection());
+        m_menu->popup(viewport()->mapToGlobal(pos));
+    });
 }
 
 void LogPane::showCount() {

@@ -5,10 +5,12 @@
 
 class LogModel;
 class QLabel;
+class QMenu;
 
 // Read-only view of a LogModel and its byte counter label. The model changes on every frame;
 // the view catches up at most about 30 times a second, inserting only the text that is new
-// at the top, so a fast stream of frames never stalls the window.
+// at the top, so a fast stream of frames never stalls the window. Its text can be selected
+// and copied from the keyboard; the context menu copies, selects all, clears and saves.
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -21,7 +23,12 @@ public:
     // Brings the view up to date now (tests, screenshots).
     void refresh();
 
+Q_SIGNALS:
+    // "保存…" was chosen in the context menu.
+    void saveRequested();
+
 private:
+    void buildMenu();
     void scheduleRefresh();
     void showCount();
 
@@ -29,6 +36,7 @@ private:
     QLabel& m_counter;
     QString m_counterCaption;
     QTimer m_refresh;
+    QMenu* m_menu = nullptr;
     bool m_dirty = false;
     bool m_reset = false;
     qsizetype m_newAtTop = 0;

@@ -1,5 +1,6 @@
 #include "WireFrames.h"
 #include "link/ReplyGatherer.h"
+#include "link/SessionClock.h"
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void plcModeLengths();
     void gapFollowsLineSpeed();
     void neverMoreThan512();
+    void replyTimeIsItsFirstRead();
 };
 
 void TestReplyGatherer::everyChunkingGivesTheSameReplies_data() {
@@ -221,6 +223,25 @@ void TestReplyGatherer::neverMoreThan512() {
     QCOMPARE(replies[0].size(), 512);
     QCOMPARE(replies[1].size(), 512);
     QCOMPARE(replies[2].size(), 276);
+}
+
+void TestReplyGatherer::replyTimeIsItsFirstRead() {
+    const QByteArray first = rtu("0126040000"
+                                 "03E8");
+    const QByteArray second = rtu("012000");
+    ReplyGatherer gatherer;
+    QList<qint64> times;
+    QObject::connect(&gatherer, &ReplyGatherer::replyReady,
+                     [&] { times << gatherer.replyStartedAt(); });
+    const qint64 beforeFirstRead = SessionClock::now();
+    gatherer.feed(first.left(3));
+    QTest::qSleep(3);
+    const qint64 beforeSecondRead = SessionClock::now();
+    // The rest of the first reply and all of the second in one read.
+    gatherer.feed(first.mid(3) + second);
+    QCOMPARE(times.size(), 2);
+    QVERIFY(times[0] >= beforeFirstRead && times[0] < beforeSecondRead);
+    QVERIFY(times[1] >= beforeSecondRead);
 }
 
 QTEST_MAIN(TestReplyGatherer)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,12 +66,12 @@ private:
 };
 
 QString askWithFileDialog(QWidget* parent, CommandListPanel::Dialog dialog, const QString& title,
-                          const QString& filter) {
+                          const QString& filter, const QString& folder) {
     if (dialog == CommandListPanel::Dialog::Open) {
-        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+        return QFileDialog::getOpenFileName(parent, title, folder, filter);
     }
     // The panel asks its own overwrite question.
-    return QFileDialog::getSaveFileName(parent, title, QString(), filter, nullptr,
+    return QFileDialog::getSaveFileName(parent, title, folder, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
@@ -82,7 +83,7 @@ CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, LinkSessi
       m_report(std::move(report)) {
     setObjectName(QStringLiteral("CommandListPanel"));
     m_askFileName = [this](Dialog dialog, const QString& title, const QString& filter) {
-        return askWithFileDialog(&m_frame, dialog, title, filter);
+        return askWithFileDialog(&m_frame, dialog, title, filter, m_folder);
     };
     m_timer.setParent(this);
     m_timer.setObjectName(QStringLiteral("Timer2"));
@@ -269,6 +270,7 @@ void CommandListPanel::onOpenClicked() {
     if (name.isEmpty()) {
         return;
     }
+    m_folder = QFileInfo(name).absolutePath();
     if (!FileExists(name)) {
         QMessageBox::information(&m_frame, QStringLiteral("打开文件"),
                                  QStringLiteral("文件名无效,请重新打开!"));
@@ -290,6 +292,7 @@ void CommandListPanel::onSaveClicked() {
     if (name.isEmpty()) {
         return;
     }
+    m_folder = QFileInfo(name).absolutePath();
     if (FileExists(name) &&
         QMessageBox::question(&m_frame, QStringLiteral("文件保存"),
                               QStringLiteral("是否覆盖文件？"),

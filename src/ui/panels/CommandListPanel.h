@@ -31,6 +31,9 @@ public:
     // The frames go to `session`.
     CommandListPanel(QGroupBox& frame, FormState& state, LinkSession& session, Report report);
 
+    // The folder the file dialogs open in: where the last command file was opened or saved.
+    QString folder() const { return m_folder; }
+    void setFolder(const QString& folder) { m_folder = folder; }
     // Replaces the file dialogs (tests answer them without a display).
     void setFileNameAsker(AskFileName ask) { m_askFileName = std::move(ask); }
 
@@ -52,6 +55,7 @@ private:
     LinkSession& m_session;
     Report m_report;
     AskFileName m_askFileName;
+    QString m_folder;
 
     QLineEdit* m_gapBox = nullptr;
     QCheckBox* m_run = nullptr;

@@ -1,0 +1,193 @@
+#include "link/CaptureFile.h"
+
+#include "link/TransmitLog.h"
+#include "link/TransmitQueue.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace {
+
+const QByteArray kHeader = "time,direction,port,framing,bytes,checksum,line\n";
+
+QByteArray csvField(const QString& text) {
+    QByteArray field = text.toUtf8();
+    for (const char c : field) {
+        if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+            field.replace("\"", "\"\"");
+            return '"' + field + '"';
+        }
+    }
+    return field;
+}
+
+// The log's line endings (LF CR) are for the pane; a row holds the text alone.
+QString plainLine(const QString& logLine) {
+    QString line = logLine;
+    while (line.endsWith(u'\n') || line.endsWith(u'\r')) {
+        line.chop(1);
+    }
+    return line;
+}
+
+QString rtuChecksum(QByteArrayView bytes) {
+    if (HasValidCrc(bytes)) {
+        return QStringLiteral("ok");
+    }
+    // Too short to carry address, code and a CRC: nothing to check.
+    return bytes.size() < 4 ? QStringLiteral("none") : QStringLiteral("bad");
+}
+
+} // namespace
+
+CaptureEntry sentCaptureEntry(const Transmission& transmission, const QString& port, qint64 at) {
+    CaptureEntry entry{at, true, port, {}, transmission.outgoing, {}, {}};
+    if (transmission.plcMode) {
+        entry.framing = QStringLiteral("PLC");
+        entry.checksum = rtuChecksum(transmission.outgoing);
+    } else if (FramingOf(transmission.outgoing, transmission.selected) == ProtocolMode::Asc) {
+        entry.framing = QStringLiteral("ASC");
+        entry.checksum =
+            ReadAscFrame(transmission.outgoing) ? QStringLiteral("ok") : QStringLiteral("bad");
+    } else {
+        entry.framing = QStringLiteral("RTU");
+        entry.checksum = rtuChecksum(transmission.outgoing);
+    }
+    if (const auto code = frameCommandCode(transmission.frame, transmission.selected)) {
+        entry.line = sendLabel(*code);
+    }
+    return entry;
+}
+
+CaptureEntry replyCaptureEntry(QByteArrayView chunk, const QString& logLine, bool plcMode,
+                               const QString& port, qint64 at) {
+    CaptureEntry entry{at, false, port, {}, chunk.toByteArray(), {}, plainLine(logLine)};
+    if (ReadAscFrame(chunk)) {
+        entry.framing = QStringLiteral("ASC");
+        entry.checksum = QStringLiteral("ok");
+    } else if (StartsLikeAsc(chunk) && chunk.endsWith("\r\n")) {
+        entry.framing = QStringLiteral("ASC");
+        entry.checksum = QStringLiteral("bad");
+    } else {
+        entry.framing = plcMode ? QStringLiteral("PLC") : QStringLiteral("RTU");
+        entry.checksum = rtuChecksum(chunk);
+    }
+    return entry;
+}
+
+CaptureFile::CaptureFile(QObject* parent) : QObject(parent) {
+    // A folder that goes away (a stick pulled, a tree removed) leaves writes succeeding into
+    // nowhere; looking once a second notices it.
+    m_watch.setInterval(1000);
+    connect(&m_watch, &QTimer::timeout, this, &CaptureFile::checkStillThere);
+}
+
+QString CaptureFile::start(const QString& path) {
+    stop();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        return QStringLiteral("无法写入文件 %1：%2").arg(path, m_file.errorString());
+    }
+    m_path = path;
+    m_size = 0;
+    if (!writeRow(kHeader)) {
+        const QString cause = m_file.errorString();
+        stop();
+        return QStringLiteral("无法写入文件 %1：%2").arg(path, cause);
+    }
+    m_watch.start();
+    return {};
+}
+
+void CaptureFile::stop() {
+    m_watch.stop();
+    m_file.close();
+}
+
+void CaptureFile::appendTime(QByteArray& row, qint64 at) {
+    const qint64 second = at / 1000000;
+    if (second != m_second) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(second);
+        m_second = second;
+        m_secondText = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")).toLatin1();
+        const int offset = local.offsetFromUtc();
+        const int minutes = std::abs(offset) / 60;
+        m_offsetText = QStringLiteral("%1%2:%3")
+                           .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                           .arg(minutes / 60, 2, 10, QChar(u'0'))
+                           .arg(minutes % 60, 2, 10, QChar(u'0'))
+                           .toLatin1();
+    }
+    row += m_secondText;
+    char micro[6];
+    qint64 rest = at % 1000000;
+    for (int i = 5; i >= 0; --i) {
+        micro[i] = char('0' + rest % 10);
+        rest /= 10;
+    }
+    row.append(micro, 6);
+    row += m_offsetText;
+}
+
+void CaptureFile::record(const CaptureEntry& entry) {
+    if (!m_file.isOpen()) {
+        return;
+    }
+    // Built as bytes straight away: a capture at full line speed writes over a thousand rows
+    // a second from the UI thread.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray row;
+    row.reserve(96 + entry.bytes.size() * 3 + entry.line.size() * 3);
+    appendTime(row, entry.at);
+    row += entry.sent ? ",TX," : ",RX,";
+    if (entry.port != m_port) {
+        m_port = entry.port;
+        m_portField = csvField(entry.port);
+    }
+    row += m_portField;
+    row += ',';
+    row += entry.framing.toLatin1();
+    row += ',';
+    for (qsizetype i = 0; i < entry.bytes.size(); ++i) {
+        const auto byte = quint8(entry.bytes[i]);
+        if (i > 0) {
+            row += ' ';
+        }
+        row += kHex[byte >> 4];
+        row += kHex[byte & 0x0F];
+    }
+    row += ',';
+    row += entry.checksum.toLatin1();
+    row += ',';
+    row += csvField(entry.line);
+    row += '\n';
+    if (!writeRow(row)) {
+        fail(m_file.errorString());
+    }
+}
+
+bool CaptureFile::writeRow(const QByteArray& row) {
+    // A short write says nothing of its cause; the next attempt fails with it.
+    for (qsizetype done = 0; done < row.size();) {
+        const qint64 written = m_file.write(row.constData() + done, row.size() - done);
+        if (written <= 0) {
+            return false;
+        }
+        done += written;
+        m_size += written;
+    }
+    return true;
+}
+
+void CaptureFile::fail(const QString& cause) {
+    stop();
+    Q_EMIT failed(QStringLiteral("记录到文件已停止（%1）：%2").arg(m_path, cause));
+}
+
+void CaptureFile::checkStillThere() {
+    if (!QFileInfo::exists(m_path)) {
+        fail(QStringLiteral("文件或其所在目录已不存在"));
+    }
+}

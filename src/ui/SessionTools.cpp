@@ -1,0 +1,152 @@
+#include "ui/SessionTools.h"
+
+#include "link/LogModel.h"
+#include "link/SessionClock.h"
+#include "link/TransmitQueue.h"
+#include "ui/widgets/Widgets.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStatusBar>
+
+namespace {
+
+const QString kCaptureCaption = QStringLiteral("记录到文件…");
+const QString kStopCaption = QStringLiteral("停止记录");
+
+QString sizeText(qint64 bytes) {
+    if (bytes < 1024) {
+        return QStringLiteral("%1 B").arg(bytes);
+    }
+    if (bytes < 1024 * 1024) {
+        return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+    }
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+}
+
+} // namespace
+
+SessionTools::SessionTools(LogModel& receiveLog, LogModel& sendLog, QStatusBar& statusBar,
+                           Report report, QWidget* parent)
+    : QObject(parent), m_receiveLog(receiveLog), m_sendLog(sendLog), m_statusBar(statusBar),
+      m_report(std::move(report)), m_parent(parent) {
+    setObjectName(QStringLiteral("SessionTools"));
+    m_askFileName = [this](const QString& title, const QString& filter) {
+        return QFileDialog::getSaveFileName(m_parent, title, QString(), filter);
+    };
+    m_captureState = new QLabel;
+    m_captureState->setObjectName(QStringLiteral("CaptureState"));
+    m_captureState->hide();
+    m_statusBar.addPermanentWidget(m_captureState);
+    // The size in the status bar follows the file once a second, not every frame.
+    m_stateRefresh.setInterval(1000);
+    connect(&m_stateRefresh, &QTimer::timeout, this, &SessionTools::showCaptureState);
+    connect(&m_capture, &CaptureFile::failed, this, &SessionTools::onCaptureFailed);
+}
+
+QWidget* SessionTools::buildRow() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("SessionToolsRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_timestamps = new QCheckBox(QStringLiteral("时间戳"));
+    m_timestamps->setObjectName(QStringLiteral("TimestampCheck"));
+    m_captureButton = makeButton(QStringLiteral("CaptureButton"), kCaptureCaption);
+    auto* save = makeButton(QStringLiteral("SaveLogsButton"), QStringLiteral("保存日志…"));
+    layout->addWidget(m_timestamps);
+    layout->addStretch(1);
+    layout->addWidget(m_captureButton);
+    layout->addWidget(save);
+    connect(m_captureButton, &QPushButton::clicked, this, &SessionTools::onCaptureClicked);
+    connect(save, &QPushButton::clicked, this, [this] { saveLogs(); });
+    return row;
+}
+
+void SessionTools::stamp(LogModel& log, qint64 at) {
+    if (m_timestamps != nullptr && m_timestamps->isChecked()) {
+        log.prepend(SessionClock::timeOfDay(at) + u' ');
+    }
+}
+
+void SessionTools::frameSent(const Transmission& transmission, const QString& port, qint64 at) {
+    stamp(m_sendLog, at);
+    if (m_capture.isActive()) {
+        m_capture.record(sentCaptureEntry(transmission, port, at));
+    }
+}
+
+void SessionTools::replyReceived(QByteArrayView chunk, const QString& logLine, bool plcMode,
+                                 const QString& port, qint64 at) {
+    stamp(m_receiveLog, at);
+    if (m_capture.isActive()) {
+        m_capture.record(replyCaptureEntry(chunk, logLine, plcMode, port, at));
+    }
+}
+
+void SessionTools::onCaptureClicked() {
+    if (m_capture.isActive()) {
+        m_capture.stop();
+        showCaptureState();
+        return;
+    }
+    const QString name =
+        m_askFileName(QStringLiteral("记录到文件"), QStringLiteral("CSV文件(*.csv);;所有文件(*)"));
+    if (name.isEmpty()) {
+        return;
+    }
+    if (const QString problem = m_capture.start(name); !problem.isEmpty()) {
+        m_report(problem);
+        QMessageBox::warning(m_parent, QStringLiteral("记录到文件"), problem);
+        return;
+    }
+    showCaptureState();
+}
+
+void SessionTools::onCaptureFailed(const QString& message) {
+    showCaptureState();
+    m_report(message);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("记录到文件"), message,
+                                QMessageBox::Ok, m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void SessionTools::showCaptureState() {
+    const bool active = m_capture.isActive();
+    m_captureButton->setText(active ? kStopCaption : kCaptureCaption);
+    m_captureState->setVisible(active);
+    if (active) {
+        m_captureState->setText(
+            QStringLiteral("记录：%1（%2）").arg(m_capture.fileName(), sizeText(m_capture.size())));
+        m_stateRefresh.start();
+    } else {
+        m_stateRefresh.stop();
+    }
+}
+
+void SessionTools::saveLogs(const LogModel* only) {
+    const QString name =
+        m_askFileName(QStringLiteral("保存日志"), QStringLiteral("文本文件(*.txt);;所有文件(*)"));
+    if (name.isEmpty()) {
+        return;
+    }
+    QString text;
+    if (only != nullptr) {
+        text = only->text();
+    } else {
+        text = QStringLiteral("接收内容：\n") + m_receiveLog.text() +
+               QStringLiteral("\n发送内容：\n") + m_sendLog.text();
+    }
+    QSaveFile file(name);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString problem = QStringLiteral("无法保存日志 %1：%2").arg(name, file.errorString());
+        m_report(problem);
+        QMessageBox::warning(m_parent, QStringLiteral("保存日志"), problem);
+    }
+}

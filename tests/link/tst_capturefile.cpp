@@ -1,0 +1,215 @@
+#include "ReferenceChecksums.h"
+#include "link/CaptureFile.h"
+#include "link/SessionClock.h"
+#include "link/TransmitQueue.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <ctime>
+#include <sys/resource.h>
+
+namespace {
+
+// One whole row: time, direction, port, framing, hex, checksum, line (quoted when it must be).
+const QRegularExpression kRow(QStringLiteral(
+    R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}[+-]\d\d:\d\d,(TX|RX),[^,]*,(RTU|ASC|PLC),)"
+    R"([0-9A-F ]*,(ok|bad|none),("([^"]|"")*"|[^",]*)$)"));
+
+const QByteArray kFloodReply = withReferenceCrc(QByteArray::fromHex("01260400002710"));
+
+// The child side of the crash test: writes rows as fast as it can until it is killed.
+[[noreturn]] void floodForever(const QString& path) {
+    CaptureFile capture;
+    if (!capture.start(path).isEmpty()) {
+        std::_Exit(3);
+    }
+    for (;;) {
+        capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("读取位置, \"当前\" 10000"),
+                                         false, QStringLiteral("/dev/pts/9"), SessionClock::now()));
+    }
+}
+
+} // namespace
+
+class TestCaptureFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void framingAndChecksum_data();
+    void framingAndChecksum();
+    void rowsAreCsvWithLocalTime();
+    void fullDiskStopsCaptureNamingFileAndCause();
+    void vanishedFolderStopsCapture();
+    void killedWriterLeavesWholeRows();
+};
+
+void TestCaptureFile::initTestCase() {
+    // A zone with a known offset, so local times can be checked against fixed texts.
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+}
+
+void TestCaptureFile::framingAndChecksum_data() {
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("plc");
+    QTest::addColumn<QString>("framing");
+    QTest::addColumn<QString>("checksum");
+    const QByteArray rtu = withReferenceCrc(QByteArray::fromHex("01260400002710"));
+    QByteArray rtuBroken = rtu;
+    rtuBroken[3] = 0x7F;
+    const QByteArray asc = asReferenceAsc(QByteArray::fromHex("0126040000"));
+    QByteArray ascBroken = asc;
+    ascBroken[5] = 'F';
+    QTest::newRow("RTU request") << true << rtu << false << "RTU"
+                                 << "ok";
+    QTest::newRow("RTU reply with wrong CRC") << false << rtuBroken << false << "RTU"
+                                              << "bad";
+    QTest::newRow("ASC request") << true << asc << false << "ASC"
+                                 << "ok";
+    QTest::newRow("ASC reply") << false << asc << false << "ASC"
+                               << "ok";
+    QTest::newRow("ASC reply with wrong LRC") << false << ascBroken << false << "ASC"
+                                              << "bad";
+    QTest::newRow("PLC reply") << false << rtu << true << "PLC"
+                               << "ok";
+    QTest::newRow("PLC request") << true << rtu << true << "PLC"
+                                 << "ok";
+    QTest::newRow("two bytes of noise") << false << QByteArray("\x01\x02", 2) << false << "RTU"
+                                        << "none";
+}
+
+void TestCaptureFile::framingAndChecksum() {
+    QFETCH(bool, sent);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, plc);
+    QFETCH(QString, framing);
+    QFETCH(QString, checksum);
+    const CaptureEntry entry =
+        sent ? sentCaptureEntry(
+                   Transmission{bytes, bytes, plc,
+                                framing == "ASC" ? ProtocolMode::Asc : ProtocolMode::Rtu},
+                   QStringLiteral("/dev/ttyUSB0"), 5)
+             : replyCaptureEntry(bytes, QStringLiteral("line\n\r"), plc,
+                                 QStringLiteral("/dev/ttyUSB0"), 5);
+    QCOMPARE(entry.sent, sent);
+    QCOMPARE(entry.framing, framing);
+    QCOMPARE(entry.checksum, checksum);
+    QCOMPARE(entry.bytes, bytes);
+}
+
+void TestCaptureFile::rowsAreCsvWithLocalTime() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.csv"));
+    CaptureFile capture;
+    QCOMPARE(capture.start(path), QString());
+    const QByteArray request = withReferenceCrc(QByteArray::fromHex("0126"));
+    // 2023-11-14T22:13:20Z, then a row in the next second to see the time text move on.
+    const qint64 at = 1700000000123456;
+    capture.record(sentCaptureEntry(Transmission{request, request, false, ProtocolMode::Rtu},
+                                    QStringLiteral("/dev/ttyUSB0"), at));
+    capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("位置, \"当前\"\n\r"), false,
+                                     QStringLiteral("/dev/ttyUSB0"), at + 1000001));
+    capture.stop();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QCOMPARE(capture.size(), content.size());
+    const QStringList lines = QString::fromUtf8(content).split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("time,direction,port,framing,bytes,checksum,line"));
+    QCOMPARE(lines[1].section(u',', 0, 5),
+             QStringLiteral("2023-11-15T06:13:20.123456+08:00,TX,/dev/ttyUSB0,RTU,01 26 %1 %2,ok")
+                 .arg(request.mid(2, 1).toHex().toUpper(), request.mid(3, 1).toHex().toUpper()));
+    QCOMPARE(lines[2], QStringLiteral("2023-11-15T06:13:21.123457+08:00,RX,/dev/ttyUSB0,RTU,"
+                                      "01 26 04 00 00 27 10 %1,ok,\"位置, \"\"当前\"\"\"")
+                           .arg(QString::fromLatin1(kFloodReply.right(2).toHex(' ').toUpper())));
+    QCOMPARE(lines[3], QString());
+    QCOMPARE(SessionClock::isoLocal(at), QStringLiteral("2023-11-15T06:13:20.123456+08:00"));
+    QCOMPARE(SessionClock::timeOfDay(at), QStringLiteral("06:13:20.123"));
+}
+
+void TestCaptureFile::fullDiskStopsCaptureNamingFileAndCause() {
+    CaptureFile capture;
+    const QString refused = capture.start(QStringLiteral("/dev/full"));
+    QVERIFY2(refused.contains(QStringLiteral("/dev/full")), qPrintable(refused));
+    QVERIFY(!capture.isActive());
+
+    // A file that hits its size limit mid-capture, as a disk that fills up.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.csv"));
+    QCOMPARE(capture.start(path), QString());
+    QSignalSpy failed(&capture, &CaptureFile::failed);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    for (int i = 0; i < 100 && capture.isActive(); ++i) {
+        capture.record(replyCaptureEntry(kFloodReply, QString(), false, QString(), 1));
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!capture.isActive());
+    QCOMPARE(failed.size(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(path) && message.contains(QStringLiteral("large")),
+             qPrintable(message));
+    // Rows after the stop go nowhere and say nothing more.
+    capture.record(replyCaptureEntry(kFloodReply, QString(), false, QString(), 1));
+    QCOMPARE(failed.size(), 1);
+}
+
+void TestCaptureFile::vanishedFolderStopsCapture() {
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString path = dir->filePath(QStringLiteral("capture.csv"));
+    CaptureFile capture;
+    QCOMPARE(capture.start(path), QString());
+    QSignalSpy failed(&capture, &CaptureFile::failed);
+    dir.reset();
+    QVERIFY(failed.wait(3000));
+    QVERIFY(!capture.isActive());
+    QVERIFY(failed.first().first().toString().contains(path));
+}
+
+void TestCaptureFile::killedWriterLeavesWholeRows() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flood.csv"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--flood"), path});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 300000, 20000);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    // Only what follows the last line feed may be cut short.
+    lines.removeLast();
+    QVERIFY(lines.size() > 1000);
+    QString previous;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QVERIFY2(kRow.match(lines[i]).hasMatch(), qPrintable(lines[i]));
+        const QString time = lines[i].section(u',', 0, 0);
+        QVERIFY2(time >= previous, qPrintable(time));
+        previous = time;
+    }
+}
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && QByteArray(argv[1]) == "--flood") {
+        floodForever(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TestCaptureFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_capturefile.moc"
