@@ -149,7 +149,8 @@ void TestLinkSession::stopJumpsTheQueue() {
     QCOMPARE(link.port.writes.size(), 1);
     QVERIFY(!link.session.transmitQueue().hasRoom());
     link.session.send(kStop);
-    QCOMPARE(link.port.writes, (QList<QByteArray>{kSpeedQuery, kStop}));
+    // The dropped frame may have been cut on the line: the stop follows an inter-frame gap.
+    QTRY_COMPARE(link.port.writes, (QList<QByteArray>{kSpeedQuery, kStop}));
     QCOMPARE(dropped.size(), 1);
     QCOMPARE(dropped.first().first().toInt(), 2);
     // The note sits above the stop's own entry.
