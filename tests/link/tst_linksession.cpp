@@ -153,10 +153,10 @@ void TestLinkSession::stopJumpsTheQueue() {
     QTRY_COMPARE(link.port.writes, (QList<QByteArray>{kSpeedQuery, kStop}));
     QCOMPARE(dropped.size(), 1);
     QCOMPARE(dropped.first().first().toInt(), 2);
-    // The note sits above the stop's own entry.
+    // The note is logged when the frames are dropped, the stop's entry once it is written.
     const QString log = link.session.sendLog().text();
-    QVERIFY2(log.startsWith(QStringLiteral("已丢弃 2 帧未发送\n\rSndAsc:")), qPrintable(log));
-    QVERIFY(log.contains(QStringLiteral("急停命令:")));
+    QVERIFY2(log.startsWith(QStringLiteral("SndAsc:")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("急停命令:\n\r已丢弃 2 帧未发送\n\r")), qPrintable(log));
 }
 
 void TestLinkSession::lostPortForgetsQueueAndPartialReply() {
