@@ -6,6 +6,7 @@
 #include "link/TransmitQueue.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
+#include "serial/Reconnector.h"
 #include "ui/LogPane.h"
 #include "ui/panels/CommandButtons.h"
 #include "ui/panels/CommandListPanel.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +38,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,7 +75,15 @@ QPixmap drawLogo() {
 } // namespace
 
 SerialDeviceSource SerialDeviceSource::system() {
-    return {watchSerialDevices(),
+    std::unique_ptr<DeviceWatcher> watcher = watchSerialDevices();
+    // A TORVANE_COMn link may live outside /dev; its coming and going is seen there.
+    for (int n = 1; n <= 9; ++n) {
+        if (const QString path = environmentValue(QStringLiteral("TORVANE_COM%1").arg(n));
+            !path.isEmpty()) {
+            watcher->watchDirectory(QFileInfo(path).absolutePath());
+        }
+    }
+    return {std::move(watcher),
             [] {
                 QStringList devices;
                 for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -98,6 +109,8 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
             return portResolver().deviceFor(portNumber);
         },
         this);
+    m_reconnector = new Reconnector(
+        *m_devices.watcher, [this](const QString& device) { return m_port->reopen(device); }, this);
     m_transmit =
         new TransmitQueue({[this](const QByteArray& bytes) { return m_port->write(bytes); },
                            [this] { return m_port->unsentBytes(); },
@@ -170,8 +183,9 @@ QWidget* FrmMain::buildMainPage() {
         *automation, *this, [this](const QByteArray& frame) { SendComm(frame); },
         [this](const QString& message) { showProblem(message); });
     // The list waits for room towards the line, and its stop drops what it queued.
-    m_listPanel->setFlow(
-        {[this] { return m_transmit->hasRoom(); }, [this] { noteDropped(m_transmit->discard()); }});
+    // While a lost port waits to come back, the run pauses rather than send into nothing.
+    m_listPanel->setFlow({[this] { return m_transmit->hasRoom() && !m_reconnector->isWaiting(); },
+                          [this] { noteDropped(m_transmit->discard()); }});
     middle->addWidget(automation);
     auto* other = makeFrame(QStringLiteral("Frame5"), QStringLiteral("其他"));
     buildOtherPanel(*other);
@@ -315,6 +329,9 @@ QGroupBox* FrmMain::buildSerialPanel() {
     auto* open = makeButton(QStringLiteral("Command32"), QStringLiteral("打开"));
     auto* close = makeButton(QStringLiteral("Command33"), QStringLiteral("关闭"));
     close->setEnabled(false);
+    auto* reconnect = new QCheckBox(QStringLiteral("自动重连"));
+    reconnect->setObjectName(QStringLiteral("CheckReconnect"));
+    reconnect->setChecked(true);
 
     grid->addWidget(label8, 0, 0);
     grid->addWidget(combo1, 0, 1);
@@ -325,6 +342,7 @@ QGroupBox* FrmMain::buildSerialPanel() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(open);
     buttons->addWidget(close);
+    buttons->addWidget(reconnect);
     grid->addLayout(buttons, 3, 0, 1, 3);
     return frame;
 }
@@ -415,6 +433,14 @@ void FrmMain::wireWindow() {
     connect(control<QPushButton>(QStringLiteral("Command33")), &QPushButton::clicked, this,
             &FrmMain::onCloseClicked);
     connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
+    connect(m_reconnector, &Reconnector::reconnected, this, &FrmMain::onReconnected);
+    connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
+    connect(control<QCheckBox>(QStringLiteral("CheckReconnect")), &QCheckBox::toggled, this,
+            [this](bool on) {
+                m_reconnector->setEnabled(on);
+                // Without reconnection a paused run goes on as with any closed port.
+                m_listPanel->roomAvailable();
+            });
     connect(m_port, &CommPort::bytesArrived, this, &FrmMain::MSComm1_OnComm);
     connect(m_port, &CommPort::bytesWritten, m_transmit, &TransmitQueue::bytesWritten);
     connect(m_transmit, &TransmitQueue::written, this, &FrmMain::onWritten);
@@ -444,6 +470,9 @@ void FrmMain::onPlcModeToggled(bool on) {
 
 void FrmMain::SendComm(const QByteArray& frame) {
     if (!m_port->isOpen()) {
+        if (m_reconnector->isWaiting()) {
+            showProblem(QStringLiteral("串口已断开，命令未发送：等待设备重新接入后自动重连"));
+        }
         return;
     }
     Transmission transmission{frame, frame, false, ProtocolMode::Rtu};
@@ -538,13 +567,44 @@ void FrmMain::onOpenClicked() {
     showProblem(QStringLiteral("已打开 COM%1（%2），%3")
                     .arg(portNumber)
                     .arg(m_port->deviceName(), settings));
+    m_reconnector->portOpened(portResolver().lastingNameFor(portNumber));
+    portOpened();
+}
+
+void FrmMain::portOpened() {
     m_gatherer.reset();
     m_gatherer.setBaudRate(m_port->baudRate());
     m_transmit->reset(m_port->baudRate());
     setPanelOpen(true);
+    // A run paused by a lost port goes on.
+    m_listPanel->roomAvailable();
+}
+
+void FrmMain::onReconnected() {
+    // The selectors show what is open again, whatever was picked meanwhile.
+    control<QComboBox>(QStringLiteral("Combo1"))->setEditText(m_port->portName());
+    control<QComboBox>(QStringLiteral("Combo2"))
+        ->setEditText(m_port->settings().section(u',', 0, 0));
+    rescanDevices();
+    control<QLabel>(QStringLiteral("PortDeviceLabel"))
+        ->setText(portResolver().describe(m_port->deviceName()));
+    noteLineEvent(QStringLiteral("串口已重新连接"));
+    showProblem(QStringLiteral("串口已重新连接：%1（%2），%3")
+                    .arg(m_port->portName(), m_port->deviceName(), m_port->settings()));
+    portOpened();
+}
+
+void FrmMain::noteLineEvent(const QString& what) {
+    const QString line = QStringLiteral("%1 %2\n\r")
+                             .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), what);
+    for (LogModel* log : {&m_sendLog, &m_receiveLog}) {
+        log->beginEntry();
+        log->prepend(line);
+    }
 }
 
 void FrmMain::onCloseClicked() {
+    m_reconnector->portClosed();
     m_port->close();
     m_transmit->reset(m_port->baudRate());
     m_gatherer.reset();
@@ -553,9 +613,17 @@ void FrmMain::onCloseClicked() {
 }
 
 void FrmMain::onPortLost(const QString& message) {
+    // Decided first: the reset below lets a waiting run go on, and it must find it paused.
+    const bool waiting = m_reconnector->portLost(m_port->deviceName());
     m_transmit->reset(m_port->baudRate());
     m_gatherer.reset();
     setPanelOpen(false);
+    noteLineEvent(QStringLiteral("串口已断开"));
+    if (waiting) {
+        showProblem(QStringLiteral("串口设备 %1 已断开，串口已关闭；设备重新接入后自动重新连接")
+                        .arg(m_reconnector->lastingName()));
+        return;
+    }
     showProblem(message);
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("串口设置"), message,
                                 QMessageBox::Ok, this);

@@ -15,6 +15,7 @@
 class CommandButtons;
 class CommandListPanel;
 class CommPort;
+class Reconnector;
 class TransmitQueue;
 struct Transmission;
 class QCheckBox;
@@ -86,12 +87,16 @@ private:
     void onOpenClicked();
     void onCloseClicked();
     void onPortLost(const QString& message);
+    void onReconnected();
+    void portOpened();
+    void noteLineEvent(const QString& what);
     void setPanelOpen(bool open);
     void rescanDevices();
     PortResolver portResolver() const;
     void refreshPortDevice();
 
     CommPort* m_port = nullptr;
+    Reconnector* m_reconnector = nullptr;
     TransmitQueue* m_transmit = nullptr;
     CommandListPanel* m_listPanel = nullptr;
     CommandButtons* m_commands = nullptr;
