@@ -9,6 +9,7 @@
 
 #include "PtyPair.h"
 #include "link/LogModel.h"
+#include "link/TransmitQueue.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
             openedAt = Clock::now();
         }
     });
+    // Frames the workbench counts as sent (the log pane's own counter restarts when it is full).
+    qint64 logged = 0;
+    QObject::connect(&window.transmitQueue(), &TransmitQueue::written, [&] { ++logged; });
     std::vector<double> reopenMs;
     std::vector<double> firstFrameMs;
     int failures = 0;
@@ -214,7 +218,6 @@ int main(int argc, char** argv) {
     }
     pull();
     runUntil([&] { return !window.port().isOpen(); }, 5000);
-    const qint64 logged = window.sendLog().byteCount() / kFrameSize;
 
     if (!reopenMs.empty()) {
         std::printf("%zu reconnections: port open again after the link returned: median %.2f ms, "
@@ -226,7 +229,7 @@ int main(int argc, char** argv) {
             percentile(firstFrameMs, 0.5),
             *std::max_element(firstFrameMs.begin(), firstFrameMs.end()));
     }
-    std::printf("far side: %lld frames, %lld lost, %lld twice; send log: %lld frames\n",
+    std::printf("far side: %lld frames, %lld lost, %lld twice; counted as sent: %lld frames\n",
                 static_cast<long long>(tally.frames), static_cast<long long>(tally.lost),
                 static_cast<long long>(tally.doubled), static_cast<long long>(logged));
     const bool slow =
