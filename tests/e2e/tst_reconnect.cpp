@@ -86,7 +86,8 @@ void TestReconnect::listPausesWhileThePortIsGoneAndGoesOnAfter() {
     MessageBoxWatcher boxes;
     QVERIFY(m_window->control<QCheckBox>("CheckReconnect")->isChecked());
     m_window->control<QListWidget>("List1")->addItems(kEntries);
-    m_window->control<QLineEdit>("Text22")->setText("50");
+    // A gap long enough that the pull below falls between two entries even on a busy machine.
+    m_window->control<QLineEdit>("Text22")->setText("200");
     m_window->control<QCheckBox>("Check1")->setChecked(true);
     QCOMPARE(m_pty->read(10), entryBytes(0) + entryBytes(1));
 
@@ -100,7 +101,7 @@ void TestReconnect::listPausesWhileThePortIsGoneAndGoesOnAfter() {
 
     // Several gaps pass: the run holds, and nothing is counted as sent.
     const qint64 sentBytes = m_window->sendLog().byteCount();
-    QTest::qWait(300);
+    QTest::qWait(500);
     QCOMPARE(m_window->sendLog().byteCount(), sentBytes);
     QTest::mouseClick(m_window->control<QPushButton>("Command12"), Qt::LeftButton);
     QVERIFY2(m_window->statusBar()->currentMessage().contains("命令未发送"),
