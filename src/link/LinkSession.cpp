@@ -3,13 +3,20 @@
 #include "link/PlcMapping.h"
 #include "link/TransmitLog.h"
 
+#include <utility>
+
 LinkSession::LinkSession(LinkPort& port, QObject* parent)
     : QObject(parent), m_port(port),
       m_queue({[this](const QByteArray& bytes) { return m_port.write(bytes); },
                [this] { return m_port.unsentBytes(); }, [this] { m_port.discardOutput(); },
                [this] { m_port.flushOutput(); }}) {
     connect(&m_port, &LinkPort::bytesWritten, &m_queue, &TransmitQueue::bytesWritten);
-    connect(&m_port, &LinkPort::portLost, this, &LinkSession::restart);
+    connect(&m_port, &LinkPort::portLost, this, &LinkSession::onPortLost);
+    connect(&m_queue, &TransmitQueue::roomAvailable, this, [this] {
+        if (!m_away) {
+            Q_EMIT roomAvailable();
+        }
+    });
     connect(&m_queue, &TransmitQueue::written, this, &LinkSession::onWritten);
     connect(&m_gatherer, &ReplyGatherer::replyReady, this, &LinkSession::onReply);
 }
@@ -23,9 +30,26 @@ void LinkSession::portOpened() {
     m_gatherer.reset();
     m_gatherer.setBaudRate(m_port.baudRate());
     m_queue.reset(m_port.baudRate());
+    if (std::exchange(m_away, false)) {
+        Q_EMIT roomAvailable();
+    }
 }
 
 void LinkSession::portClosed() {
+    m_away = false;
+    restart();
+}
+
+void LinkSession::setHoldWhileAway(bool hold) {
+    m_holdWhileAway = hold;
+    if (!hold && std::exchange(m_away, false)) {
+        Q_EMIT roomAvailable();
+    }
+}
+
+void LinkSession::onPortLost() {
+    // Decided before the reset, which would otherwise let a held run go on.
+    m_away = m_holdWhileAway;
     restart();
 }
 

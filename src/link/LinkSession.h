@@ -38,6 +38,11 @@ public:
     // The port was opened (gatherer and queue start afresh at the port's speed) / closed.
     void portOpened();
     void portClosed();
+    // While on, a lost port holds producers (a running list) until the port is opened
+    // again, rather than letting them send into nothing.
+    void setHoldWhileAway(bool hold);
+    // A producer may hand over its next frame: the queue has room and the line is not away.
+    bool hasRoom() const { return !m_away && m_queue.hasRoom(); }
 
     // The one road to the line: maps in PLC mode, queues (stops jump the queue), logs and
     // counts when the bytes reached the driver. Nothing is sent while the port is closed.
@@ -61,9 +66,12 @@ Q_SIGNALS:
     void frameWritten(const Transmission& transmission);
     // Frames dropped by a stop or by a list being stopped (logged as "已丢弃 N 帧未发送").
     void framesDropped(int frames);
+    // A producer held by hasRoom() may go on.
+    void roomAvailable();
 
 private:
     void restart();
+    void onPortLost();
     void onWritten(const Transmission& transmission);
     void onReply(const QByteArray& chunk);
     void noteDropped(int frames);
@@ -74,4 +82,6 @@ private:
     LogModel m_receiveLog;
     TransmitQueue m_queue;
     ReplyGatherer m_gatherer;
+    bool m_holdWhileAway = false;
+    bool m_away = false;
 };

@@ -58,7 +58,23 @@ QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
                               "请连接串口设备，或用环境变量 TORVANE_%1 指定设备路径。")
             .arg(portName);
     }
-    const QString where = QStringLiteral("无法打开串口 %1（%2）：").arg(portName, m_device);
+    return openDevice(portName, m_device, settings);
+}
+
+QString CommPort::reopen(const QString& device) {
+    if (m_portName.isEmpty()) {
+        return QStringLiteral("串口从未打开过，无法重新连接。");
+    }
+    if (m_port.isOpen()) {
+        m_port.close();
+    }
+    m_device = device;
+    return openDevice(m_portName, device, m_settings);
+}
+
+QString CommPort::openDevice(const QString& portName, const QString& device,
+                             const QString& settings) {
+    const QString where = QStringLiteral("无法打开串口 %1（%2）：").arg(portName, device);
 
     const QStringList parts = settings.split(u',');
     bool speedOk = false;
@@ -67,7 +83,7 @@ QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
         return where + QStringLiteral("波特率“%1”无效。").arg(parts.value(0));
     }
 
-    m_port.setPortName(m_device);
+    m_port.setPortName(device);
     m_port.setReadBufferSize(kReadLength);
     if (!m_port.open(QIODevice::ReadWrite)) {
         return where + openFailureReason(m_port.error(), m_port.errorString());
@@ -82,6 +98,8 @@ QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
     // Bytes that arrived before the open are not the replies of this session.
     m_port.clear(QSerialPort::AllDirections);
     m_port.readAll();
+    m_portName = portName;
+    m_settings = settings;
     return {};
 }
 

@@ -21,6 +21,12 @@ public:
     // "9600,n,8,1" (both written back), then configures and opens. Returns an empty text on
     // success, otherwise a message for the user saying why the port is not open.
     QString OpenCommPort(qint16& portNumber, QString& settings);
+    // Opens `device` with the port name and settings of the last successful open (the
+    // adapter came back, perhaps under another device name). Same result as OpenCommPort.
+    QString reopen(const QString& device);
+    // The port name and settings text of the last successful open.
+    const QString& portName() const { return m_portName; }
+    const QString& settings() const { return m_settings; }
     void close();
     bool isOpen() const override;
     bool write(const QByteArray& bytes) override;
@@ -34,10 +40,13 @@ public:
     QSerialPort& serialPort() { return m_port; }
 
 private:
+    QString openDevice(const QString& portName, const QString& device, const QString& settings);
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
 
     DeviceLookup m_lookup;
     QSerialPort m_port;
     QString m_device;
+    QString m_portName;
+    QString m_settings;
 };

@@ -3,6 +3,20 @@
 #include "serial/DirectoryDeviceWatcher.h"
 #include "serial/UdevDeviceWatcher.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+void DeviceWatcher::watchDirectory(const QString& dir) {
+    if (m_directories == nullptr) {
+        m_directories = new QFileSystemWatcher(this);
+        connect(m_directories, &QFileSystemWatcher::directoryChanged, this,
+                &DeviceWatcher::devicesChanged);
+    }
+    if (!m_directories->directories().contains(dir) && QFileInfo(dir).isDir()) {
+        m_directories->addPath(dir);
+    }
+}
+
 std::unique_ptr<DeviceWatcher> watchSerialDevices() {
     if (auto udev = UdevDeviceWatcher::create()) {
         return udev;

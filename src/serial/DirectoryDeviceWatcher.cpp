@@ -8,6 +8,13 @@ DirectoryDeviceWatcher::DirectoryDeviceWatcher(const QString& root) : m_root(roo
     watchPresentDirectories();
 }
 
+void DirectoryDeviceWatcher::watchDirectory(const QString& dir) {
+    if (!m_extra.contains(dir)) {
+        m_extra << dir;
+    }
+    watchPresentDirectories();
+}
+
 void DirectoryDeviceWatcher::onDirectoryChanged() {
     // serial/ and serial/by-id/ come with the first USB adapter and go with the last one.
     watchPresentDirectories();
@@ -15,8 +22,9 @@ void DirectoryDeviceWatcher::onDirectoryChanged() {
 }
 
 void DirectoryDeviceWatcher::watchPresentDirectories() {
-    const QStringList wanted{m_root, m_root + QStringLiteral("/serial"),
-                             m_root + QStringLiteral("/serial/by-id")};
+    const QStringList wanted = QStringList{m_root, m_root + QStringLiteral("/serial"),
+                                           m_root + QStringLiteral("/serial/by-id")} +
+                               m_extra;
     const QStringList watched = m_watcher.directories();
     for (const QString& dir : wanted) {
         if (!watched.contains(dir) && QFileInfo(dir).isDir()) {

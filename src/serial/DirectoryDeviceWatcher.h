@@ -12,10 +12,14 @@ class DirectoryDeviceWatcher : public DeviceWatcher {
 public:
     explicit DirectoryDeviceWatcher(const QString& root);
 
+    // Watched beside /dev and its serial links.
+    void watchDirectory(const QString& dir) override;
+
 private:
     void onDirectoryChanged();
     void watchPresentDirectories();
 
     QString m_root;
+    QStringList m_extra;
     QFileSystemWatcher m_watcher;
 };

@@ -119,6 +119,19 @@ QString PortResolver::deviceFor(int portNumber) const {
     return {};
 }
 
+QString PortResolver::lastingNameFor(int portNumber) const {
+    const QString device = deviceFor(portNumber);
+    if (device.isEmpty()) {
+        return {};
+    }
+    if (const QString link = stableLinkOf(device); !link.isEmpty()) {
+        return link;
+    }
+    const QString fromEnv =
+        m_env ? m_env(QStringLiteral("TORVANE_COM%1").arg(portNumber)) : QString();
+    return fromEnv.isEmpty() ? device : QFileInfo(fromEnv).absoluteFilePath();
+}
+
 QString PortResolver::stableLinkOf(const QString& device) const {
     return m_links.value(followed(device));
 }

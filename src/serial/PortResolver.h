@@ -27,6 +27,10 @@ public:
     // The device path COMn stands for, or an empty text when there is none. A link is
     // followed to its device, so that the device is known (and locked) by one name.
     QString deviceFor(int portNumber) const;
+    // The name that keeps standing for the device COMn stands for now, to find it again
+    // after it was pulled: its stable link, otherwise the path as TORVANE_COMn names it (a
+    // link is not followed), otherwise the device path. Empty when there is no device.
+    QString lastingNameFor(int portNumber) const;
 
     // How people know the device: "FTDI FT232R USB UART A50285BI（/dev/ttyUSB0）" for an
     // adapter with a stable link, the device path for the others.

@@ -2,9 +2,9 @@
 
 #include "link/LinkSession.h"
 #include "link/SessionClock.h"
-#include "ui/SessionTools.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
+#include "serial/Reconnector.h"
 #include "ui/LogPane.h"
 #include "ui/SessionTools.h"
 #include "ui/panels/CommandButtons.h"
@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,7 +74,15 @@ QPixmap drawLogo() {
 } // namespace
 
 SerialDeviceSource SerialDeviceSource::system() {
-    return {watchSerialDevices(),
+    std::unique_ptr<DeviceWatcher> watcher = watchSerialDevices();
+    // A TORVANE_COMn link may live outside /dev; its coming and going is seen there.
+    for (int n = 1; n <= 9; ++n) {
+        if (const QString path = environmentValue(QStringLiteral("TORVANE_COM%1").arg(n));
+            !path.isEmpty()) {
+            watcher->watchDirectory(QFileInfo(path).absolutePath());
+        }
+    }
+    return {std::move(watcher),
             [] {
                 QStringList devices;
                 for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -99,9 +109,12 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
         },
         this);
     m_session = new LinkSession(*m_port, this);
+    m_session->setHoldWhileAway(true);
     m_sessionTools = new SessionTools(
         m_session->receiveLog(), m_session->sendLog(), *statusBar(),
         [this](const QString& text) { showProblem(text); }, this);
+    m_reconnector = new Reconnector(
+        *m_devices.watcher, [this](const QString& device) { return m_port->reopen(device); }, this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -317,6 +330,9 @@ QGroupBox* FrmMain::buildSerialPanel() {
     m_command32 = makeButton(QStringLiteral("Command32"), QStringLiteral("打开"));
     m_command33 = makeButton(QStringLiteral("Command33"), QStringLiteral("关闭"));
     m_command33->setEnabled(false);
+    m_checkReconnect = new QCheckBox(QStringLiteral("自动重连"));
+    m_checkReconnect->setObjectName(QStringLiteral("CheckReconnect"));
+    m_checkReconnect->setChecked(true);
 
     grid->addWidget(label8, 0, 0);
     grid->addWidget(m_combo1, 0, 1);
@@ -327,6 +343,7 @@ QGroupBox* FrmMain::buildSerialPanel() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_command32);
     buttons->addWidget(m_command33);
+    buttons->addWidget(m_checkReconnect);
     grid->addLayout(buttons, 3, 0, 1, 3);
     return frame;
 }
@@ -421,6 +438,13 @@ void FrmMain::wireWindow() {
     connect(m_command32, &QPushButton::clicked, this, &FrmMain::onOpenClicked);
     connect(m_command33, &QPushButton::clicked, this, &FrmMain::onCloseClicked);
     connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
+    connect(m_reconnector, &Reconnector::reconnected, this, &FrmMain::onReconnected);
+    connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
+    connect(m_checkReconnect, &QCheckBox::toggled, this, [this](bool on) {
+        m_reconnector->setEnabled(on);
+        // Without reconnection a paused run goes on as with any closed port.
+        m_session->setHoldWhileAway(on);
+    });
     connect(m_port, &CommPort::bytesArrived, this, &FrmMain::MSComm1_OnComm);
     connect(m_session, &LinkSession::replyDecoded, this, &FrmMain::CommRec);
     connect(m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
@@ -452,6 +476,10 @@ void FrmMain::pushLinkSettings() {
 }
 
 void FrmMain::SendComm(const QByteArray& frame) {
+    if (!m_port->isOpen() && m_reconnector->isWaiting()) {
+        showProblem(QStringLiteral("串口已断开，命令未发送：等待设备重新接入后自动重连"));
+        return;
+    }
     m_session->send(frame);
 }
 
@@ -508,11 +536,40 @@ void FrmMain::onOpenClicked() {
     showProblem(QStringLiteral("已打开 COM%1（%2），%3")
                     .arg(portNumber)
                     .arg(m_port->deviceName(), settings));
+    m_reconnector->portOpened(portResolver().lastingNameFor(portNumber));
+    portOpened();
+}
+
+void FrmMain::portOpened() {
     m_session->portOpened();
     setPanelOpen(true);
 }
 
+void FrmMain::onReconnected() {
+    // The selectors show what is open again, whatever was picked meanwhile.
+    control<QComboBox>(QStringLiteral("Combo1"))->setEditText(m_port->portName());
+    control<QComboBox>(QStringLiteral("Combo2"))
+        ->setEditText(m_port->settings().section(u',', 0, 0));
+    rescanDevices();
+    control<QLabel>(QStringLiteral("PortDeviceLabel"))
+        ->setText(portResolver().describe(m_port->deviceName()));
+    noteLineEvent(QStringLiteral("串口已重新连接"));
+    showProblem(QStringLiteral("串口已重新连接：%1（%2），%3")
+                    .arg(m_port->portName(), m_port->deviceName(), m_port->settings()));
+    portOpened();
+}
+
+void FrmMain::noteLineEvent(const QString& what) {
+    const QString line = QStringLiteral("%1 %2\n\r")
+                             .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), what);
+    for (LogModel* log : {&m_session->sendLog(), &m_session->receiveLog()}) {
+        log->beginEntry();
+        log->prepend(line);
+    }
+}
+
 void FrmMain::onCloseClicked() {
+    m_reconnector->portClosed();
     m_port->close();
     m_session->portClosed();
     setPanelOpen(false);
@@ -521,7 +578,14 @@ void FrmMain::onCloseClicked() {
 
 void FrmMain::onPortLost(const QString& message) {
     // The session has already dropped its queue and what it gathered.
+    const bool waiting = m_reconnector->portLost(m_port->deviceName());
     setPanelOpen(false);
+    noteLineEvent(QStringLiteral("串口已断开"));
+    if (waiting) {
+        showProblem(QStringLiteral("串口设备 %1 已断开，串口已关闭；设备重新接入后自动重新连接")
+                        .arg(m_reconnector->lastingName()));
+        return;
+    }
     showProblem(message);
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("串口设置"), message,
                                 QMessageBox::Ok, this);

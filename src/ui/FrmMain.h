@@ -14,6 +14,7 @@
 class CommandButtons;
 class CommPort;
 class LinkSession;
+class Reconnector;
 class SessionTools;
 class TransmitQueue;
 struct ReplyDecoding;
@@ -91,6 +92,9 @@ private:
     void onOpenClicked();
     void onCloseClicked();
     void onPortLost(const QString& message);
+    void onReconnected();
+    void portOpened();
+    void noteLineEvent(const QString& what);
     void setPanelOpen(bool open);
     void rescanDevices();
     PortResolver portResolver() const;
@@ -99,6 +103,7 @@ private:
     FormState m_state;
     CommPort* m_port = nullptr;
     LinkSession* m_session = nullptr;
+    Reconnector* m_reconnector = nullptr;
     CommandButtons* m_commands = nullptr;
     SessionTools* m_sessionTools = nullptr;
     QWidget* m_mainPage = nullptr;
@@ -113,6 +118,7 @@ private:
     QLineEdit* m_text34 = nullptr;      // register base
     QPushButton* m_command32 = nullptr; // open
     QPushButton* m_command33 = nullptr; // close
+    QCheckBox* m_checkReconnect = nullptr;
     QPushButton* m_command81 = nullptr; // RTU only
     QPushButton* m_command88 = nullptr; // RTU only
     QLabel* m_portDevice = nullptr;     // PortDeviceLabel

@@ -4,10 +4,13 @@
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void wrongNameShowsMessage();
     void unopenableDeviceStaysClosed_data();
     void unopenableDeviceStaysClosed();
+    void hangUpClosesPortAndStaysIdle_data();
     void hangUpClosesPortAndStaysIdle();
 };
 
@@ -152,28 +156,48 @@ void TestSerialPort::unopenableDeviceStaysClosed() {
     QVERIFY(panelIsClosed(window));
 }
 
+void TestSerialPort::hangUpClosesPortAndStaysIdle_data() {
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("reconnection off: a message box") << false;
+    QTest::newRow("reconnection on: waiting quietly") << true;
+}
+
 void TestSerialPort::hangUpClosesPortAndStaysIdle() {
+    QFETCH(bool, reconnect);
     PtyPair pty;
-    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
+    // Waiting for a /dev/pts name could catch the pty of a test running beside this one.
+    QTemporaryDir dir;
+    const QString name = reconnect ? dir.filePath("com1") : pty.slavePath();
+    QVERIFY(name == pty.slavePath() || QFile::link(pty.slavePath(), name));
+    qputenv("TORVANE_COM1", name.toLocal8Bit());
     FrmMain window;
     MessageBoxWatcher boxes;
+    window.control<QCheckBox>("CheckReconnect")->setChecked(reconnect);
     clickOpen(window, QStringLiteral("COM1"), QStringLiteral("9600"));
     QVERIFY(window.port().isOpen());
     pty.releaseSlave();
     pty.closeMaster();
     QTRY_VERIFY_WITH_TIMEOUT(!window.port().isOpen(), 500);
     QVERIFY(panelIsClosed(window));
-    QTRY_COMPARE(boxes.texts.size(), 1);
-    // What happened and what to do, in place of the system's unrelated words.
-    const QString said = boxes.texts.first();
-    QVERIFY2(said.contains(pty.slavePath()) && said.contains(QStringLiteral("已断开")) &&
-                 said.contains(QStringLiteral("重新打开串口")),
-             qPrintable(said));
-    QCOMPARE(window.statusBar()->currentMessage(), said);
-    // A port left raising errors would spin the event loop at full speed.
+    if (reconnect) {
+        const QString said = window.statusBar()->currentMessage();
+        QVERIFY2(said.contains(name) && said.contains(QStringLiteral("已断开")) &&
+                     said.contains(QStringLiteral("自动重新连接")),
+                 qPrintable(said));
+    } else {
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        // What happened and what to do, in place of the system's unrelated words.
+        const QString said = boxes.texts.first();
+        QVERIFY2(said.contains(pty.slavePath()) && said.contains(QStringLiteral("已断开")) &&
+                     said.contains(QStringLiteral("重新打开串口")),
+                 qPrintable(said));
+        QCOMPARE(window.statusBar()->currentMessage(), said);
+    }
+    // A port left raising errors, or a wait for the device, would spin the event loop.
     const double before = cpuSeconds(RUSAGE_SELF);
     QTest::qWait(500);
     QVERIFY2(cpuSeconds(RUSAGE_SELF) - before < 0.25, "event loop busy after hang-up");
+    QVERIFY(boxes.texts.size() == (reconnect ? 0 : 1));
 }
 
 QTEST_MAIN(TestSerialPort)

@@ -12,6 +12,7 @@ class TestDeviceWatcher : public QObject {
 private Q_SLOTS:
     void nodeComingAndGoing();
     void byIdLinksMadeAfterStart();
+    void linkOutsideTheDeviceDirectory();
 };
 
 void TestDeviceWatcher::nodeComingAndGoing() {
@@ -44,6 +45,19 @@ void TestDeviceWatcher::byIdLinksMadeAfterStart() {
 
     changed.clear();
     QVERIFY(QFile::link("../../ttyUSB0", dev.filePath("serial/by-id/usb-FTDI_X_A1-if00-port0")));
+    QTRY_VERIFY(!changed.isEmpty());
+}
+
+void TestDeviceWatcher::linkOutsideTheDeviceDirectory() {
+    QTemporaryDir dev;
+    QTemporaryDir links;
+    QVERIFY(dev.isValid() && links.isValid());
+    DirectoryDeviceWatcher watcher(dev.path());
+    watcher.watchDirectory(links.path());
+    QSignalSpy changed(&watcher, &DeviceWatcher::devicesChanged);
+
+    // A TORVANE_COMn link made again for a device that came back.
+    QVERIFY(QFile::link(dev.filePath("ttyUSB0"), links.filePath("com1")));
     QTRY_VERIFY(!changed.isEmpty());
 }
 

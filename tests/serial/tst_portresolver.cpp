@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,41 +24,55 @@ void TestPortResolver::resolvesAndDescribes_data() {
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("lasting"); // the name the device is found by again
 
     const QStringList mixed{"ttyS1", "ttyUSB1", "ttyS0", "ttyACM0", "ttyUSB0"};
     const QString ftdi = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
     QTest::newRow("USB adapters first, in name order")
         << mixed << QStringList{} << "" << 1 << "$T/ttyACM0"
+        << "$T/ttyACM0"
         << "$T/ttyACM0";
     QTest::newRow("last USB adapter") << mixed << QStringList{} << "" << 3 << "$T/ttyUSB1"
+                                      << "$T/ttyUSB1"
                                       << "$T/ttyUSB1";
     QTest::newRow("other devices after the adapters")
         << mixed << QStringList{} << "" << 4 << "$T/ttyS0"
+        << "$T/ttyS0"
         << "$T/ttyS0";
     QTest::newRow("numbers compare as numbers")
         << QStringList{"ttyUSB10", "ttyUSB2"} << QStringList{} << "" << 1 << "$T/ttyUSB2"
+        << "$T/ttyUSB2"
         << "$T/ttyUSB2";
     QTest::newRow("no device that far") << mixed << QStringList{} << "" << 6 << ""
+                                        << ""
                                         << "";
     QTest::newRow("adapter shown by its stable name")
         << QStringList{"ttyUSB0"} << QStringList{ftdi + ">ttyUSB0"} << "" << 1 << "$T/ttyUSB0"
-        << "FTDI FT232R USB UART A50285BI（$T/ttyUSB0）";
+        << "FTDI FT232R USB UART A50285BI（$T/ttyUSB0）"
+        << "$T/by-id/" + ftdi;
     QTest::newRow("second port of a multi-port adapter keeps its interface")
         << QStringList{"ttyUSB0", "ttyUSB1"}
         << QStringList{"usb-FTDI_Quad_RS232-HS-if00-port0>ttyUSB0",
                        "usb-FTDI_Quad_RS232-HS-if01-port0>ttyUSB1"}
         << "" << 2 << "$T/ttyUSB1"
-        << "FTDI Quad RS232-HS-if01（$T/ttyUSB1）";
+        << "FTDI Quad RS232-HS-if01（$T/ttyUSB1）"
+        << "$T/by-id/usb-FTDI_Quad_RS232-HS-if01-port0";
     QTest::newRow("variable wins over the order")
         << mixed << QStringList{} << "$T/ttyS1" << 1 << "$T/ttyS1"
+        << "$T/ttyS1"
         << "$T/ttyS1";
     QTest::newRow("variable naming a by-id link opens its device")
         << QStringList{"ttyUSB0", "ttyUSB1"} << QStringList{ftdi + ">ttyUSB1"} << "$T/by-id/" + ftdi
         << 1 << "$T/ttyUSB1"
-        << "FTDI FT232R USB UART A50285BI（$T/ttyUSB1）";
+        << "FTDI FT232R USB UART A50285BI（$T/ttyUSB1）"
+        << "$T/by-id/" + ftdi;
     QTest::newRow("variable naming the link of a pulled adapter")
         << QStringList{"ttyUSB1"} << QStringList{ftdi + ">ttyUSB0"} << "$T/by-id/" + ftdi << 1
-        << "$T/by-id/" + ftdi << "$T/by-id/" + ftdi;
+        << "$T/by-id/" + ftdi << "$T/by-id/" + ftdi << "$T/by-id/" + ftdi;
+    QTest::newRow("variable naming a link of its own keeps the link")
+        << QStringList{"ttyS1"} << QStringList{"../com1>ttyS1"} << "$T/com1" << 1 << "$T/ttyS1"
+        << "$T/ttyS1"
+        << "$T/com1";
 }
 
 void TestPortResolver::resolvesAndDescribes() {
@@ -67,6 +82,7 @@ void TestPortResolver::resolvesAndDescribes() {
     QFETCH(int, port);
     QFETCH(QString, device);
     QFETCH(QString, shown);
+    QFETCH(QString, lasting);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -80,7 +96,8 @@ void TestPortResolver::resolvesAndDescribes() {
     }
     for (const QString& link : links) {
         const QStringList parts = link.split('>');
-        QVERIFY(QFile::link("../" + parts[1], root + "/by-id/" + parts[0]));
+        const QString path = QDir::cleanPath(root + "/by-id/" + parts[0]);
+        QVERIFY(QFile::link(QFileInfo(path).dir().relativeFilePath(root + '/' + parts[1]), path));
     }
     const auto expand = [&root](QString text) { return text.replace("$T", root); };
 
@@ -90,6 +107,7 @@ void TestPortResolver::resolvesAndDescribes() {
         });
     QCOMPARE(resolver.deviceFor(port), expand(device));
     QCOMPARE(resolver.describe(resolver.deviceFor(port)), expand(shown));
+    QCOMPARE(resolver.lastingNameFor(port), expand(lasting));
 }
 
 void TestPortResolver::portNames_data() {

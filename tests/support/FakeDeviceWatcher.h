@@ -2,8 +2,13 @@
 
 #include "serial/DeviceWatcher.h"
 
+#include <QStringList>
+
 // Stands in for udev or the /dev watch: the test says when devices changed.
 class FakeDeviceWatcher : public DeviceWatcher {
 public:
     void announce() { Q_EMIT devicesChanged(); }
+    void watchDirectory(const QString& dir) override { watched << dir; }
+
+    QStringList watched;
 };

@@ -90,8 +90,7 @@ CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, LinkSessi
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &CommandListPanel::onTick);
-    connect(&m_session.transmitQueue(), &TransmitQueue::roomAvailable, this,
-            &CommandListPanel::roomAvailable);
+    connect(&m_session, &LinkSession::roomAvailable, this, &CommandListPanel::roomAvailable);
     buildControls();
 }
 
@@ -243,7 +242,7 @@ void CommandListPanel::roomAvailable() {
 
 void CommandListPanel::onTick() {
     // No entry is skipped: with no room towards the line the run holds here until there is.
-    if (!m_session.transmitQueue().hasRoom()) {
+    if (!m_session.hasRoom()) {
         m_timer.stop();
         m_waitingForRoom = true;
         return;

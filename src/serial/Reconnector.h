@@ -1,0 +1,60 @@
+#pragma once
+
+#include "serial/DeviceWatcher.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+// Brings a lost port back when its device returns. The device is known by a lasting name
+// (its /dev/serial/by-id link, or the path the user named), never by its COM number:
+// plugging adapters in can shift the numbering.
+class Reconnector : public QObject {
+    Q_OBJECT
+public:
+    // Opens the port again on `device` with the settings it had; an empty text on success,
+    // otherwise why it did not open.
+    using Reopen = std::function<QString(const QString& device)>;
+
+    // A device that is back but will not open yet (still being set up, briefly busy) is
+    // tried again this often, this many times, before the wait goes back to device changes.
+    static constexpr int kRetryMs = 200;
+    static constexpr int kAttempts = 5;
+
+    Reconnector(DeviceWatcher& watcher, Reopen reopen, QObject* parent = nullptr);
+
+    // Off: a lost port stays closed, and a wait in progress ends.
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+
+    // The port was opened on the device known by `lastingName`; a wait in progress ends.
+    void portOpened(const QString& lastingName);
+    // The user closed the port: there is nothing to bring back.
+    void portClosed();
+    // The port's device (`lostDevice`, the path that was open) went away. True when the
+    // port will be reopened once the device is back.
+    bool portLost(const QString& lostDevice);
+
+    bool isWaiting() const { return m_waiting; }
+    const QString& lastingName() const { return m_name; }
+
+Q_SIGNALS:
+    void reconnected();
+    // The device came back but did not open; the next device change tries again.
+    void reopenFailed(const QString& message);
+
+private:
+    void onDevicesChanged();
+    void attempt();
+    void stopWaiting();
+
+    DeviceWatcher& m_watcher;
+    Reopen m_reopen;
+    QTimer m_retry;
+    QString m_name;
+    bool m_enabled = true;
+    bool m_waiting = false;
+    int m_attemptsLeft = 0;
+};

@@ -1,0 +1,140 @@
+#include "MessageBoxWatcher.h"
+#include "PtyPair.h"
+#include "serial/CommPort.h"
+#include "ui/FrmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Four distinct frames, so the far side can tell which entry of the list it got.
+const QStringList kEntries{"01 01 00 00 11", "01 02 00 00 22", "01 03 00 00 33", "01 04 00 00 44"};
+
+QByteArray entryBytes(int index) {
+    return QByteArray::fromHex(kEntries.at(index).toLatin1());
+}
+
+bool logSays(const LogModel& log, const QString& what) {
+    return log.text().contains(QRegularExpression("\\d\\d:\\d\\d:\\d\\d " + what));
+}
+
+} // namespace
+
+// COM1 is a link named by TORVANE_COM1 in a directory of the test's own; pulling the line
+// closes the far side of the pty and removes the link, plugging it back makes a new pty
+// under the same link, as a USB adapter comes back under its by-id link.
+class TestReconnect : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void listPausesWhileThePortIsGoneAndGoesOnAfter();
+    void withoutReconnectionThePortStaysClosed();
+
+private:
+    void plugIn() {
+        m_pty = std::make_unique<PtyPair>();
+        QVERIFY(m_pty->isValid());
+        QVERIFY(QFile::link(m_pty->slavePath(), m_link));
+    }
+    void pull() {
+        m_pty->releaseSlave();
+        m_pty->closeMaster();
+        QVERIFY(QFile::remove(m_link));
+    }
+    void openCom1() {
+        m_window->control<QComboBox>("Combo1")->setEditText("COM1");
+        m_window->control<QComboBox>("Combo2")->setEditText("19200");
+        QTest::mouseClick(m_window->control<QPushButton>("Command32"), Qt::LeftButton);
+        QVERIFY(m_window->port().isOpen());
+    }
+
+    QTemporaryDir m_dir;
+    QString m_link;
+    std::unique_ptr<PtyPair> m_pty;
+    std::unique_ptr<FrmMain> m_window;
+};
+
+void TestReconnect::init() {
+    m_link = m_dir.filePath("com1");
+    qputenv("TORVANE_COM1", m_link.toLocal8Bit());
+    plugIn();
+    m_window = std::make_unique<FrmMain>();
+    openCom1();
+}
+
+void TestReconnect::cleanup() {
+    m_window.reset();
+    m_pty.reset();
+    QFile::remove(m_link);
+    qunsetenv("TORVANE_COM1");
+}
+
+void TestReconnect::listPausesWhileThePortIsGoneAndGoesOnAfter() {
+    MessageBoxWatcher boxes;
+    QVERIFY(m_window->control<QCheckBox>("CheckReconnect")->isChecked());
+    m_window->control<QListWidget>("List1")->addItems(kEntries);
+    // A gap long enough that the pull below falls between two entries even on a busy machine.
+    m_window->control<QLineEdit>("Text22")->setText("200");
+    m_window->control<QCheckBox>("Check1")->setChecked(true);
+    QCOMPARE(m_pty->read(10), entryBytes(0) + entryBytes(1));
+
+    // Pulled between two entries: nothing is on its way.
+    pull();
+    QTRY_VERIFY(!m_window->port().isOpen());
+    QVERIFY2(m_window->statusBar()->currentMessage().contains("自动重新连接"),
+             qPrintable(m_window->statusBar()->currentMessage()));
+    QVERIFY(logSays(m_window->sendLog(), "串口已断开"));
+    QVERIFY(logSays(m_window->receiveLog(), "串口已断开"));
+
+    // Several gaps pass: the run holds, and nothing is counted as sent.
+    const qint64 sentBytes = m_window->sendLog().byteCount();
+    QTest::qWait(500);
+    QCOMPARE(m_window->sendLog().byteCount(), sentBytes);
+    QTest::mouseClick(m_window->control<QPushButton>("Command12"), Qt::LeftButton);
+    QVERIFY2(m_window->statusBar()->currentMessage().contains("命令未发送"),
+             qPrintable(m_window->statusBar()->currentMessage()));
+    QCOMPARE(m_window->sendLog().byteCount(), sentBytes);
+
+    plugIn();
+    QTRY_VERIFY(m_window->port().isOpen());
+    QCOMPARE(int(m_pty->outputSpeed()), int(B19200));
+    QVERIFY(logSays(m_window->sendLog(), "串口已重新连接"));
+    QVERIFY(logSays(m_window->receiveLog(), "串口已重新连接"));
+    QVERIFY(!m_window->control<QWidget>("Command32")->isEnabled());
+
+    // The run goes on with the entry after the last one sent: none lost, none twice.
+    QCOMPARE(m_pty->read(10), entryBytes(2) + entryBytes(3));
+    // The port reports bytes written an event after the far side can read them.
+    QTRY_VERIFY(m_window->sendLog().byteCount() >= sentBytes + 10);
+    m_window->control<QCheckBox>("Check1")->setChecked(false);
+    QVERIFY(boxes.texts.isEmpty());
+}
+
+void TestReconnect::withoutReconnectionThePortStaysClosed() {
+    MessageBoxWatcher boxes;
+    m_window->control<QCheckBox>("CheckReconnect")->setChecked(false);
+    pull();
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY(!m_window->port().isOpen());
+
+    plugIn();
+    QTest::qWait(300);
+    QVERIFY(!m_window->port().isOpen());
+    QVERIFY(m_window->control<QWidget>("Command32")->isEnabled());
+}
+
+QTEST_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
