@@ -60,6 +60,9 @@ void LinkSession::restart() {
 
 void LinkSession::send(const QByteArray& frame) {
     if (!m_port.isOpen()) {
+        if (m_away) {
+            Q_EMIT sentWhileAway();
+        }
         return;
     }
     Transmission transmission{frame, frame, m_settings.plcMode, m_settings.mode};

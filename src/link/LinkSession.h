@@ -68,6 +68,8 @@ Q_SIGNALS:
     void framesDropped(int frames);
     // A producer held by hasRoom() may go on.
     void roomAvailable();
+    // A frame was not sent because the lost port is waiting to come back.
+    void sentWhileAway();
 
 private:
     void restart();

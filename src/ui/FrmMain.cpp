@@ -439,6 +439,9 @@ void FrmMain::wireWindow() {
     connect(m_command33, &QPushButton::clicked, this, &FrmMain::onCloseClicked);
     connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
     connect(m_reconnector, &Reconnector::reconnected, this, &FrmMain::onReconnected);
+    connect(m_session, &LinkSession::sentWhileAway, this, [this] {
+        showProblem(QStringLiteral("串口已断开，命令未发送：等待设备重新接入后自动重连"));
+    });
     connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
     connect(m_checkReconnect, &QCheckBox::toggled, this, [this](bool on) {
         m_reconnector->setEnabled(on);
@@ -476,10 +479,6 @@ void FrmMain::pushLinkSettings() {
 }
 
 void FrmMain::SendComm(const QByteArray& frame) {
-    if (!m_port->isOpen() && m_reconnector->isWaiting()) {
-        showProblem(QStringLiteral("串口已断开，命令未发送：等待设备重新接入后自动重连"));
-        return;
-    }
     m_session->send(frame);
 }
 
