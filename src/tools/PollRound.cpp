@@ -115,7 +115,8 @@ void PollRound::stop() {
 }
 
 bool PollRound::holdForLater(const QByteArray& frame, std::function<void()> send) {
-    if (!m_running || m_releasing || !m_exchange.busy() || isStopCommand(frame, m_link.mode())) {
+    if (!m_running || m_releasing || !m_exchange.busy() || m_exchange.sending() ||
+        isStopCommand(frame, m_link.mode())) {
         return false;
     }
     m_held << std::move(send);

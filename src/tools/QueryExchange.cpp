@@ -43,7 +43,9 @@ void QueryExchange::ask(quint8 address, quint8 code) {
     // Until the frame is written the clock has not started; a frame that never goes out
     // (port closed, PLC mapping refused) must still end in a timeout.
     m_timer.start(timeoutMs() + kQueueAllowanceMs);
+    m_sending = true;
     m_link.sendRequest(request, m_quiet);
+    m_sending = false;
 }
 
 void QueryExchange::abandon() {

@@ -24,6 +24,8 @@ public:
     void setTimeoutMs(int ms) { m_timeoutOverrideMs = ms; }
 
     bool busy() const { return m_pending.has_value(); }
+    // True while the query itself is being handed to the link.
+    bool sending() const { return m_sending; }
     void ask(quint8 address, quint8 code);
     // Forgets the query in flight without a signal.
     void abandon();
@@ -59,5 +61,6 @@ private:
     QTimer m_timer;
     QElapsedTimer m_sinceWritten;
     bool m_quiet = false;
+    bool m_sending = false;
     int m_timeoutOverrideMs = 0;
 };

@@ -2,11 +2,14 @@
 
 #include "link/PlcMapping.h"
 #include "link/ReplyDecoder.h"
+#include "link/TextParsing.h"
 #include "link/TransmitLog.h"
 #include "link/TransmitQueue.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "ui/LogPane.h"
+#include "ui/monitor/MonitorPage.h"
+#include "ui/monitor/WindowPollLink.h"
 #include "ui/panels/CommandButtons.h"
 #include "ui/panels/CommandListPanel.h"
 #include "ui/panels/Panels.h"
@@ -110,6 +113,7 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     tabs->addTab(buildInformationPage(1), QStringLiteral("运动控制方案"));
     tabs->addTab(buildMainPage(), QStringLiteral("TorvaneMODBUS调试工具"));
     tabs->addTab(buildProtocolPage(), QStringLiteral("通讯协议"));
+    tabs->addTab(buildMonitorPage(), QStringLiteral("实时监视"));
     tabs->setCurrentIndex(kMainPage);
     setCentralWidget(tabs);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
@@ -391,6 +395,32 @@ QWidget* FrmMain::buildProtocolPage() {
     return document;
 }
 
+QWidget* FrmMain::buildMonitorPage() {
+    auto* link = new WindowPollLink(
+        *this, [this](const QByteArray& frame, bool logged) { SendComm(frame, logged); }, this);
+    MonitorPage::Window window;
+    window.address = [this] {
+        return quint8(ParseHexText(control<QLineEdit>(QStringLiteral("Text23"))->text()));
+    };
+    window.setSpeed = [this](qint32 baud) {
+        if (!m_port->isOpen() || !m_port->serialPort().setBaudRate(baud)) {
+            return false;
+        }
+        m_gatherer.setBaudRate(baud);
+        m_transmit->reset(baud);
+        return true;
+    };
+    window.useDrive = [this, set = window.setSpeed](quint8 address, qint32 baud) {
+        control<QLineEdit>(QStringLiteral("Text23"))
+            ->setText(QString::number(address, 16).toUpper());
+        control<QComboBox>(QStringLiteral("Combo2"))->setCurrentText(QString::number(baud));
+        set(baud);
+    };
+    window.dialogParent = [this] { return this; };
+    m_monitor = new MonitorPage(*link, window);
+    return m_monitor;
+}
+
 void FrmMain::wireWindow() {
     auto* check2 = control<QCheckBox>(QStringLiteral("Check2"));
     connect(check2, &QCheckBox::toggled, this, &FrmMain::onPlcModeToggled);
@@ -420,7 +450,13 @@ void FrmMain::wireWindow() {
     connect(m_transmit, &TransmitQueue::written, this, &FrmMain::onWritten);
     connect(m_transmit, &TransmitQueue::roomAvailable, m_listPanel,
             &CommandListPanel::roomAvailable);
-    connect(&m_gatherer, &ReplyGatherer::replyReady, this, &FrmMain::CommRec);
+    connect(&m_gatherer, &ReplyGatherer::replyReady, this, [this](const QByteArray& chunk) {
+        if (m_monitor->takeQuietReply(chunk)) {
+            m_receiveLog.addBytes(chunk.size());
+        } else {
+            CommRec(chunk);
+        }
+    });
 
     connect(control<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
             &FrmMain::refreshPortDevice);
@@ -442,11 +478,15 @@ void FrmMain::onPlcModeToggled(bool on) {
     }
 }
 
-void FrmMain::SendComm(const QByteArray& frame) {
+void FrmMain::SendComm(const QByteArray& frame, bool logged) {
     if (!m_port->isOpen()) {
         return;
     }
+    if (m_monitor->holdForLater(frame, [this, frame, logged] { SendComm(frame, logged); })) {
+        return;
+    }
     Transmission transmission{frame, frame, false, ProtocolMode::Rtu};
+    transmission.logged = logged;
     transmission.selected =
         modeFromText(control<QComboBox>(QStringLiteral("Combo7"))->currentText());
     transmission.plcMode = control<QCheckBox>(QStringLiteral("Check2"))->isChecked();
@@ -470,6 +510,10 @@ void FrmMain::SendComm(const QByteArray& frame) {
 
 void FrmMain::onWritten(const Transmission& transmission) {
     // The log and the counter say what reached the driver, not what was asked.
+    if (!transmission.logged) {
+        m_sendLog.addBytes(transmission.outgoing.size());
+        return;
+    }
     m_sendLog.beginEntry();
     logTransmission(m_sendLog, transmission.frame, transmission.selected, transmission.outgoing,
                     transmission.plcMode);

@@ -15,6 +15,7 @@
 class CommandButtons;
 class CommandListPanel;
 class CommPort;
+class MonitorPage;
 class TransmitQueue;
 struct Transmission;
 class QCheckBox;
@@ -47,8 +48,10 @@ public:
 
     // The one road to the line: queues the frame (mapped in PLC mode) towards the port; it is
     // logged and counted when the port has written it. A stop jumps the queue, dropping what
-    // waits. Frames are dropped while the port is closed.
-    void SendComm(const QByteArray& frame);
+    // waits. Frames are dropped while the port is closed. An unlogged frame (a poll query)
+    // is counted but kept out of the send log; while polling, other frames wait for the
+    // query in flight to end.
+    void SendComm(const QByteArray& frame, bool logged = true);
     // Handles one whole reply: its plain-language line, decoded values and lamps, its dumps
     // in the receive log and its count in Label45.
     qint16 CommRec(const QByteArray& chunk);
@@ -75,6 +78,7 @@ private:
                            const QString& paneName, LogModel& model);
     QWidget* buildInformationPage(int page);
     QWidget* buildProtocolPage();
+    QWidget* buildMonitorPage();
     void wireWindow();
 
     void onModeTextChanged(const QString& text);
@@ -95,6 +99,7 @@ private:
     TransmitQueue* m_transmit = nullptr;
     CommandListPanel* m_listPanel = nullptr;
     CommandButtons* m_commands = nullptr;
+    MonitorPage* m_monitor = nullptr;
     QWidget* m_mainPage = nullptr;
     LogModel m_receiveLog;
     LogModel m_sendLog;
