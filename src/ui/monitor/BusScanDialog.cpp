@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +36,8 @@ BusScanDialog::BusScanDialog(BusScan& scan, qint32 currentSpeed, UseDrive useDri
     for (QSpinBox* box : {m_first, m_last}) {
         box->setRange(BusScan::kFirstAddress, BusScan::kLastAddress);
     }
+    m_first->findChild<QLineEdit*>()->setAccessibleName(QStringLiteral("起始地址"));
+    m_last->findChild<QLineEdit*>()->setAccessibleName(QStringLiteral("终止地址"));
     m_first->setValue(1);
     m_last->setValue(32);
     grid->addWidget(new QLabel(QStringLiteral("地址范围：")), 1, 0);

@@ -7,9 +7,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
@@ -50,9 +50,11 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     row->setContentsMargins(4, 4, 4, 4);
 
     auto* side = new QVBoxLayout;
-    auto* quantities = new QGroupBox(QStringLiteral("监视量"));
+    auto* quantities = new QWidget;
     quantities->setObjectName(QStringLiteral("MonitorQuantities"));
     auto* boxes = new QVBoxLayout(quantities);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->addWidget(new QLabel(QStringLiteral("监视量：")));
     for (const QuantityBox& entry : kQuantityBoxes) {
         auto* box = new QCheckBox(QString::fromUtf8(entry.caption));
         box->setObjectName(QLatin1String(entry.name));
@@ -69,6 +71,8 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     m_period->setObjectName(QStringLiteral("MonitorPeriod"));
     m_period->setRange(PollRound::kMinPeriodMs, PollRound::kMaxPeriodMs);
     m_period->setValue(100);
+    // Screen readers reach the spin box's own editor.
+    m_period->findChild<QLineEdit*>()->setAccessibleName(QStringLiteral("轮询周期(ms)"));
     settings->addWidget(m_period, 0, 1);
     settings->addWidget(new QLabel(QStringLiteral("显示时长：")), 1, 0);
     m_span = new QComboBox;
