@@ -91,6 +91,36 @@ SimulatedDriver* DriveBus::driverAt(quint8 address) {
     return nullptr;
 }
 
+SimulatedDriver* DriveBus::listenerAt(quint8 address) {
+    SimulatedDriver* driver = driverAt(address);
+    return driver != nullptr && hears(*driver) ? driver : nullptr;
+}
+
+SimulatedDriver* DriveBus::firstListener() {
+    for (SimulatedDriver& driver : drivers_) {
+        if (hears(driver)) {
+            return &driver;
+        }
+    }
+    return nullptr;
+}
+
+bool DriveBus::hears(const SimulatedDriver& driver) const {
+    return lineSpeed_ == 0 || driver.hears(lineSpeed_);
+}
+
+void DriveBus::setOwnSpeed(quint8 address, quint8 baudCode) {
+    if (SimulatedDriver* driver = driverAt(address)) {
+        driver->setOwnSpeed(baudCode);
+    }
+}
+
+void DriveBus::setFollowLagMs(int lagMs) {
+    for (SimulatedDriver& driver : drivers_) {
+        driver.setFollowLagMs(lagMs);
+    }
+}
+
 std::optional<quint8> DriveBus::takeBaudChange() {
     return std::exchange(baudChange_, std::nullopt);
 }
@@ -163,16 +193,18 @@ BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, 
     const QByteArrayView data = request.size() > 3 ? request.sliced(3) : QByteArrayView();
     SimulatedDriver* driver = nullptr;
     if (address == kBroadcast && code == Cmd::QueryAddress) {
-        driver = &drivers_.first();
+        driver = firstListener();
     } else if (address == kBroadcast) {
         if (checksumOk && lengthOk) {
             for (SimulatedDriver& each : drivers_) {
-                run(each, code, data, nowMs);
+                if (hears(each)) {
+                    run(each, code, data, nowMs);
+                }
             }
         }
         return {};
     } else {
-        driver = driverAt(address);
+        driver = listenerAt(address);
     }
     if (driver == nullptr) {
         return {};
@@ -201,6 +233,7 @@ BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, 
     }
     BusReply result;
     result.frame = BuildFrame(reply, mode);
+    result.responder = replyAddress;
     if (const auto last = driver->lastCharacter()) {
         result.trailer = QByteArray(1, static_cast<char>(*last));
     }
@@ -220,7 +253,11 @@ BusReply DriveBus::handlePlcRequest(QByteArrayView frame, qint64 nowMs) {
     const quint8 address = byteAt(body, 0);
     SimulatedDriver* driver = nullptr;
     if (address == kBroadcast) {
-        SimulatedDriver& first = drivers_.first();
+        SimulatedDriver* listener = firstListener();
+        if (listener == nullptr) {
+            return {};
+        }
+        SimulatedDriver& first = *listener;
         // Only a read of the address register is answered; anything else sent to everyone
         // must not make every driver talk at once.
         const bool addressQuery = body.size() >= 4 && byteAt(body, 1) == kReadRegisters &&
@@ -228,18 +265,20 @@ BusReply DriveBus::handlePlcRequest(QByteArrayView frame, qint64 nowMs) {
                                           first.registerBase()) == Cmd::QueryAddress;
         if (!addressQuery) {
             for (SimulatedDriver& each : drivers_) {
-                plcReply(each, body, nowMs);
+                if (hears(each)) {
+                    plcReply(each, body, nowMs);
+                }
             }
             return {};
         }
         driver = &first;
     } else {
-        driver = driverAt(address);
+        driver = listenerAt(address);
     }
     if (driver == nullptr) {
         return {};
     }
-    return {BuildFrame(plcReply(*driver, body, nowMs), ProtocolMode::Rtu), {}};
+    return {BuildFrame(plcReply(*driver, body, nowMs), ProtocolMode::Rtu), {}, driver->address()};
 }
 
 QByteArray DriveBus::plcReply(SimulatedDriver& driver, QByteArrayView body, qint64 nowMs) {

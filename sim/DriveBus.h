@@ -12,8 +12,9 @@
 
 // What goes back on the line for one request.
 struct BusReply {
-    QByteArray frame;   // empty when nobody answers
-    QByteArray trailer; // the LastChr character, sent right after the frame
+    QByteArray frame;     // empty when nobody answers
+    QByteArray trailer;   // the LastChr character, sent right after the frame
+    quint8 responder = 0; // address of the driver that answers
 };
 
 // The drivers on one RS-485 line and the protocol between the line and them: framing in
@@ -26,6 +27,11 @@ public:
     // One gathered request, as it came off the line.
     BusReply handleRequest(QByteArrayView frame, qint64 nowMs);
     void advanceTo(qint64 nowMs);
+    // The speed the line runs at as requests arrive (0: unknown, everyone hears).
+    void setLineSpeed(int baud) { lineSpeed_ = baud; }
+    // Drivers that answer only at their own speed, and the lag of every encoder.
+    void setOwnSpeed(quint8 address, quint8 baudCode);
+    void setFollowLagMs(int lagMs);
 
     // Sets the inputs of every driver, or of the driver at address, and runs the IO
     // substitution commands the new combination selects. One line per command run.
@@ -39,6 +45,10 @@ public:
 
 private:
     SimulatedDriver* driverAt(quint8 address);
+    // The driver at the address if it can make out the request at the line's speed.
+    SimulatedDriver* listenerAt(quint8 address);
+    SimulatedDriver* firstListener();
+    bool hears(const SimulatedDriver& driver) const;
     SimulatedDriver::Outcome run(SimulatedDriver& driver, quint8 code, QByteArrayView data,
                                  qint64 nowMs);
     BusReply handleDriverRequest(QByteArrayView request, bool checksumOk, ProtocolMode mode,
@@ -48,4 +58,5 @@ private:
 
     QList<SimulatedDriver> drivers_;
     std::optional<quint8> baudChange_;
+    int lineSpeed_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "PtyLine.h"
 
+#include "PtySpeed.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +24,10 @@ QString systemError(const char* what) {
 } // namespace
 
 PtyLine::PtyLine(QObject* parent) : SerialLine(parent) {}
+
+int PtyLine::lineSpeed() const {
+    return slave_ >= 0 ? terminalSpeed(slave_) : 0;
+}
 
 PtyLine::~PtyLine() {
     if (!linkPath_.isEmpty()) {

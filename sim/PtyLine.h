@@ -20,6 +20,8 @@ public:
     void write(const QByteArray& bytes) override;
     // A pseudo-terminal has no line speed.
     void setSpeedAfterOutput(int) override {}
+    // A pseudo-terminal carries bytes at any speed, but keeps the speed the client set.
+    int lineSpeed() const override;
 
 private:
     void readAvailable();

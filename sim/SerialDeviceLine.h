@@ -17,6 +17,7 @@ public:
 
     void write(const QByteArray& bytes) override;
     void setSpeedAfterOutput(int baudRate) override;
+    int lineSpeed() const override { return int(port_.baudRate()); }
 
 private:
     void bytesWritten(qint64 count);

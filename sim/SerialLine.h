@@ -13,6 +13,9 @@ public:
     virtual void write(const QByteArray& bytes) = 0;
     // Changes the line speed once the bytes written so far have left.
     virtual void setSpeedAfterOutput(int baudRate) = 0;
+    // The speed the line runs at now: what the far end set on a pseudo-terminal. 0 when
+    // it cannot be told.
+    virtual int lineSpeed() const = 0;
 
 Q_SIGNALS:
     void received(const QByteArray& bytes);

@@ -110,9 +110,27 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
                                         QStringLiteral("Append these bytes (hex, e.g. 00FF) "
                                                        "after each reply."),
                                         QStringLiteral("HEX"));
-    parser.addOptions({help, link, device, baud, addresses, inputs, leftLimit, zeroSwitch,
-                       rightLimit, exitOnEof, verbose, frameGap, replyDelay, splitReply,
-                       corruptEvery, dropEvery, extraBytes});
+    const QCommandLineOption replyDelayMs(
+        QStringLiteral("reply-delay-ms"),
+        QStringLiteral("Time each driver takes to answer: MS for all, or ADDR:MS pairs "
+                       "separated by commas, where a bare MS sets the others (e.g. 5, "
+                       "2:5,9:20 or 1,9:20). Adds to --reply-delay."),
+        QStringLiteral("SPEC"), QStringLiteral("0"));
+    const QCommandLineOption driveBaud(
+        QStringLiteral("drive-baud"),
+        QStringLiteral("ADDR:BAUD: the driver at ADDR hears and answers only at BAUD (one of "
+                       "--baud's speeds); requests at another speed are garbage to it. "
+                       "Repeat the option or separate pairs by commas."),
+        QStringLiteral("ADDR:BAUD"));
+    const QCommandLineOption followLag(
+        QStringLiteral("follow-lag-ms"),
+        QStringLiteral("The closed-loop position trails the commanded one by the distance "
+                       "covered in MS at the current speed: zero at rest (default 20)."),
+        QStringLiteral("MS"), QStringLiteral("20"));
+    parser.addOptions({help,      link,       device,       baud,       addresses,
+                       inputs,    leftLimit,  zeroSwitch,   rightLimit, exitOnEof,
+                       verbose,   frameGap,   replyDelay,   splitReply, corruptEvery,
+                       dropEvery, extraBytes, replyDelayMs, driveBaud,  followLag});
 
     ParsedCommandLine result;
     result.helpText = parser.helpText();
@@ -218,6 +236,43 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
         }
         options.faults.extraBytes = QByteArray::fromHex(latin);
     }
+
+    for (const QString& item : parser.value(replyDelayMs).split(QLatin1Char(','))) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        const auto ms = parseInteger(parts.constLast(), 0, kMaxMs);
+        if (parts.size() > 2 || !ms) {
+            return fail(QStringLiteral("reply-delay-ms"), parser.value(replyDelayMs));
+        }
+        if (parts.size() == 1) {
+            options.replyDelays.others = int(*ms);
+            continue;
+        }
+        const auto address = parseInteger(parts[0], 1, 255);
+        if (!address) {
+            return fail(QStringLiteral("reply-delay-ms"), parser.value(replyDelayMs));
+        }
+        options.replyDelays.byAddress.insert(quint8(*address), int(*ms));
+    }
+
+    for (const QString& value : parser.values(driveBaud)) {
+        for (const QString& pair : value.split(QLatin1Char(','))) {
+            const QStringList parts = pair.split(QLatin1Char(':'));
+            const auto address = parts.size() == 2 ? parseInteger(parts[0], 1, 255) : std::nullopt;
+            const auto speed =
+                parts.size() == 2 ? parseInteger(parts[1], 1, 4000000) : std::nullopt;
+            if (!address || !speed || !baudCodeForRate(int(*speed)) ||
+                !options.addresses.contains(quint8(*address))) {
+                return fail(QStringLiteral("drive-baud"), pair);
+            }
+            options.driveBauds.insert(quint8(*address), int(*speed));
+        }
+    }
+
+    const auto lag = parseInteger(parser.value(followLag), 0, 1000);
+    if (!lag) {
+        return fail(QStringLiteral("follow-lag-ms"), parser.value(followLag));
+    }
+    options.followLagMs = int(*lag);
 
     result.options = options;
     return result;

@@ -3,11 +3,20 @@
 #include "MotionAxis.h"
 #include "ReplyFaults.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+// How long each driver takes before it answers: one time for all, or per address.
+struct ReplyDelays {
+    int others = 0;
+    QHash<quint8, int> byAddress;
+
+    int forAddress(quint8 address) const { return byAddress.value(address, others); }
+};
 
 struct SimOptions {
     QString linkPath;   // symlink to the pseudo-terminal, kept while running
@@ -20,6 +29,9 @@ struct SimOptions {
     bool verbose = false;
     int frameGapMs = 20;
     FaultOptions faults;
+    ReplyDelays replyDelays;
+    QHash<quint8, int> driveBauds; // drivers that hear only their own speed
+    int followLagMs = 20;
 };
 
 struct ParsedCommandLine {

@@ -74,12 +74,25 @@ qint64 SimulatedDriver::relativePosition() const {
     return axis_.position() - relativeOrigin_;
 }
 
+void SimulatedDriver::setOwnSpeed(quint8 baudCode) {
+    baudCode_ = baudCode;
+    ownSpeedOnly_ = true;
+}
+
+bool SimulatedDriver::hears(int lineBaud) const {
+    return !ownSpeedOnly_ || baudRateForCode(baudCode_) == lineBaud;
+}
+
+double SimulatedDriver::encoderPosition() const {
+    return double(axis_.position()) - axis_.velocity() * followLagS_;
+}
+
 qint64 SimulatedDriver::closedLoopAbsolute() const {
-    return std::llround(double(axis_.position() - closedLoopAbsoluteOrigin_) * countsPerPulse());
+    return std::llround((encoderPosition() - double(closedLoopAbsoluteOrigin_)) * countsPerPulse());
 }
 
 qint64 SimulatedDriver::closedLoopRelative() const {
-    return std::llround(double(axis_.position() - closedLoopRelativeOrigin_) * countsPerPulse());
+    return std::llround((encoderPosition() - double(closedLoopRelativeOrigin_)) * countsPerPulse());
 }
 
 void SimulatedDriver::noteHoming() {

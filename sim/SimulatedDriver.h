@@ -49,6 +49,13 @@ public:
 
     quint8 address() const { return address_; }
     quint8 baudCode() const { return baudCode_; }
+    // A driver with its own speed hears only requests sent at that speed; the others hear
+    // every request (a pseudo-terminal has no real speed).
+    void setOwnSpeed(quint8 baudCode);
+    bool hears(int lineBaud) const;
+    // The encoder trails the commanded position by what the axis covers in this time, so the
+    // following error grows with speed and is zero at rest.
+    void setFollowLagMs(int lagMs) { followLagS_ = lagMs / 1000.0; }
     bool checksumIgnored() const { return checksumIgnored_; }
     bool padsReplies() const { return padReplies_; }
     std::optional<quint8> lastCharacter() const;
@@ -71,10 +78,13 @@ private:
     void restoreFactorySettings();
     MotionProfile profile() const;
     double countsPerPulse() const;
+    double encoderPosition() const;
     void noteHoming();
 
     quint8 address_;
     quint8 baudCode_;
+    bool ownSpeedOnly_ = false;
+    double followLagS_ = 0;
     MotionParameters parameters_;
     MotionAxis axis_;
     int homingsSeen_ = 0;

@@ -40,6 +40,10 @@ SimulatorSession::SimulatorSession(const SimOptions& options, SerialLine* line, 
       faults_(options.faults) {
     clock_.start();
     bus_.setInputs(options.inputs, std::nullopt, now());
+    bus_.setFollowLagMs(options.followLagMs);
+    for (auto it = options.driveBauds.cbegin(); it != options.driveBauds.cend(); ++it) {
+        bus_.setOwnSpeed(it.key(), baudCodeForRate(it.value()).value_or(kFirstBaudCode));
+    }
 
     gapTimer_.setSingleShot(true);
     gapTimer_.setTimerType(Qt::PreciseTimer);
@@ -89,11 +93,17 @@ void SimulatorSession::answer(const QByteArray& request) {
     if (request.isEmpty()) {
         return;
     }
+    // Only drivers set to their own speed care; the others hear whatever speed is set.
+    bus_.setLineSpeed(options_.driveBauds.isEmpty() ? 0 : line_->lineSpeed());
     const BusReply reply = bus_.handleRequest(request, now());
     const QByteArray full = reply.frame + reply.trailer;
     log(QStringLiteral("%1 -> %2")
             .arg(describe(request), full.isEmpty() ? QStringLiteral("no reply") : describe(full)));
-    queueOutput(faults_.schedule(reply.frame, reply.trailer));
+    QList<ScheduledPiece> pieces = faults_.schedule(reply.frame, reply.trailer);
+    if (!pieces.isEmpty()) {
+        pieces.first().pauseBeforeMs += options_.replyDelays.forAddress(reply.responder);
+    }
+    queueOutput(std::move(pieces));
 }
 
 void SimulatorSession::queueOutput(QList<ScheduledPiece> pieces) {

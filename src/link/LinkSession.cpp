@@ -58,14 +58,17 @@ void LinkSession::restart() {
     m_gatherer.reset();
 }
 
-void LinkSession::send(const QByteArray& frame) {
+void LinkSession::send(const QByteArray& frame, bool logged) {
     if (!m_port.isOpen()) {
         if (m_away) {
             Q_EMIT sentWhileAway();
         }
         return;
     }
-    Transmission transmission{frame, frame, m_settings.plcMode, m_settings.mode};
+    if (m_gate && m_gate(frame, [this, frame, logged] { send(frame, logged); })) {
+        return;
+    }
+    Transmission transmission{frame, frame, m_settings.plcMode, m_settings.mode, logged};
     if (transmission.plcMode) {
         const PlcMapping mapped =
             MapToPlcRequest(frame, m_settings.registerBase, m_settings.plcRead);
@@ -92,6 +95,11 @@ void LinkSession::receive(const QByteArray& bytes) {
 }
 
 void LinkSession::onWritten(const Transmission& transmission) {
+    if (!transmission.logged) {
+        m_sendLog.addBytes(transmission.outgoing.size());
+        Q_EMIT frameWritten(transmission);
+        return;
+    }
     // The log and the counter say what reached the driver, not what was asked.
     m_sendLog.beginEntry();
     logTransmission(m_sendLog, transmission.frame, transmission.selected, transmission.outgoing,
@@ -100,6 +108,10 @@ void LinkSession::onWritten(const Transmission& transmission) {
 }
 
 void LinkSession::onReply(const QByteArray& chunk) {
+    if (m_quietReplies && m_quietReplies(chunk)) {
+        m_receiveLog.addBytes(chunk.size());
+        return;
+    }
     m_receiveLog.beginEntry();
     const ReplyDecoding decoding = decodeReply(chunk);
     m_receiveLog.prepend(receiveDumpLines(chunk) + decoding.logLine);

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QObject>
+
 #include <QString>
+#include <functional>
 
 // How requests are framed and mapped on their way out.
 struct LinkSettings {
@@ -47,7 +49,16 @@ public:
     // The one road to the line: maps in PLC mode, queues (stops jump the queue), logs and
     // counts when the bytes reached the driver. Nothing is sent while the port is closed.
     // A frame PLC mode cannot map is logged with the reason and not sent.
-    void send(const QByteArray& frame);
+    // An unlogged frame (a poll query) is counted, and captured, but kept out of the log.
+    void send(const QByteArray& frame, bool logged = true);
+    // Asked before a frame goes to the queue: true when it must wait (between two poll
+    // queries); `sendLater` then sends it when its turn comes.
+    using Gate = std::function<bool(const QByteArray& frame, std::function<void()> sendLater)>;
+    void setGate(Gate gate) { m_gate = std::move(gate); }
+    // Shown every reply first: true when it is only to be counted, not logged or decoded
+    // for the window (a poll reply while poll frames stay out of the logs).
+    using QuietReplies = std::function<bool(const QByteArray& chunk)>;
+    void setQuietReplies(QuietReplies quiet) { m_quietReplies = std::move(quiet); }
     // Drops what is queued and not yet written (a command list was stopped).
     void dropQueued();
 
@@ -84,6 +95,8 @@ private:
     LogModel m_receiveLog;
     TransmitQueue m_queue;
     ReplyGatherer m_gatherer;
+    Gate m_gate;
+    QuietReplies m_quietReplies;
     bool m_holdWhileAway = false;
     bool m_away = false;
 };

@@ -18,6 +18,7 @@ struct Transmission {
     QByteArray outgoing;
     bool plcMode = false;
     ProtocolMode selected = ProtocolMode::Rtu; // the framing chosen in the window
+    bool logged = true;                        // false: counted but not written in the log
 };
 
 // The queue towards the line. The port and its driver are given at most about 100 ms of

@@ -2,11 +2,14 @@
 
 #include "link/LinkSession.h"
 #include "link/SessionClock.h"
+#include "link/TextParsing.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "serial/Reconnector.h"
 #include "ui/LogPane.h"
 #include "ui/SessionTools.h"
+#include "ui/monitor/MonitorPage.h"
+#include "ui/monitor/WindowPollLink.h"
 #include "ui/panels/CommandButtons.h"
 #include "ui/panels/CommandListPanel.h"
 #include "ui/panels/Panels.h"
@@ -122,6 +125,7 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     m_tabs->addTab(buildInformationPage(1), QStringLiteral("运动控制方案"));
     m_tabs->addTab(buildMainPage(), QStringLiteral("TorvaneMODBUS调试工具"));
     m_tabs->addTab(buildProtocolPage(), QStringLiteral("通讯协议"));
+    m_tabs->addTab(buildMonitorPage(), QStringLiteral("实时监视"));
     m_tabs->setCurrentIndex(kMainPage);
     setCentralWidget(m_tabs);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
@@ -412,6 +416,37 @@ QWidget* FrmMain::buildProtocolPage() {
     return document;
 }
 
+QWidget* FrmMain::buildMonitorPage() {
+    auto* link = new WindowPollLink(
+        *this, [this](const QByteArray& frame, bool logged) { SendComm(frame, logged); }, this);
+    MonitorPage::Window window;
+    window.address = [this] {
+        return quint8(ParseHexText(control<QLineEdit>(QStringLiteral("Text23"))->text()));
+    };
+    window.setSpeed = [this](qint32 baud) {
+        if (!m_port->isOpen() || !m_port->serialPort().setBaudRate(baud)) {
+            return false;
+        }
+        // The gatherer's gap and the queue's window follow the new speed.
+        m_session->portOpened();
+        return true;
+    };
+    window.useDrive = [this, set = window.setSpeed](quint8 address, qint32 baud) {
+        control<QLineEdit>(QStringLiteral("Text23"))
+            ->setText(QString::number(address, 16).toUpper());
+        control<QComboBox>(QStringLiteral("Combo2"))->setCurrentText(QString::number(baud));
+        set(baud);
+    };
+    window.dialogParent = [this] { return this; };
+    m_monitor = new MonitorPage(*link, window);
+    m_session->setGate([this](const QByteArray& frame, std::function<void()> sendLater) {
+        return m_monitor->holdForLater(frame, std::move(sendLater));
+    });
+    m_session->setQuietReplies(
+        [this](const QByteArray& chunk) { return m_monitor->takeQuietReply(chunk); });
+    return m_monitor;
+}
+
 void FrmMain::wireWindow() {
     m_command81 = control<QPushButton>(QStringLiteral("Command81"));
     m_command88 = control<QPushButton>(QStringLiteral("Command88"));
@@ -478,8 +513,8 @@ void FrmMain::pushLinkSettings() {
                             m_text34->text(), m_option3->isChecked()});
 }
 
-void FrmMain::SendComm(const QByteArray& frame) {
-    m_session->send(frame);
+void FrmMain::SendComm(const QByteArray& frame, bool logged) {
+    m_session->send(frame, logged);
 }
 
 void FrmMain::MSComm1_OnComm(const QByteArray& bytes) {

@@ -14,6 +14,7 @@
 class CommandButtons;
 class CommPort;
 class LinkSession;
+class MonitorPage;
 class Reconnector;
 class SessionTools;
 class TransmitQueue;
@@ -48,8 +49,9 @@ public:
     ~FrmMain() override;
 
     // The one road to the line (LinkSession::send): maps in PLC mode, queues, logs and counts
-    // once written. Frames are dropped while the port is closed.
-    void SendComm(const QByteArray& frame);
+    // once written. Frames are dropped while the port is closed. An unlogged frame (a poll
+    // query) is counted but kept out of the send log.
+    void SendComm(const QByteArray& frame, bool logged = true);
     // Shows one whole reply the session has logged and decoded: values, texts and lamps.
     qint16 CommRec(const QByteArray& chunk, const ReplyDecoding& decoding);
     // Bytes from the serial port, handed to the session to be gathered into replies.
@@ -82,6 +84,7 @@ private:
                            const QString& paneName, LogModel& model);
     QWidget* buildInformationPage(int page);
     QWidget* buildProtocolPage();
+    QWidget* buildMonitorPage();
     void wireWindow();
 
     void onModeTextChanged(const QString& text);
@@ -106,6 +109,7 @@ private:
     Reconnector* m_reconnector = nullptr;
     CommandButtons* m_commands = nullptr;
     SessionTools* m_sessionTools = nullptr;
+    MonitorPage* m_monitor = nullptr;
     QWidget* m_mainPage = nullptr;
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_combo1 = nullptr;      // port number

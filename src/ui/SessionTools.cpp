@@ -74,7 +74,9 @@ void SessionTools::stamp(LogModel& log, qint64 at) {
 }
 
 void SessionTools::frameSent(const Transmission& transmission, const QString& port, qint64 at) {
-    stamp(m_sendLog, at);
+    if (transmission.logged) {
+        stamp(m_sendLog, at);
+    }
     if (m_capture.isActive()) {
         m_capture.record(sentCaptureEntry(transmission, port, at));
     }

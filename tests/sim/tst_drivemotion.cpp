@@ -55,6 +55,7 @@ private Q_SLOTS:
     void constantSpeedAndStops();
     void queriesFollowTheClock();
     void closedLoop();
+    void encoderTrailsWhileMoving();
     void ioSubstitutionRunsOnInputChange();
 };
 
@@ -262,6 +263,19 @@ void TestDriveMotion::closedLoop() {
     QCOMPARE(valueOf(command(driver, Cmd::QueryGearNumerator, {}, 31000)), 4);
     command(driver, Cmd::FactorySettings, {}, 31000);
     QCOMPARE(valueOf(command(driver, Cmd::QueryGearNumerator, {}, 31000)), 1);
+}
+
+// At cruise (1000 pulses/s) a 100 ms lag is 100 pulses behind; at rest nothing.
+void TestDriveMotion::encoderTrailsWhileMoving() {
+    SimulatedDriver driver = roundNumberDriver();
+    driver.setFollowLagMs(100);
+    command(driver, Cmd::MoveBy, be32(5000), 0);
+    driver.advanceTo(3000);
+    QCOMPARE(driver.absolutePosition(), 2500);
+    QCOMPARE(valueOf(command(driver, Cmd::QueryClosedLoopAbsolute, {}, 3000)), 2400);
+    QCOMPARE(driver.closedLoopRelative(), 2400);
+    driver.advanceTo(10000);
+    QCOMPARE(valueOf(command(driver, Cmd::QueryClosedLoopAbsolute, {}, 10000)), 5000);
 }
 
 void TestDriveMotion::ioSubstitutionRunsOnInputChange() {

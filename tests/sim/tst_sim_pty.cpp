@@ -35,6 +35,7 @@ private Q_SLOTS:
     void faultInjection_data();
     void faultInjection();
     void splitAndDelayedReplies();
+    void driversHearOnlyTheirOwnSpeed();
     void consoleLines();
     void serialDeviceSide();
     void linkFollowsTheLifetime_data();
@@ -169,6 +170,27 @@ void TestSimPty::splitAndDelayedReplies() {
     QCOMPARE(sim.receive(reply.size() - 4), reply.sliced(4));
 }
 
+// 2 hears any speed, 5 only 19200, 9 only 9600 and takes 150 ms to answer.
+void TestSimPty::driversHearOnlyTheirOwnSpeed() {
+    SimulatorProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--addresses"), QStringLiteral("2,5,9"),
+                       QStringLiteral("--drive-baud"), QStringLiteral("5:19200,9:9600"),
+                       QStringLiteral("--reply-delay-ms"), QStringLiteral("9:150")}));
+    QVERIFY(sim.setSpeed(B9600));
+    QCOMPARE(sim.exchange(rtu("022000"), 5), rtu("022000"));
+    sim.send(rtu("052000"));
+    QCOMPARE(sim.receiveWithin(200), QByteArray());
+    sim.send(rtu("092000"));
+    QCOMPARE(sim.receiveWithin(100), QByteArray());
+    QCOMPARE(sim.receive(5), rtu("092000"));
+    QCOMPARE(sim.exchange(rtu("092300"), 6), rtu("09230106"));
+    QVERIFY(sim.setSpeed(B19200));
+    QCOMPARE(sim.exchange(rtu("052300"), 6), rtu("05230108"));
+    sim.send(rtu("092000"));
+    QCOMPARE(sim.receiveWithin(300), QByteArray());
+    QCOMPARE(sim.exchange(rtu("022000"), 5), rtu("022000"));
+}
+
 void TestSimPty::consoleLines() {
     SimulatorProcess sim;
     QVERIFY(sim.start(
@@ -274,7 +296,8 @@ void TestSimPty::commandLine_data() {
         << QStringList{QStringLiteral("--help")} << 0
         << QByteArray("--link --device --baud --addresses --inputs --left-limit --zero-switch "
                       "--right-limit --exit-on-stdin-eof --verbose --frame-gap --reply-delay "
-                      "--split-reply --corrupt-every --drop-every --extra-bytes");
+                      "--split-reply --corrupt-every --drop-every --extra-bytes "
+                      "--reply-delay-ms --drive-baud --follow-lag-ms");
     const auto bad = [](const char* option, const char* value) {
         return QStringList{QString::fromLatin1(option), QString::fromLatin1(value)};
     };
@@ -292,6 +315,14 @@ void TestSimPty::commandLine_data() {
         << bad("--drop-every", "-1") << 2 << QByteArray("--drop-every");
     QTest::newRow("zero switch outside the limits")
         << bad("--zero-switch", "2000000") << 2 << QByteArray("left-limit < zero-switch");
+    QTest::newRow("reply delay with a bad address")
+        << bad("--reply-delay-ms", "0:5") << 2 << QByteArray("--reply-delay-ms");
+    QTest::newRow("reply delay not a number")
+        << bad("--reply-delay-ms", "2:x") << 2 << QByteArray("--reply-delay-ms");
+    QTest::newRow("own speed of a driver not on the bus")
+        << bad("--drive-baud", "7:9600") << 2 << QByteArray("--drive-baud");
+    QTest::newRow("own speed not a driver speed")
+        << bad("--drive-baud", "1:115200") << 2 << QByteArray("--drive-baud");
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("--bogus")} << 2 << QByteArray("bogus");
     QTest::newRow("missing device")

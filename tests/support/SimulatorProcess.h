@@ -59,6 +59,13 @@ public:
         return ::tcsetattr(fd_, TCSANOW, &settings) == 0;
     }
 
+    // The speed the test's end of the line is set to, as a serial port would set it.
+    bool setSpeed(speed_t speed) const {
+        termios settings{};
+        return ::tcgetattr(fd_, &settings) == 0 && ::cfsetspeed(&settings, speed) == 0 &&
+               ::tcsetattr(fd_, TCSANOW, &settings) == 0;
+    }
+
     // Talk over a line the test created itself (the simulator then runs with --device).
     void useLine(int fd) { fd_ = fd; }
 

@@ -33,7 +33,15 @@ void TestMainWindow::opensOnMainPage() {
     FrmMain window;
     window.show();
     QCOMPARE(window.control<QTabWidget>("SSTab1")->currentIndex(), 2);
-    QCOMPARE(window.control<QTabWidget>("SSTab1")->count(), 4);
+    // The four documented pages keep their order; the monitor comes after them.
+    auto* tabs = window.control<QTabWidget>("SSTab1");
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i) {
+        titles << tabs->tabText(i);
+    }
+    QCOMPARE(titles, (QStringList{QStringLiteral("闭环步进驱动器"), QStringLiteral("运动控制方案"),
+                                  QStringLiteral("TorvaneMODBUS调试工具"),
+                                  QStringLiteral("通讯协议"), QStringLiteral("实时监视")}));
     QTRY_COMPARE(window.control<QLabel>("Label44")->text(), QStringLiteral("0"));
     QTRY_COMPARE(window.control<QLabel>("Label45")->text(), QStringLiteral("0"));
     QCOMPARE(window.control<QLineEdit>("Text23")->text(), QStringLiteral("1"));

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tools/QueryExchange.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+// Asks every address of a range at every chosen speed with the handshake, one at a time,
+// each answered or timed out before the next; the line's own speed is set back at the end.
+class BusScan : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFirstAddress = 1;
+    static constexpr int kLastAddress = 247;
+
+    // Sets the line to a speed; false when the port refused it.
+    using SpeedSetter = std::function<bool(qint32 baudRate)>;
+
+    BusScan(PollLink& link, SpeedSetter setSpeed, QObject* parent = nullptr);
+
+    void setQuiet(bool quiet) { m_exchange.setQuiet(quiet); }
+    void setTimeoutMs(int ms) { m_exchange.setTimeoutMs(ms); }
+
+    // False (nothing starts) for an empty list or a range outside 1..247.
+    bool start(const QList<qint32>& speeds, int firstAddress, int lastAddress);
+    void cancel();
+    bool isRunning() const { return m_running; }
+    int total() const { return int(m_speeds.size()) * (m_last - m_first + 1); }
+    int done() const { return m_done; }
+
+    // A reply from the line: true when it answered the handshake in flight.
+    bool offerReply(const QByteArray& chunk) { return m_exchange.offer(chunk); }
+
+Q_SIGNALS:
+    void found(quint8 address, qint32 baudRate, double replyMs);
+    void progressed(int done, int total);
+    // `problem` is empty unless the scan could not go on (a speed refused).
+    void finished(bool cancelled, const QString& problem);
+
+private:
+    void askNext();
+    void onAnswered(const QByteArray& data, double replyMs);
+    void onTimedOut();
+    void advance();
+    void finish(bool cancelled, const QString& problem);
+
+    PollLink& m_link;
+    QueryExchange m_exchange;
+    SpeedSetter m_setSpeed;
+    QList<qint32> m_speeds;
+    int m_first = 1;
+    int m_last = 0;
+    qsizetype m_speedIndex = 0;
+    int m_address = 0;
+    int m_done = 0;
+    qint32 m_ownSpeed = 0;
+    bool m_running = false;
+};

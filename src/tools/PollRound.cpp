@@ -1,0 +1,215 @@
+#include "tools/PollRound.h"
+
+#include "link/TransmitQueue.h"
+#include "protocol/BigEndian.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kInputs = 5;
+
+} // namespace
+
+quint8 pollCode(PollQuantity quantity) {
+    switch (quantity) {
+    case PollQuantity::Speed:
+        return 0x36;
+    case PollQuantity::Absolute:
+        return 0x37;
+    case PollQuantity::Relative:
+        return 0x39;
+    case PollQuantity::ClosedLoopAbsolute:
+        return 0x58;
+    case PollQuantity::ClosedLoopRelative:
+        return 0x5A;
+    case PollQuantity::MotionStatus:
+        return 0x3B;
+    case PollQuantity::Inputs:
+        return 0x42;
+    case PollQuantity::FollowingError:
+        break;
+    }
+    return 0;
+}
+
+QList<qint64> pollValues(PollQuantity quantity, const QByteArray& data) {
+    switch (quantity) {
+    case PollQuantity::MotionStatus:
+        if (data.isEmpty()) {
+            return {};
+        }
+        return {data[0] != 0 ? 1 : 0};
+    case PollQuantity::Inputs: {
+        if (data.size() < kInputs) {
+            return {};
+        }
+        // As the lamps read them: 1 is an input at rest, anything else an active one.
+        QList<qint64> inputs;
+        for (int i = 0; i < kInputs; ++i) {
+            inputs << (quint8(data[i]) != 1 ? 1 : 0);
+        }
+        return inputs;
+    }
+    case PollQuantity::Speed:
+        if (data.size() < 4) {
+            return {};
+        }
+        return {qint64(bigEndian32At(data, 0))};
+    default:
+        if (data.size() < 4) {
+            return {};
+        }
+        return {qint64(qint32(bigEndian32At(data, 0)))};
+    }
+}
+
+PollRound::PollRound(PollLink& link, QObject* parent)
+    : QObject(parent), m_link(link), m_exchange(link) {
+    m_elapsed.start();
+    m_clock = [this] { return m_elapsed.elapsed(); };
+    m_nextRound.setSingleShot(true);
+    m_nextRound.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextRound, &QTimer::timeout, this, &PollRound::startRound);
+    m_foreignWait.setSingleShot(true);
+    connect(&m_foreignWait, &QTimer::timeout, this, &PollRound::askNext);
+    connect(&m_exchange, &QueryExchange::answered, this, &PollRound::onAnswered);
+    connect(&m_exchange, &QueryExchange::timedOut, this, &PollRound::onTimedOut);
+}
+
+void PollRound::setPeriodMs(int ms) {
+    m_periodMs = std::clamp(ms, kMinPeriodMs, kMaxPeriodMs);
+}
+
+void PollRound::setQuantities(const QList<PollQuantity>& quantities) {
+    m_chosen = quantities;
+    m_followingError = quantities.contains(PollQuantity::FollowingError);
+    m_asked.clear();
+    for (int i = 0; i < kPollQuantityCount; ++i) {
+        const auto quantity = PollQuantity(i);
+        const bool needed = quantities.contains(quantity) ||
+                            (m_followingError && (quantity == PollQuantity::Absolute ||
+                                                  quantity == PollQuantity::ClosedLoopAbsolute));
+        if (needed && pollCode(quantity) != 0) {
+            m_asked << quantity;
+        }
+    }
+}
+
+void PollRound::start() {
+    if (m_running || m_asked.isEmpty()) {
+        return;
+    }
+    m_running = true;
+    m_timeouts = 0;
+    startRound();
+}
+
+void PollRound::stop() {
+    m_running = false;
+    m_nextRound.stop();
+    m_foreignWait.stop();
+    m_exchange.abandon();
+    // Whatever waited goes out now: nothing holds it any more.
+    releaseHeld();
+}
+
+bool PollRound::holdForLater(const QByteArray& frame, std::function<void()> send) {
+    if (!m_running || m_releasing || !m_exchange.busy() || m_exchange.sending() ||
+        isStopCommand(frame, m_link.mode())) {
+        return false;
+    }
+    m_held << std::move(send);
+    return true;
+}
+
+bool PollRound::offerReply(const QByteArray& chunk) {
+    if (m_exchange.offer(chunk)) {
+        return true;
+    }
+    // The reply to a frame sent between two queries: polling goes on.
+    if (m_foreignWait.isActive()) {
+        m_foreignWait.stop();
+        askNext();
+    }
+    return false;
+}
+
+void PollRound::startRound() {
+    if (!m_running) {
+        return;
+    }
+    m_roundStartedAt = m_elapsed.elapsed();
+    m_next = 0;
+    m_absolute.reset();
+    m_closedLoopAbsolute.reset();
+    askNext();
+}
+
+void PollRound::askNext() {
+    if (!m_running) {
+        return;
+    }
+    if (m_next >= m_asked.size()) {
+        finishRound();
+        return;
+    }
+    m_exchange.ask(m_address, pollCode(m_asked[m_next]));
+}
+
+void PollRound::onAnswered(const QByteArray& data) {
+    const PollQuantity quantity = m_asked[m_next];
+    const QList<qint64> values = pollValues(quantity, data);
+    const qint64 at = m_clock();
+    if (!values.isEmpty()) {
+        if (quantity == PollQuantity::Absolute) {
+            m_absolute = values.first();
+        } else if (quantity == PollQuantity::ClosedLoopAbsolute) {
+            m_closedLoopAbsolute = values.first();
+        }
+        if (m_chosen.contains(quantity)) {
+            Q_EMIT sampled(quantity, at, values);
+        }
+    }
+    afterQuery();
+}
+
+void PollRound::onTimedOut() {
+    ++m_timeouts;
+    Q_EMIT timedOut(m_asked[m_next], m_clock());
+    afterQuery();
+}
+
+void PollRound::afterQuery() {
+    ++m_next;
+    if (m_held.isEmpty()) {
+        askNext();
+        return;
+    }
+    releaseHeld();
+    // Their replies come before the next query (or their silence does).
+    m_foreignWait.start(QueryExchange::replyTimeoutMs(m_link.baudRate(), m_link.mode()) +
+                        TransmitQueue::kWindowMs);
+}
+
+void PollRound::releaseHeld() {
+    m_releasing = true;
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const auto& send : held) {
+        send();
+    }
+    m_releasing = false;
+}
+
+void PollRound::finishRound() {
+    if (m_followingError && m_absolute && m_closedLoopAbsolute) {
+        Q_EMIT sampled(PollQuantity::FollowingError, m_clock(),
+                       {*m_absolute - *m_closedLoopAbsolute});
+    }
+    Q_EMIT roundFinished();
+    if (!m_running) {
+        return;
+    }
+    const qint64 spent = m_elapsed.elapsed() - m_roundStartedAt;
+    m_nextRound.start(int(std::max<qint64>(0, m_periodMs - spent)));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "tools/QueryExchange.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// The quantities a poll round can ask for, in the order a round asks them.
+enum class PollQuantity {
+    Speed,              // 0x36, pulses/s
+    Absolute,           // 0x37, pulses
+    Relative,           // 0x39, pulses
+    ClosedLoopAbsolute, // 0x58
+    ClosedLoopRelative, // 0x5A
+    MotionStatus,       // 0x3B, 1 while moving
+    Inputs,             // 0x42, IN1..IN5, 1 = active
+    FollowingError,     // absolute - closed-loop absolute, both from the same round
+};
+inline constexpr int kPollQuantityCount = 8;
+
+// Command code a quantity is asked with; 0 for the derived following error.
+quint8 pollCode(PollQuantity quantity);
+// The values a reply's data bytes give: one number, or five inputs. Empty when too short.
+QList<qint64> pollValues(PollQuantity quantity, const QByteArray& data);
+
+// Polls one driver: every period a round asks each chosen quantity once, one query after the
+// previous one's reply or timeout. A round that outlasts the period is followed at once by
+// the next. Frames that others want sent while a query is in flight are held and sent
+// between two queries, and their replies are waited for (or their timeout) before polling
+// goes on; a stop is never held.
+class PollRound : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMinPeriodMs = 10;
+    static constexpr int kMaxPeriodMs = 10000;
+
+    explicit PollRound(PollLink& link, QObject* parent = nullptr);
+
+    // Milliseconds on the samples' time axis (tests give their own).
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    void setAddress(quint8 address) { m_address = address; }
+    // Clamped to kMinPeriodMs..kMaxPeriodMs.
+    void setPeriodMs(int ms);
+    int periodMs() const { return m_periodMs; }
+    // The following error needs both positions: they are asked for when it is chosen.
+    void setQuantities(const QList<PollQuantity>& quantities);
+    void setQuiet(bool quiet) { m_exchange.setQuiet(quiet); }
+    void setTimeoutMs(int ms) { m_exchange.setTimeoutMs(ms); }
+
+    void start();
+    void stop();
+    bool isRunning() const { return m_running; }
+    qint64 timeouts() const { return m_timeouts; }
+
+    // A frame someone else wants on the line: true when it has been taken to be sent
+    // between two queries by `send`, false when it may go now.
+    bool holdForLater(const QByteArray& frame, std::function<void()> send);
+    // A reply from the line: true when it answered the query in flight.
+    bool offerReply(const QByteArray& chunk);
+    // True when the chunk would answer the query in flight.
+    bool awaitsReply(const QByteArray& chunk) const { return m_exchange.awaits(chunk); }
+
+Q_SIGNALS:
+    void sampled(PollQuantity quantity, qint64 atMs, const QList<qint64>& values);
+    // No reply in time: a gap in the line of that quantity.
+    void timedOut(PollQuantity quantity, qint64 atMs);
+    void roundFinished();
+
+private:
+    void startRound();
+    void askNext();
+    void onAnswered(const QByteArray& data);
+    void onTimedOut();
+    void afterQuery();
+    void releaseHeld();
+    void finishRound();
+
+    PollLink& m_link;
+    QueryExchange m_exchange;
+    std::function<qint64()> m_clock;
+    QElapsedTimer m_elapsed;
+    QTimer m_nextRound;
+    QTimer m_foreignWait;
+    quint8 m_address = 1;
+    int m_periodMs = 100;
+    QList<PollQuantity> m_chosen;
+    QList<PollQuantity> m_asked;
+    bool m_followingError = false;
+    bool m_running = false;
+    bool m_releasing = false;
+    qsizetype m_next = 0;
+    qint64 m_roundStartedAt = 0;
+    std::optional<qint64> m_absolute;
+    std::optional<qint64> m_closedLoopAbsolute;
+    QList<std::function<void()>> m_held;
+    qint64 m_timeouts = 0;
+};

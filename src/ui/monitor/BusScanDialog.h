@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tools/BusScan.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QListWidget;
+class QProgressBar;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// "扫描总线…": the speeds and the address range to ask, progress, the drives found. A
+// double-click on a found drive hands its address and speed to the window.
+class BusScanDialog : public QDialog {
+    Q_OBJECT
+public:
+    using UseDrive = std::function<void(quint8 address, qint32 baudRate)>;
+
+    BusScanDialog(BusScan& scan, qint32 currentSpeed, UseDrive useDrive, QWidget* parent = nullptr);
+
+    void startScan();
+
+protected:
+    void reject() override;
+
+private:
+    void onFound(quint8 address, qint32 baudRate, double replyMs);
+    void onFinished(bool cancelled, const QString& problem);
+
+    BusScan& m_scan;
+    UseDrive m_useDrive;
+    QListWidget* m_speeds = nullptr;
+    QSpinBox* m_first = nullptr;
+    QSpinBox* m_last = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_count = nullptr;
+    QTableWidget* m_found = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_cancel = nullptr;
+};

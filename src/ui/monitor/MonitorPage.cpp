@@ -1,0 +1,242 @@
+#include "ui/monitor/MonitorPage.h"
+
+#include "ui/monitor/BusScanDialog.h"
+#include "ui/monitor/MonitorCharts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+struct QuantityBox {
+    PollQuantity quantity;
+    const char* name;
+    const char* caption;
+};
+constexpr QuantityBox kQuantityBoxes[] = {
+    {PollQuantity::Speed, "MonitorSpeed", "运动速度"},
+    {PollQuantity::Absolute, "MonitorAbsolute", "绝对位置"},
+    {PollQuantity::Relative, "MonitorRelative", "相对位置"},
+    {PollQuantity::ClosedLoopAbsolute, "MonitorClosedLoopAbsolute", "闭环绝对位置"},
+    {PollQuantity::ClosedLoopRelative, "MonitorClosedLoopRelative", "闭环相对位置"},
+    {PollQuantity::MotionStatus, "MonitorMotionStatus", "运动状态"},
+    {PollQuantity::Inputs, "MonitorInputs", "输入 IN1-IN5"},
+    {PollQuantity::FollowingError, "MonitorFollowingError", "跟随误差"},
+};
+
+struct Span {
+    const char* caption;
+    int seconds;
+};
+constexpr Span kSpans[] = {
+    {"60 秒", 60}, {"5 分钟", 300}, {"10 分钟", 600}, {"30 分钟", 1800}, {"1 小时", 3600}};
+
+} // namespace
+
+MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
+    : QWidget(parent), m_link(link), m_window(std::move(window)), m_round(link),
+      m_scan(link, m_window.setSpeed) {
+    setObjectName(QStringLiteral("MonitorPage"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+
+    auto* side = new QVBoxLayout;
+    auto* quantities = new QWidget;
+    quantities->setObjectName(QStringLiteral("MonitorQuantities"));
+    auto* boxes = new QVBoxLayout(quantities);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->addWidget(new QLabel(QStringLiteral("监视量：")));
+    for (const QuantityBox& entry : kQuantityBoxes) {
+        auto* box = new QCheckBox(QString::fromUtf8(entry.caption));
+        box->setObjectName(QLatin1String(entry.name));
+        box->setProperty("quantity", int(entry.quantity));
+        boxes->addWidget(box);
+        m_quantityBoxes << box;
+    }
+    m_quantityBoxes[1]->setChecked(true);
+    side->addWidget(quantities);
+
+    auto* settings = new QGridLayout;
+    settings->addWidget(new QLabel(QStringLiteral("轮询周期(ms)：")), 0, 0);
+    m_period = new QSpinBox;
+    m_period->setObjectName(QStringLiteral("MonitorPeriod"));
+    m_period->setRange(PollRound::kMinPeriodMs, PollRound::kMaxPeriodMs);
+    m_period->setValue(100);
+    // Screen readers reach the spin box's own editor.
+    m_period->findChild<QLineEdit*>()->setAccessibleName(QStringLiteral("轮询周期(ms)"));
+    settings->addWidget(m_period, 0, 1);
+    settings->addWidget(new QLabel(QStringLiteral("显示时长：")), 1, 0);
+    m_span = new QComboBox;
+    m_span->setObjectName(QStringLiteral("MonitorSpan"));
+    for (const Span& span : kSpans) {
+        m_span->addItem(QString::fromUtf8(span.caption), span.seconds);
+    }
+    settings->addWidget(m_span, 1, 1);
+    side->addLayout(settings);
+
+    m_logFrames = new QCheckBox(QStringLiteral("记录轮询帧"));
+    m_logFrames->setObjectName(QStringLiteral("MonitorLogFrames"));
+    side->addWidget(m_logFrames);
+
+    auto* buttons = new QGridLayout;
+    m_start = new QPushButton(QStringLiteral("开始"));
+    m_start->setObjectName(QStringLiteral("MonitorStart"));
+    m_stop = new QPushButton(QStringLiteral("停止"));
+    m_stop->setObjectName(QStringLiteral("MonitorStop"));
+    m_stop->setEnabled(false);
+    m_pause = new QPushButton(QStringLiteral("暂停显示"));
+    m_pause->setObjectName(QStringLiteral("MonitorPause"));
+    m_pause->setCheckable(true);
+    auto* autoScale = new QCheckBox(QStringLiteral("自动缩放"));
+    autoScale->setObjectName(QStringLiteral("MonitorAutoScale"));
+    autoScale->setChecked(true);
+    auto* clear = new QPushButton(QStringLiteral("清除曲线"));
+    clear->setObjectName(QStringLiteral("MonitorClear"));
+    auto* csv = new QPushButton(QStringLiteral("导出CSV…"));
+    csv->setObjectName(QStringLiteral("MonitorExportCsv"));
+    auto* png = new QPushButton(QStringLiteral("导出图片…"));
+    png->setObjectName(QStringLiteral("MonitorExportPng"));
+    auto* scan = new QPushButton(QStringLiteral("扫描总线…"));
+    scan->setObjectName(QStringLiteral("MonitorScan"));
+    buttons->addWidget(m_start, 0, 0);
+    buttons->addWidget(m_stop, 0, 1);
+    buttons->addWidget(m_pause, 1, 0);
+    buttons->addWidget(autoScale, 1, 1);
+    buttons->addWidget(clear, 2, 0);
+    buttons->addWidget(csv, 3, 0);
+    buttons->addWidget(png, 3, 1);
+    buttons->addWidget(scan, 4, 0, 1, 2);
+    side->addLayout(buttons);
+
+    m_timeouts = new QLabel(QStringLiteral("超时：0"));
+    m_timeouts->setObjectName(QStringLiteral("MonitorTimeouts"));
+    side->addWidget(m_timeouts);
+    side->addStretch(1);
+    row->addLayout(side);
+
+    m_charts = new MonitorCharts;
+    m_charts->setObjectName(QStringLiteral("MonitorCharts"));
+    row->addWidget(m_charts, 1);
+
+    connect(m_start, &QPushButton::clicked, this, &MonitorPage::startPolling);
+    connect(m_stop, &QPushButton::clicked, this, &MonitorPage::stopPolling);
+    connect(m_pause, &QPushButton::toggled, m_charts, &MonitorCharts::setPaused);
+    connect(m_charts, &MonitorCharts::pausedChanged, this, [this](bool paused) {
+        m_pause->setChecked(paused);
+        m_pause->setText(paused ? QStringLiteral("继续显示") : QStringLiteral("暂停显示"));
+    });
+    connect(autoScale, &QCheckBox::toggled, m_charts, &MonitorCharts::setAutoScale);
+    connect(clear, &QPushButton::clicked, m_charts, &MonitorCharts::clear);
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this] {
+        const int seconds = m_span->currentData().toInt();
+        m_charts->setWindowSeconds(seconds);
+        m_charts->setTimeRange(0, seconds);
+        m_charts->setPaused(false);
+    });
+    connect(m_period, &QSpinBox::valueChanged, &m_round, &PollRound::setPeriodMs);
+    connect(m_logFrames, &QCheckBox::toggled, this, [this](bool on) {
+        m_round.setQuiet(!on);
+        m_scan.setQuiet(!on);
+    });
+    m_round.setQuiet(true);
+    m_scan.setQuiet(true);
+    connect(csv, &QPushButton::clicked, this, &MonitorPage::exportCsv);
+    connect(png, &QPushButton::clicked, this, &MonitorPage::exportPng);
+    connect(scan, &QPushButton::clicked, this, &MonitorPage::openScan);
+    connect(&m_round, &PollRound::sampled, this, &MonitorPage::onSample);
+    connect(&m_round, &PollRound::timedOut, this, &MonitorPage::onTimeout);
+}
+
+QList<PollQuantity> MonitorPage::chosenQuantities() const {
+    QList<PollQuantity> chosen;
+    for (const QCheckBox* box : m_quantityBoxes) {
+        if (box->isChecked()) {
+            chosen << PollQuantity(box->property("quantity").toInt());
+        }
+    }
+    return chosen;
+}
+
+bool MonitorPage::logsPollFrames() const {
+    return m_logFrames->isChecked();
+}
+
+bool MonitorPage::takeQuietReply(const QByteArray& chunk) {
+    const bool taken = m_round.offerReply(chunk) || m_scan.offerReply(chunk);
+    return taken && !logsPollFrames();
+}
+
+void MonitorPage::startPolling() {
+    const QList<PollQuantity> chosen = chosenQuantities();
+    if (chosen.isEmpty() || m_round.isRunning() || m_scan.isRunning()) {
+        return;
+    }
+    m_round.setAddress(m_window.address());
+    m_round.setPeriodMs(m_period->value());
+    m_round.setQuantities(chosen);
+    m_charts->clear();
+    m_charts->setPaused(false);
+    m_timeouts->setText(QStringLiteral("超时：0"));
+    m_round.start();
+    m_start->setEnabled(false);
+    m_stop->setEnabled(true);
+    for (QCheckBox* box : m_quantityBoxes) {
+        box->setEnabled(false);
+    }
+}
+
+void MonitorPage::stopPolling() {
+    m_round.stop();
+    m_start->setEnabled(true);
+    m_stop->setEnabled(false);
+    for (QCheckBox* box : m_quantityBoxes) {
+        box->setEnabled(true);
+    }
+}
+
+void MonitorPage::onSample(PollQuantity quantity, qint64 atMs, const QList<qint64>& values) {
+    m_charts->addSample(quantity, double(atMs) / 1000.0, values);
+}
+
+void MonitorPage::onTimeout() {
+    m_timeouts->setText(QStringLiteral("超时：%1").arg(m_round.timeouts()));
+}
+
+void MonitorPage::openScan() {
+    if (m_round.isRunning()) {
+        stopPolling();
+    }
+    auto* dialog = new BusScanDialog(m_scan, m_link.baudRate(), m_window.useDrive,
+                                     m_window.dialogParent ? m_window.dialogParent() : this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void MonitorPage::exportCsv() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), QString(),
+                                                      QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_charts->csv()) < 0 || !file.commit()) {
+        m_timeouts->setText(QStringLiteral("无法写入 %1：%2").arg(path, file.errorString()));
+    }
+}
+
+void MonitorPage::exportPng() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出图片"), QString(),
+                                                      QStringLiteral("PNG 图片 (*.png)"));
+    if (!path.isEmpty() && !m_charts->grab().save(path, "PNG")) {
+        m_timeouts->setText(QStringLiteral("无法写入 %1").arg(path));
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tools/BusScan.h"
+#include "tools/PollRound.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class MonitorCharts;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// The "实时监视" page: the quantities to poll, the period, Start/Stop, the plots and the bus
+// scan. It reaches the line only through a PollLink.
+class MonitorPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Window {
+        // The address typed in the window (Text23), as the drivers' byte.
+        std::function<quint8()> address;
+        // Speed of the open port, the scan's way to change it and where a found drive goes.
+        BusScan::SpeedSetter setSpeed;
+        std::function<void(quint8 address, qint32 baudRate)> useDrive;
+        std::function<QWidget*()> dialogParent;
+    };
+
+    MonitorPage(PollLink& link, Window window, QWidget* parent = nullptr);
+
+    PollRound& round() { return m_round; }
+    BusScan& scan() { return m_scan; }
+    MonitorCharts& charts() { return *m_charts; }
+
+    // A frame others want on the line: true when it waits to go between two poll queries.
+    bool holdForLater(const QByteArray& frame, std::function<void()> send) {
+        return m_round.holdForLater(frame, std::move(send));
+    }
+    // A reply from the line. True when it answered a poll or scan query and poll frames stay
+    // out of the logs (the window then only counts it).
+    bool takeQuietReply(const QByteArray& chunk);
+    bool logsPollFrames() const;
+
+    void startPolling();
+    void stopPolling();
+    void openScan();
+
+private:
+    QList<PollQuantity> chosenQuantities() const;
+    void onSample(PollQuantity quantity, qint64 atMs, const QList<qint64>& values);
+    void onTimeout();
+    void exportCsv();
+    void exportPng();
+
+    PollLink& m_link;
+    Window m_window;
+    PollRound m_round;
+    BusScan m_scan;
+    MonitorCharts* m_charts = nullptr;
+    QList<QCheckBox*> m_quantityBoxes;
+    QSpinBox* m_period = nullptr;
+    QCheckBox* m_logFrames = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_pause = nullptr;
+    QComboBox* m_span = nullptr;
+    QLabel* m_timeouts = nullptr;
+    qint64 m_startedAtMs = 0;
+};

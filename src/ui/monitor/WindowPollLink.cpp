@@ -1,0 +1,30 @@
+#include "ui/monitor/WindowPollLink.h"
+
+#include "link/TransmitQueue.h"
+#include "serial/CommPort.h"
+#include "ui/FrmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+WindowPollLink::WindowPollLink(FrmMain& window, Send send, QObject* parent)
+    : PollLink(parent), m_window(window), m_send(std::move(send)) {
+    connect(&m_window.transmitQueue(), &TransmitQueue::written, this,
+            [this](const Transmission& transmission) { Q_EMIT frameWritten(transmission.frame); });
+}
+
+void WindowPollLink::sendRequest(const QByteArray& request, bool quiet) {
+    m_send(BuildFrame(request, mode()), !quiet);
+}
+
+ProtocolMode WindowPollLink::mode() const {
+    return modeFromText(m_window.control<QComboBox>(QStringLiteral("Combo7"))->currentText());
+}
+
+bool WindowPollLink::plcMode() const {
+    return m_window.control<QCheckBox>(QStringLiteral("Check2"))->isChecked();
+}
+
+qint32 WindowPollLink::baudRate() const {
+    return m_window.port().baudRate();
+}

@@ -1,0 +1,267 @@
+#include "tools/BusScan.h"
+#include "tools/PollRound.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+// The poll round and the bus scan over a fake line: the test sees each request and answers
+// it (or not) by hand.
+namespace {
+
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
+
+class FakeLink : public PollLink {
+public:
+    struct Sent {
+        QByteArray request;
+        bool quiet;
+    };
+    void sendRequest(const QByteArray& request, bool quiet) override {
+        sent.append({request, quiet});
+        if (writes) {
+            Q_EMIT frameWritten(BuildFrame(request, framing));
+        }
+    }
+    ProtocolMode mode() const override { return framing; }
+    bool plcMode() const override { return plc; }
+    qint32 baudRate() const override { return baud; }
+
+    quint8 lastCode() const { return sent.isEmpty() ? 0 : quint8(sent.last().request[1]); }
+
+    QList<Sent> sent;
+    ProtocolMode framing = ProtocolMode::Rtu;
+    bool plc = false;
+    bool writes = true;
+    qint32 baud = 115200;
+};
+
+using Values = QList<qint64>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(PollQuantity)
+
+class TestPollRound : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<PollQuantity>(); }
+    void repliesGiveSamples_data();
+    void repliesGiveSamples();
+    void onlyTheAwaitedReplyIsTaken_data();
+    void onlyTheAwaitedReplyIsTaken();
+    void followingErrorFromOneRound();
+    void missingReplyTimesOutAndTheRoundGoesOn();
+    void unsentQueryStillTimesOut();
+    void framesOfOthersGoBetweenQueries();
+    void timeoutFollowsTheLineSpeed_data();
+    void timeoutFollowsTheLineSpeed();
+    void scanFindsAnsweringAddressesAndRestoresSpeed();
+};
+
+void TestPollRound::repliesGiveSamples_data() {
+    QTest::addColumn<PollQuantity>("quantity");
+    QTest::addColumn<QByteArray>("reply"); // request bytes of the reply, framed by the test
+    QTest::addColumn<Values>("values");
+    QTest::newRow("speed above 2^31 stays unsigned")
+        << PollQuantity::Speed << hex("0136048000000A") << Values{0x8000000A};
+    QTest::newRow("absolute position negative")
+        << PollQuantity::Absolute << hex("013704FFFFFC18") << Values{-1000};
+    QTest::newRow("closed-loop relative")
+        << PollQuantity::ClosedLoopRelative << hex("015A0400000064") << Values{100};
+    QTest::newRow("moving") << PollQuantity::MotionStatus << hex("013B0405010101") << Values{1};
+    QTest::newRow("at rest") << PollQuantity::MotionStatus << hex("013B0400010101") << Values{0};
+    QTest::newRow("inputs: 1 is at rest, anything else active")
+        << PollQuantity::Inputs << hex("0142050100010201") << Values{0, 1, 0, 1, 0};
+}
+
+void TestPollRound::repliesGiveSamples() {
+    QFETCH(PollQuantity, quantity);
+    QFETCH(QByteArray, reply);
+    QFETCH(Values, values);
+    FakeLink link;
+    PollRound round(link);
+    round.setQuantities({quantity});
+    QSignalSpy samples(&round, &PollRound::sampled);
+    round.start();
+    QCOMPARE(link.sent.size(), 1);
+    QCOMPARE(link.sent[0].request, hex("01") + char(pollCode(quantity)) + hex("00"));
+    QVERIFY(round.offerReply(BuildFrame(reply, ProtocolMode::Rtu)));
+    QCOMPARE(samples.size(), 1);
+    QCOMPARE(samples[0][0].value<PollQuantity>(), quantity);
+    QCOMPARE(samples[0][2].value<Values>(), values);
+}
+
+void TestPollRound::onlyTheAwaitedReplyIsTaken_data() {
+    QTest::addColumn<ProtocolMode>("mode");
+    QTest::addColumn<bool>("plc");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("samples");
+    const auto rtu = [](const char* text) { return BuildFrame(hex(text), ProtocolMode::Rtu); };
+    QTest::newRow("RTU reply") << ProtocolMode::Rtu << false << rtu("0237040000000A") << true << 1;
+    QTest::newRow("other address")
+        << ProtocolMode::Rtu << false << rtu("0337040000000A") << false << 0;
+    QTest::newRow("other command")
+        << ProtocolMode::Rtu << false << rtu("0239040000000A") << false << 0;
+    QByteArray broken = rtu("0237040000000A");
+    broken[4] = char(0x55);
+    QTest::newRow("wrong CRC") << ProtocolMode::Rtu << false << broken << false << 0;
+    QTest::newRow("failure reply ends the query without a sample")
+        << ProtocolMode::Rtu << false << rtu("02B70103") << true << 0;
+    QTest::newRow("ASC reply") << ProtocolMode::Asc << false
+                               << BuildFrame(hex("0237040000000A"), ProtocolMode::Asc) << true << 1;
+    QTest::newRow("RTU reply while ASC is chosen")
+        << ProtocolMode::Asc << false << rtu("0237040000000A") << false << 0;
+    QTest::newRow("PLC register read reply")
+        << ProtocolMode::Rtu << true << rtu("0203040000000A") << true << 1;
+    QTest::newRow("PLC exception") << ProtocolMode::Rtu << true << rtu("028302") << true << 0;
+}
+
+void TestPollRound::onlyTheAwaitedReplyIsTaken() {
+    QFETCH(ProtocolMode, mode);
+    QFETCH(bool, plc);
+    QFETCH(QByteArray, chunk);
+    QFETCH(bool, taken);
+    QFETCH(int, samples);
+    FakeLink link;
+    link.framing = mode;
+    link.plc = plc;
+    PollRound round(link);
+    round.setAddress(2);
+    round.setQuantities({PollQuantity::Absolute});
+    QSignalSpy sampled(&round, &PollRound::sampled);
+    QSignalSpy finished(&round, &PollRound::roundFinished);
+    round.start();
+    QCOMPARE(round.awaitsReply(chunk), taken);
+    QCOMPARE(round.offerReply(chunk), taken);
+    QCOMPARE(sampled.size(), samples);
+    QCOMPARE(finished.size(), taken ? 1 : 0);
+    QCOMPARE(round.timeouts(), 0);
+}
+
+void TestPollRound::followingErrorFromOneRound() {
+    FakeLink link;
+    PollRound round(link);
+    round.setQuantities({PollQuantity::Speed, PollQuantity::FollowingError});
+    QSignalSpy sampled(&round, &PollRound::sampled);
+    round.start();
+    // One query at a time, in the order of the quantities.
+    QCOMPARE(link.lastCode(), 0x36);
+    QVERIFY(round.offerReply(BuildFrame(hex("013604000003E8"), ProtocolMode::Rtu)));
+    QCOMPARE(link.lastCode(), 0x37);
+    QCOMPARE(link.sent.size(), 2);
+    QVERIFY(round.offerReply(BuildFrame(hex("01370400000190"), ProtocolMode::Rtu)));
+    QCOMPARE(link.lastCode(), 0x58);
+    QVERIFY(round.offerReply(BuildFrame(hex("0158040000012C"), ProtocolMode::Rtu)));
+    // The positions were asked for the error only: they are not shown themselves.
+    QCOMPARE(sampled.size(), 2);
+    QCOMPARE(sampled[1][0].value<PollQuantity>(), PollQuantity::FollowingError);
+    QCOMPARE(sampled[1][2].value<Values>(), Values{400 - 300});
+}
+
+void TestPollRound::missingReplyTimesOutAndTheRoundGoesOn() {
+    FakeLink link;
+    PollRound round(link);
+    round.setTimeoutMs(200);
+    round.setPeriodMs(10);
+    round.setQuantities({PollQuantity::Absolute, PollQuantity::Relative});
+    QSignalSpy timedOut(&round, &PollRound::timedOut);
+    QSignalSpy sampled(&round, &PollRound::sampled);
+    round.start();
+    QVERIFY(timedOut.wait());
+    QCOMPARE(timedOut[0][0].value<PollQuantity>(), PollQuantity::Absolute);
+    QCOMPARE(link.lastCode(), 0x39);
+    QVERIFY(round.offerReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu)));
+    // A late reply to a query given up on is not taken for another one.
+    QTRY_COMPARE(link.sent.size(), 3);
+    QCOMPARE(link.lastCode(), 0x37);
+    QVERIFY(!round.offerReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu)));
+    QCOMPARE(sampled.size(), 1);
+    QCOMPARE(round.timeouts(), 1);
+    round.stop();
+    QTest::qWait(250);
+    QCOMPARE(link.sent.size(), 3);
+    QCOMPARE(timedOut.size(), 1);
+}
+
+void TestPollRound::unsentQueryStillTimesOut() {
+    FakeLink link;
+    link.writes = false;
+    PollRound round(link);
+    round.setTimeoutMs(10);
+    round.setQuantities({PollQuantity::Speed});
+    QSignalSpy timedOut(&round, &PollRound::timedOut);
+    round.start();
+    QTRY_COMPARE(timedOut.size(), 1);
+}
+
+void TestPollRound::framesOfOthersGoBetweenQueries() {
+    FakeLink link;
+    PollRound round(link);
+    round.setQuantities({PollQuantity::Absolute, PollQuantity::Relative});
+    QStringList order;
+    QVERIFY(!round.holdForLater(hex("01360000"), [] {})); // not polling: goes at once
+    round.start();
+    QVERIFY(round.holdForLater(BuildFrame(hex("012600"), ProtocolMode::Rtu),
+                               [&] { order << QStringLiteral("button"); }));
+    // A stop is never held.
+    QVERIFY(!round.holdForLater(BuildFrame(hex("013C00"), ProtocolMode::Rtu), [] {}));
+    QVERIFY(order.isEmpty());
+    QVERIFY(round.offerReply(BuildFrame(hex("01370400000001"), ProtocolMode::Rtu)));
+    QCOMPARE(order, QStringList{QStringLiteral("button")});
+    // The next query waits for the button's reply, which is not the poller's to take.
+    QCOMPARE(link.sent.size(), 1);
+    QVERIFY(!round.offerReply(BuildFrame(hex("012604000001F4"), ProtocolMode::Rtu)));
+    QCOMPARE(link.lastCode(), 0x39);
+}
+
+void TestPollRound::timeoutFollowsTheLineSpeed_data() {
+    QTest::addColumn<qint32>("baud");
+    QTest::addColumn<ProtocolMode>("mode");
+    QTest::addColumn<int>("timeout");
+    // 30 ms at least; the RTU reply is 10 characters and the ASC one 21.
+    QTest::newRow("115200 RTU") << 115200 << ProtocolMode::Rtu << 30 + 1;
+    QTest::newRow("9600 RTU") << 9600 << ProtocolMode::Rtu << 30 + 11;
+    QTest::newRow("2400 RTU: 3 characters + 20 ms") << 2400 << ProtocolMode::Rtu << 33 + 42;
+    QTest::newRow("300 ASC") << 300 << ProtocolMode::Asc << 120 + 700;
+}
+
+void TestPollRound::timeoutFollowsTheLineSpeed() {
+    QFETCH(qint32, baud);
+    QFETCH(ProtocolMode, mode);
+    QFETCH(int, timeout);
+    QCOMPARE(QueryExchange::replyTimeoutMs(baud, mode), timeout);
+}
+
+void TestPollRound::scanFindsAnsweringAddressesAndRestoresSpeed() {
+    FakeLink link;
+    link.baud = 9600;
+    QList<qint32> speedsSet;
+    BusScan scan(link, [&](qint32 speed) {
+        speedsSet << speed;
+        link.baud = speed;
+        return true;
+    });
+    scan.setTimeoutMs(100);
+    QSignalSpy found(&scan, &BusScan::found);
+    QSignalSpy finished(&scan, &BusScan::finished);
+    QVERIFY(!scan.start({19200}, 0, 3));
+    QVERIFY(!scan.start({}, 1, 3));
+    QVERIFY(scan.start({19200, 38400}, 1, 3));
+    QCOMPARE(link.sent.size(), 1);
+    QCOMPARE(link.sent[0].request, hex("012000"));
+    QTRY_COMPARE(link.sent.size(), 2);
+    QVERIFY(scan.offerReply(BuildFrame(hex("022000"), ProtocolMode::Rtu)));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(link.sent.size(), 6);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0][0].toInt(), 2);
+    QCOMPARE(found[0][1].toInt(), 19200);
+    QCOMPARE(speedsSet, (QList<qint32>{19200, 38400, 9600}));
+    QCOMPARE(finished[0][0].toBool(), false);
+}
+
+QTEST_GUILESS_MAIN(TestPollRound)
+#include "tst_pollround.moc"
