@@ -115,7 +115,7 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
         QStringLiteral("Time each driver takes to answer: MS for all, or ADDR:MS pairs "
                        "separated by commas, where a bare MS sets the others (e.g. 5, "
                        "2:5,9:20 or 1,9:20). Adds to --reply-delay."),
-        QStringLiteral("SPEC"), QStringLiteral("0"));
+        QStringLiteral("DELAYS"), QStringLiteral("0"));
     const QCommandLineOption driveBaud(
         QStringLiteral("drive-baud"),
         QStringLiteral("ADDR:BAUD: the driver at ADDR hears and answers only at BAUD (one of "
