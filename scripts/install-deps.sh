@@ -9,7 +9,7 @@ packages=(
     libmodbus-dev
     clang libclang-rt-14-dev
     fonts-noto-cjk
-    xvfb xauth
+    xvfb xauth xdotool
     dpkg-dev file desktop-file-utils appstream
     python3
 )

@@ -111,10 +111,10 @@ void replayAndCheck(BenchWithSimulator& bench) {
     for (qsizetype i = 0; i + 1 < replies.landedMs.size(); ++i) {
         const qint64 gap = replies.landedMs[i + 1] - replies.landedMs[i];
         const int expected = kGapAfter[i % 3];
-        // The runner never sends early and the simulator answers each query alike; its
-        // jitter and a loaded machine move a reply by far less than the 300 ms that tell the
-        // delay entry from the default gap.
-        QVERIFY2(gap >= expected - 50 && gap < expected + 200,
+        // The runner keeps to deadlines laid one after the other, so a tick a loaded machine
+        // ran late shortens the gap after it; that and the simulator's jitter move a reply by
+        // far less than the 300 ms that tell the delay entry from the default gap.
+        QVERIFY2(gap >= expected - 100 && gap < expected + 200,
                  qPrintable(QStringLiteral("gap %1 after %2: %3 ms, expected %4 ms")
                                 .arg(i)
                                 .arg(replies.labels[i])

@@ -1,6 +1,7 @@
 #include "FakeLinkPort.h"
 #include "MessageBoxWatcher.h"
 #include "TestFiles.h"
+#include "link/DeadlinePacer.h"
 #include "link/LinkSession.h"
 #include "ui/panels/CommandListPanel.h"
 
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -76,6 +76,7 @@ private Q_SLOTS:
     void badGapRefusesToStart_data();
     void badGapRefusesToStart();
     void runSendsAndDelayOfZeroStopsTicks();
+    void heldRunGoesOnWhenRoomComes();
     void openAsksAndLoads();
     void openMissingOrUnreadableKeepsList();
     void saveAsksBeforeOverwriting_data();
@@ -103,11 +104,9 @@ void TestCommandListPanel::controlsAtStart() {
     QCOMPARE(f.get<QPushButton>("Command34")->text(), QStringLiteral("插入命令"));
     QCOMPARE(f.list()->count(), 0);
     QCOMPARE(f.list()->selectionMode(), QAbstractItemView::SingleSelection);
-    auto* timer = f.panel->findChild<QTimer*>("Timer2");
+    auto* timer = f.panel->findChild<DeadlinePacer*>("Timer2");
     QVERIFY(timer != nullptr);
     QVERIFY(!timer->isActive());
-    QCOMPARE(timer->interval(), 1000);
-    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
 }
 
 void TestCommandListPanel::insertedDelayGoesToTheEnd() {
@@ -177,7 +176,7 @@ void TestCommandListPanel::rightButtonKeepsSelectionAndOpensMenu() {
 
 void TestCommandListPanel::startAndStop() {
     Fixture f;
-    auto* timer = f.panel->findChild<QTimer*>("Timer2");
+    auto* timer = f.panel->findChild<DeadlinePacer*>("Timer2");
     auto* gap = f.get<QLineEdit>("Text22");
     gap->setText(QStringLiteral("250"));
     f.state.ListStepIndex = 5;
@@ -185,7 +184,7 @@ void TestCommandListPanel::startAndStop() {
     QCOMPARE(f.state.ListStepIndex, qint16(0));
     QVERIFY(!gap->isEnabled());
     QVERIFY(timer->isActive());
-    QCOMPARE(timer->interval(), 250);
+    QCOMPARE(timer->intervalNs(), 250'000'000);
     f.state.ListStepIndex = 3;
     f.click("Check1");
     QVERIFY(!timer->isActive());
@@ -209,7 +208,7 @@ void TestCommandListPanel::badGapRefusesToStart() {
     f.get<QLineEdit>("Text22")->setText(gap);
     f.click("Check1");
     QVERIFY(!f.get<QCheckBox>("Check1")->isChecked());
-    QVERIFY(!f.panel->findChild<QTimer*>("Timer2")->isActive());
+    QVERIFY(!f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
     QVERIFY(f.get<QLineEdit>("Text22")->isEnabled());
     QCOMPARE(f.problems.size(), 1);
     QVERIFY(f.problems.first().contains(QStringLiteral("65535")));
@@ -220,7 +219,7 @@ void TestCommandListPanel::runSendsAndDelayOfZeroStopsTicks() {
     f.list()->addItems({"01 02 ", "Delay:0", "03"});
     f.get<QLineEdit>("Text22")->setText(QStringLiteral("5"));
     f.click("Check1");
-    auto* timer = f.panel->findChild<QTimer*>("Timer2");
+    auto* timer = f.panel->findChild<DeadlinePacer*>("Timer2");
     QTRY_COMPARE(f.sent, QList<QByteArray>{QByteArray::fromHex("0102")});
     QVERIFY(!timer->isActive());
     QVERIFY(f.get<QCheckBox>("Check1")->isChecked());
@@ -233,6 +232,31 @@ void TestCommandListPanel::runSendsAndDelayOfZeroStopsTicks() {
     QCOMPARE(f.sent.mid(0, 4),
              (QList<QByteArray>{QByteArray::fromHex("0102"), QByteArray::fromHex("0102"),
                                 QByteArray::fromHex("03"), QByteArray::fromHex("0102")}));
+}
+
+void TestCommandListPanel::heldRunGoesOnWhenRoomComes() {
+    Fixture f;
+    // A lost line holds the session's producers until the port is open again.
+    f.session.setHoldWhileAway(true);
+    f.port.lose();
+    f.list()->addItems({"01", "02"});
+    // A hold shorter than the gap shows where the next deadline is taken from.
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("100"));
+    auto* pacer = f.panel->findChild<DeadlinePacer*>("Timer2");
+    f.click("Check1");
+    // No room: the run holds on its first entry instead of skipping it.
+    QTRY_VERIFY(!pacer->isActive());
+    QTest::qWait(20);
+    QVERIFY(!pacer->isActive());
+    QCOMPARE(f.state.ListStepIndex, qint16(0));
+    f.port.open = true;
+    const qint64 resumedAt = DeadlinePacer::nowNs();
+    f.session.portOpened();
+    QCOMPARE(f.sent, QList<QByteArray>{QByteArray::fromHex("01")});
+    // The next entry waits a whole gap from the resumption, not from the deadline it missed.
+    QVERIFY(pacer->deadlineNs() >= resumedAt + 100'000'000);
+    QTRY_VERIFY(f.sent.size() >= 2);
+    QCOMPARE(f.sent.at(1), QByteArray::fromHex("02"));
 }
 
 void TestCommandListPanel::openAsksAndLoads() {

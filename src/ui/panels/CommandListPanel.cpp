@@ -28,6 +28,10 @@ namespace {
 const QString kBlank = QStringLiteral("        ");
 constexpr int kDelayBoxWidth = 46;
 
+constexpr qint64 msToNs(qint64 ms) {
+    return ms * 1'000'000;
+}
+
 // Label32 keeps its caption with the blanks, but draws the blank part as wide as the delay
 // box that stands over it; proportional fonts make eight blanks too narrow for a number.
 class BlankHoldingLabel : public QLabel {
@@ -85,11 +89,9 @@ CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, LinkSessi
     m_askFileName = [this](Dialog dialog, const QString& title, const QString& filter) {
         return askWithFileDialog(&m_frame, dialog, title, filter, m_folder);
     };
-    m_timer.setParent(this);
-    m_timer.setObjectName(QStringLiteral("Timer2"));
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &CommandListPanel::onTick);
+    m_pacer.setParent(this);
+    m_pacer.setObjectName(QStringLiteral("Timer2"));
+    connect(&m_pacer, &DeadlinePacer::due, this, [this] { onTick(false); });
     connect(&m_session, &LinkSession::roomAvailable, this, &CommandListPanel::roomAvailable);
     buildControls();
 }
@@ -210,7 +212,7 @@ void CommandListPanel::onRunToggled(bool on) {
     if (!on) {
         // A start refused for its gap never ran and has nothing queued.
         const bool wasRunning = !m_gapBox->isEnabled();
-        m_timer.stop();
+        m_pacer.stop();
         m_waitingForRoom = false;
         m_gapBox->setEnabled(true);
         if (wasRunning) {
@@ -230,20 +232,20 @@ void CommandListPanel::onRunToggled(bool on) {
     m_state.ListStepIndex = 0;
     m_gapBox->setEnabled(false);
     m_gap = *gap;
-    m_timer.start(m_gap);
+    m_pacer.start(msToNs(m_gap));
 }
 
 void CommandListPanel::roomAvailable() {
     if (m_waitingForRoom && m_run->isChecked()) {
         m_waitingForRoom = false;
-        onTick();
+        onTick(true);
     }
 }
 
-void CommandListPanel::onTick() {
+void CommandListPanel::onTick(bool resumed) {
     // No entry is skipped: with no room towards the line the run holds here until there is.
     if (!m_session.hasRoom()) {
-        m_timer.stop();
+        m_pacer.stop();
         m_waitingForRoom = true;
         return;
     }
@@ -251,12 +253,16 @@ void CommandListPanel::onTick() {
         m_list->count(), [this](qsizetype row) { return m_list->item(int(row))->text(); },
         m_state.ListStepIndex, m_gap);
     m_state.ListStepIndex = step.nextIndex;
-    // The next tick is timed from here, before the frame goes out, so writing and logging
-    // it does not lengthen the gap. An interval of 0 ends the ticks until the next start.
-    if (step.interval > 0) {
-        m_timer.start(step.interval);
+    // The next deadline follows from this one, set before the frame goes out, so neither
+    // writing and logging it nor a late wake-up lengthens the gaps. An interval of 0 ends the
+    // ticks until the next start.
+    // A run that held for room goes on from now: its old deadline is gone.
+    if (step.interval > 0 && resumed) {
+        m_pacer.start(msToNs(step.interval));
+    } else if (step.interval > 0) {
+        m_pacer.next(msToNs(step.interval));
     } else {
-        m_timer.stop();
+        m_pacer.stop();
     }
     if (!step.frame.isEmpty()) {
         m_session.send(step.frame);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "link/DeadlinePacer.h"
 #include "tools/FormState.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
@@ -43,7 +43,8 @@ private:
     void buildControls();
     void placeDelayBox();
     void onRunToggled(bool on);
-    void onTick();
+    // `resumed`: the run held for room and goes on now.
+    void onTick(bool resumed);
     void onOpenClicked();
     void onSaveClicked();
     void onDelayTextChanged(const QString& text);
@@ -63,7 +64,7 @@ private:
     QLabel* m_delayLabel = nullptr;
     QLineEdit* m_delayBox = nullptr;
     QMenu* m_menu = nullptr;
-    QTimer m_timer;
+    DeadlinePacer m_pacer;
     int m_gap = 1000;
     bool m_waitingForRoom = false;
 };
