@@ -5,6 +5,7 @@
 // timestamps both, so the bare loop is the yardstick for what this machine allows right now.
 //
 //   bench_list_timing [--seconds N]   (default 30 per gap)
+#include "BenchArgs.h"
 #include "PtyPair.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
@@ -116,15 +117,11 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string_view(argv[1]) == "--bare") {
         return bareLoop(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     }
-    int seconds = 30;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--seconds" && i + 1 < argc) {
-            seconds = std::max(1, std::atoi(argv[++i]));
-        } else {
-            std::fprintf(stderr, "usage: %s [--seconds N]\n", argv[0]);
-            return 2;
-        }
+    const std::optional<int> chosen = benchSeconds(argc, argv, 30);
+    if (!chosen) {
+        return 2;
     }
+    const int seconds = *chosen;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -6,6 +6,7 @@
 //
 //   bench_stop_latency [--seconds N]   (default 20: the replay before each measurement)
 
+#include "BenchArgs.h"
 #include "PtyPair.h"
 #include "ReferenceChecksums.h"
 #include "link/TransmitQueue.h"
@@ -111,15 +112,11 @@ int unreadOnFarSide(int fd) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 20;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--seconds" && i + 1 < argc) {
-            seconds = std::max(1, std::atoi(argv[++i]));
-        } else {
-            std::fprintf(stderr, "usage: %s [--seconds N]\n", argv[0]);
-            return 2;
-        }
+    const std::optional<int> chosen = benchSeconds(argc, argv, 20);
+    if (!chosen) {
+        return 2;
     }
+    const int seconds = *chosen;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

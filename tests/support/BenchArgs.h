@@ -1,0 +1,22 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+// The one option the benchmarks share: "--seconds N" (at least 1). Nothing, after a usage
+// line on stderr, for anything else.
+inline std::optional<int> benchSeconds(int argc, char** argv, int fallback) {
+    int seconds = fallback;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--seconds" && i + 1 < argc) {
+            seconds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--seconds N]\n", argv[0]);
+            return std::nullopt;
+        }
+    }
+    return seconds;
+}
