@@ -17,6 +17,7 @@ public:
 
     explicit FrameSplitter(Traffic traffic) : m_traffic(traffic) {}
     void setTraffic(Traffic traffic) { m_traffic = traffic; }
+    Traffic traffic() const { return m_traffic; }
 
     // Length of the RTU frame the bytes start with, as its header announces; 0 while too
     // few bytes are there to tell.

@@ -22,11 +22,10 @@ public:
     explicit ReplyGatherer(QObject* parent = nullptr);
 
     void setPlcMode(bool on) {
-        m_plcMode = on;
         m_splitter.setTraffic(on ? FrameSplitter::Traffic::PlcReplies
                                  : FrameSplitter::Traffic::Replies);
     }
-    bool plcMode() const { return m_plcMode; }
+    bool plcMode() const { return m_splitter.traffic() == FrameSplitter::Traffic::PlcReplies; }
     // The silence that ends a reply depends on the line speed.
     void setBaudRate(qint32 baud);
     int gapMs() const { return m_gap.interval(); }
@@ -52,7 +51,6 @@ private:
     QByteArray m_buffer;
     QTimer m_gap;
     FrameSplitter m_splitter{FrameSplitter::Traffic::Replies};
-    bool m_plcMode = false;
     qint64 m_bufferStartedAt = 0; // the read that made the buffer non-empty
     qint64 m_lastReadAt = 0;
     qint64 m_replyStartedAt = 0;
