@@ -1,9 +1,12 @@
 #include "ui/widgets/Widgets.h"
 
+#include "ui/Language.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 QGroupBox* makeFrame(const QString& name, const QString& caption, QWidget* parent) {
@@ -50,11 +53,39 @@ QComboBox* makeCombo(const QString& name, const QStringList& items, const QStrin
     return combo;
 }
 
+QGroupBox* makeFrame(const QString& name, const char* caption, QWidget* parent) {
+    auto* frame = makeFrame(name, QString(), parent);
+    bindCaption(frame, caption);
+    return frame;
+}
+
+QLabel* makeLabel(const QString& name, const char* caption, QWidget* parent) {
+    auto* label = makeLabel(name, QString(), parent);
+    bindCaption(label, caption);
+    return label;
+}
+
+QPushButton* makeButton(const QString& name, const char* caption, const char* spokenName,
+                        QWidget* parent) {
+    auto* button = makeButton(name, QString(), QString(), parent);
+    bindCaption(button, caption);
+    if (spokenName != nullptr) {
+        bindSpokenName(button, spokenName);
+    }
+    return button;
+}
+
 void labelFor(QLabel* label, QWidget* field) {
     label->setBuddy(field);
-    QString name = label->text().trimmed();
-    while (name.endsWith(u':') || name.endsWith(u'：')) {
-        name.chop(1);
-    }
-    field->setAccessibleName(name);
+    // Bound to the label, after its caption: the name follows the caption's language.
+    bindText(label, [label, field = QPointer<QWidget>(field)] {
+        if (!field) {
+            return;
+        }
+        QString name = label->text().trimmed();
+        while (name.endsWith(u':') || name.endsWith(u'：')) {
+            name.chop(1);
+        }
+        field->setAccessibleName(name);
+    });
 }

@@ -21,5 +21,14 @@ QPushButton* makeButton(const QString& name, const QString& caption,
 QLineEdit* makeEdit(const QString& name, const QString& text, QWidget* parent = nullptr);
 QComboBox* makeCombo(const QString& name, const QStringList& items, const QString& text,
                      QWidget* parent = nullptr, bool editable = true);
-// Makes label the buddy of field and names the field after the label's text.
+// Captions and spoken names given as `const char*` are marked sources
+// (QT_TRANSLATE_NOOP("Workbench", "…")): shown in the window's language, and again after
+// every change of it. The QString forms show their text as it stands.
+QGroupBox* makeFrame(const QString& name, const char* caption, QWidget* parent = nullptr);
+QLabel* makeLabel(const QString& name, const char* caption, QWidget* parent = nullptr);
+QPushButton* makeButton(const QString& name, const char* caption, const char* spokenName = nullptr,
+                        QWidget* parent = nullptr);
+
+// Makes label the buddy of field and names the field after the label's text, in whatever
+// language the label shows.
 void labelFor(QLabel* label, QWidget* field);

@@ -1,0 +1,124 @@
+#include "ui/Language.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTranslator>
+
+namespace {
+
+constexpr char kContext[] = "Workbench";
+const QString kTranslatorName = QStringLiteral("WorkbenchTranslation");
+
+// Lives as a child of its widget: a widget hands a language change on to all its children.
+class TextBinding final : public QObject {
+public:
+    TextBinding(QWidget* owner, std::function<void()> apply)
+        : QObject(owner), m_apply(std::move(apply)) {
+        m_apply();
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LanguageChange) {
+            m_apply();
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> m_apply;
+};
+
+QTranslator* installedTranslation() {
+    return qApp->findChild<QTranslator*>(kTranslatorName, Qt::FindDirectChildrenOnly);
+}
+
+void setWidgetCaption(QWidget* widget, const QString& text) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        frame->setTitle(text);
+    } else {
+        widget->setWindowTitle(text);
+    }
+}
+
+} // namespace
+
+QString uiText(const char* source) {
+    return QCoreApplication::translate(kContext, source);
+}
+
+void bindText(QWidget* owner, std::function<void()> apply) {
+    new TextBinding(owner, std::move(apply));
+}
+
+void bindCaption(QWidget* widget, const char* source) {
+    bindText(widget, [widget, source] { setWidgetCaption(widget, uiText(source)); });
+}
+
+void bindToolTip(QWidget* widget, const char* source) {
+    bindText(widget, [widget, source] { widget->setToolTip(uiText(source)); });
+}
+
+void bindSpokenName(QWidget* widget, const char* source) {
+    bindText(widget, [widget, source] { widget->setAccessibleName(uiText(source)); });
+}
+
+UiLanguage currentLanguage() {
+    return installedTranslation() ? UiLanguage::English : UiLanguage::Chinese;
+}
+
+bool setLanguage(UiLanguage language) {
+    if (language == currentLanguage()) {
+        return true;
+    }
+    QTranslator* previous = installedTranslation();
+    if (language == UiLanguage::English) {
+        auto* translation = new QTranslator(qApp);
+        translation->setObjectName(kTranslatorName);
+        if (!translation->load(QStringLiteral(":/i18n/workbench_en.qm"))) {
+            delete translation;
+            return false;
+        }
+        QCoreApplication::installTranslator(translation);
+    }
+    if (previous) {
+        QCoreApplication::removeTranslator(previous);
+        delete previous;
+    }
+    // Qt posts its own notice for later; the window changes now, in one go.
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QCoreApplication::sendEvent(window, &change);
+    }
+    return true;
+}
+
+UiLanguage languageForLocale(const QStringList& uiLanguages) {
+    return !uiLanguages.isEmpty() && uiLanguages.first().startsWith(QLatin1String("zh"))
+               ? UiLanguage::Chinese
+               : UiLanguage::English;
+}
+
+QString languageCode(UiLanguage language) {
+    return language == UiLanguage::Chinese ? QStringLiteral("zh") : QStringLiteral("en");
+}
+
+std::optional<UiLanguage> languageFromCode(const QString& code) {
+    if (code == QLatin1String("zh")) {
+        return UiLanguage::Chinese;
+    }
+    if (code == QLatin1String("en")) {
+        return UiLanguage::English;
+    }
+    return std::nullopt;
+}
