@@ -13,6 +13,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("torvane-workbench"));
     // Lets the desktop match the window to its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.torvane.Workbench"));
+    // A translation that fails to load leaves the window in Chinese, its own language.
+    setLanguage(startLanguage());
     FrmMain window;
     restoreWindowSettings(window);
     window.show();

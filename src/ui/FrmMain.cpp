@@ -6,8 +6,10 @@
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "serial/Reconnector.h"
+#include "ui/Language.h"
 #include "ui/LogPane.h"
 #include "ui/SessionTools.h"
+#include "ui/WindowSettings.h"
 #include "ui/monitor/MonitorPage.h"
 #include "ui/monitor/WindowPollLink.h"
 #include "ui/panels/CommandButtons.h"
@@ -54,7 +56,7 @@ QString environmentValue(const QString& name) {
 }
 
 // The maker's logo, drawn rather than shipped as an image.
-QPixmap drawLogo() {
+QPixmap drawLogo(const QString& line) {
     QPixmap logo(275, 51);
     logo.fill(QColor(0, 64, 128));
     QPainter painter(&logo);
@@ -69,8 +71,8 @@ QPixmap drawLogo() {
     font.setPointSize(10);
     font.setBold(false);
     painter.setFont(font);
-    painter.drawText(QRect(150, 0, 120, 51), Qt::AlignVCenter | Qt::AlignLeft,
-                     QStringLiteral("闭环步进驱动"));
+    painter.drawText(QRect(150, 0, 120, 51), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                     line);
     return logo;
 }
 
@@ -101,8 +103,9 @@ FrmMain::FrmMain(QWidget* parent) : FrmMain(SerialDeviceSource::system(), parent
 FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     : QMainWindow(parent), m_devices(std::move(devices)) {
     setObjectName(QStringLiteral("FrmMain"));
-    setWindowTitle(
-        QStringLiteral("Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列"));
+    bindText(this, [this] {
+        setWindowTitle(tr("Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列"));
+    });
 
     m_port = new CommPort(
         [this](int portNumber) {
@@ -121,31 +124,44 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    m_tabs->addTab(buildInformationPage(0), QStringLiteral("闭环步进驱动器"));
-    m_tabs->addTab(buildInformationPage(1), QStringLiteral("运动控制方案"));
-    m_tabs->addTab(buildMainPage(), QStringLiteral("TorvaneMODBUS调试工具"));
-    m_tabs->addTab(buildProtocolPage(), QStringLiteral("通讯协议"));
-    m_tabs->addTab(buildMonitorPage(), QStringLiteral("实时监视"));
+    m_tabs->addTab(buildInformationPage(0), QString());
+    m_tabs->addTab(buildInformationPage(1), QString());
+    m_tabs->addTab(buildMainPage(), QString());
+    m_tabs->addTab(buildProtocolPage(), QString());
+    m_tabs->addTab(buildMonitorPage(), QString());
+    bindText(m_tabs, [tabs = m_tabs] {
+        const char* const kTitles[] = {QT_TRANSLATE_NOOP("Workbench", "闭环步进驱动器"),
+                                       QT_TRANSLATE_NOOP("Workbench", "运动控制方案"),
+                                       QT_TRANSLATE_NOOP("Workbench", "TorvaneMODBUS调试工具"),
+                                       QT_TRANSLATE_NOOP("Workbench", "通讯协议"),
+                                       QT_TRANSLATE_NOOP("Workbench", "实时监视")};
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setTabText(i, uiText(kTitles[i]));
+        }
+    });
     m_tabs->setCurrentIndex(kMainPage);
     setCentralWidget(m_tabs);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
     wireWindow();
+    fitToScreen();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
 
+void FrmMain::fitToScreen() {
     // At least the classic 981 x 711 client area; larger when the screen has room for every
-    // panel without scrolling (the panels need more room with this platform's fonts).
+    // panel without scrolling (the panels need more room with this platform's fonts and in
+    // English).
     const QSize content =
         m_mainPage->sizeHint() + QSize(8, m_tabs->tabBar()->sizeHint().height() + 8);
     QSize size(std::max(981, content.width()),
                std::max(711, content.height()) + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size() - QSize(16, 48));
-        resize(size);
-        move(available.center() - rect().center());
-    } else {
-        resize(size);
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
     }
+    resize(size.expandedTo(this->size()));
 }
 
 FrmMain::~FrmMain() = default;
@@ -178,27 +194,29 @@ QWidget* FrmMain::buildMainPage() {
     left->addWidget(buildTopRows());
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(buildSerialPanel());
-    auto* busSetup = makeFrame(QStringLiteral("Frame1"), QStringLiteral("基本命令"));
+    auto* busSetup =
+        makeFrame(QStringLiteral("Frame1"), QT_TRANSLATE_NOOP("Workbench", "基本命令"));
     buildBusSetupPanel(*busSetup);
     portRow->addWidget(busSetup);
     left->addLayout(portRow);
-    auto* parameters = makeFrame(QStringLiteral("Frame2"), QStringLiteral("参数设置与查询"));
+    auto* parameters =
+        makeFrame(QStringLiteral("Frame2"), QT_TRANSLATE_NOOP("Workbench", "参数设置与查询"));
     buildParameterPanel(*parameters);
     left->addWidget(parameters);
-    auto* motion = makeFrame(QStringLiteral("Frame3"), QStringLiteral("运动控制"));
+    auto* motion = makeFrame(QStringLiteral("Frame3"), QT_TRANSLATE_NOOP("Workbench", "运动控制"));
     buildMotionPanel(*motion);
     left->addWidget(motion);
     left->addStretch(1);
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(4);
-    auto* automation =
-        makeFrame(QStringLiteral("Frame6"), QStringLiteral("高级自动控制功能(HEX格式)"));
+    auto* automation = makeFrame(QStringLiteral("Frame6"),
+                                 QT_TRANSLATE_NOOP("Workbench", "高级自动控制功能(HEX格式)"));
     new CommandListPanel(*automation, m_state, *m_session,
                          [this](const QString& message) { showProblem(message); });
     m_list1 = automation->findChild<QListWidget*>(QStringLiteral("List1"));
     middle->addWidget(automation);
-    auto* other = makeFrame(QStringLiteral("Frame5"), QStringLiteral("其他"));
+    auto* other = makeFrame(QStringLiteral("Frame5"), QT_TRANSLATE_NOOP("Workbench", "其他"));
     buildOtherPanel(*other);
     middle->addWidget(other);
     middle->addStretch(1);
@@ -207,18 +225,26 @@ QWidget* FrmMain::buildMainPage() {
     right->setSpacing(4);
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("Picture1"));
-    picture->setPixmap(drawLogo());
+    bindText(picture, [picture] {
+        picture->setPixmap(drawLogo(uiText(QT_TRANSLATE_NOOP("Workbench", "闭环步进驱动"))));
+    });
     picture->setFixedSize(275, 51);
     picture->setAccessibleName(QStringLiteral("Torvane"));
     right->addWidget(picture);
     right->addWidget(m_sessionTools->buildRow());
-    right->addWidget(buildLogBlock(QStringLiteral("接收内容："), QStringLiteral("Label1"),
-                                   QStringLiteral("Label45"), QStringLiteral("Command36"),
-                                   QStringLiteral("RichTextBox1"), m_session->receiveLog()),
+    right->addWidget(buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "接收内容："),
+                                    QT_TRANSLATE_NOOP("Workbench", "接收内容：字节数"),
+                                    QT_TRANSLATE_NOOP("Workbench", "接收内容：清空")},
+                                   QStringLiteral("Label1"), QStringLiteral("Label45"),
+                                   QStringLiteral("Command36"), QStringLiteral("RichTextBox1"),
+                                   m_session->receiveLog()),
                      1);
-    right->addWidget(buildLogBlock(QStringLiteral("发送内容："), QStringLiteral("Label2"),
-                                   QStringLiteral("Label44"), QStringLiteral("Command6"),
-                                   QStringLiteral("RichTextBox2"), m_session->sendLog()),
+    right->addWidget(buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "发送内容："),
+                                    QT_TRANSLATE_NOOP("Workbench", "发送内容：字节数"),
+                                    QT_TRANSLATE_NOOP("Workbench", "发送内容：清空")},
+                                   QStringLiteral("Label2"), QStringLiteral("Label44"),
+                                   QStringLiteral("Command6"), QStringLiteral("RichTextBox2"),
+                                   m_session->sendLog()),
                      1);
     auto* rawTools = new QWidget;
     rawTools->setObjectName(QStringLiteral("RawTools"));
@@ -231,7 +257,8 @@ QWidget* FrmMain::buildMainPage() {
     grid->addLayout(left, 0, 0);
     grid->addLayout(middle, 0, 1);
     grid->addLayout(right, 0, 2, 2, 1);
-    auto* closedLoop = makeFrame(QStringLiteral("Frame7"), QStringLiteral("闭环控制"));
+    auto* closedLoop =
+        makeFrame(QStringLiteral("Frame7"), QT_TRANSLATE_NOOP("Workbench", "闭环控制"));
     buildClosedLoopPanel(*closedLoop);
     grid->addWidget(closedLoop, 1, 0, 1, 2);
     grid->setColumnStretch(2, 1);
@@ -246,65 +273,83 @@ QWidget* FrmMain::buildMainPage() {
 }
 
 QWidget* FrmMain::buildTopRows() {
-    // Fixed positions, as the PLC row stands at fixed places beside the mode and address.
+    // The language row keeps its fixed places (the selector stands over the caption's blank
+    // part); the mode and address rows, with the PLC row beside them, follow their captions.
     auto* top = new QWidget;
     top->setObjectName(QStringLiteral("TopRows"));
-    top->setFixedSize(440, 78);
+    top->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* grid = new QGridLayout(top);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
 
-    auto* language = makeLabel(QStringLiteral("Label31"),
-                               QStringLiteral("语言(Language):                     "
-                                              "Version 5.5 for R77(55)系列"),
-                               top);
-    language->move(4, 6);
-    auto* combo10 = makeCombo(QStringLiteral("Combo10"), {QStringLiteral("中文")},
-                              QStringLiteral("中文"), top, false);
-    combo10->setGeometry(104, 2, 74, 22);
-    combo10->setAccessibleName(QStringLiteral("语言(Language)"));
+    auto* languageRow = new QWidget;
+    languageRow->setObjectName(QStringLiteral("LanguageRow"));
+    languageRow->setFixedSize(432, 24);
+    // The caption names the language in both scripts, so anyone can find the selector.
+    makeLabel(QStringLiteral("Label31"),
+              QT_TRANSLATE_NOOP("Workbench", "语言(Language):                     "
+                                             "Version 5.5 for R77(55)系列"),
+              languageRow)
+        ->move(0, 4);
+    m_combo10 =
+        makeCombo(QStringLiteral("Combo10"), {QStringLiteral("中文"), QStringLiteral("English")},
+                  QString(), languageRow, false);
+    m_combo10->setGeometry(100, 0, 74, 22);
+    m_combo10->setAccessibleName(QStringLiteral("语言(Language)"));
+    grid->addWidget(languageRow, 0, 0, 1, 5);
 
-    auto* modeLabel = makeLabel(QStringLiteral("Label18"), QStringLiteral("选择通讯模式:"), top);
-    modeLabel->move(4, 31);
+    auto* modeLabel =
+        makeLabel(QStringLiteral("Label18"), QT_TRANSLATE_NOOP("Workbench", "选择通讯模式:"), top);
     m_combo7 = makeCombo(QStringLiteral("Combo7"),
                          {QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASC")},
                          QStringLiteral("Modbus RTU"), top);
-    m_combo7->setGeometry(96, 27, 128, 22);
-    modeLabel->setBuddy(m_combo7);
-    m_combo7->setAccessibleName(modeLabel->text());
+    m_combo7->setFixedWidth(128);
+    labelFor(modeLabel, m_combo7);
 
-    m_check2 = new QCheckBox(QStringLiteral("PLC标准协议"), top);
+    m_check2 = new QCheckBox(top);
     m_check2->setObjectName(QStringLiteral("Check2"));
-    m_check2->setGeometry(232, 28, 100, 20);
-    m_option3 = new QRadioButton(QStringLiteral("读"), top);
+    bindCaption(m_check2, QT_TRANSLATE_NOOP("Workbench", "PLC标准协议"));
+    m_option3 = new QRadioButton(top);
     m_option3->setObjectName(QStringLiteral("Option3"));
-    m_option3->setGeometry(333, 28, 46, 20);
-    m_option4 = new QRadioButton(QStringLiteral("写"), top);
+    bindCaption(m_option3, QT_TRANSLATE_NOOP("Workbench", "读"));
+    m_option4 = new QRadioButton(top);
     m_option4->setObjectName(QStringLiteral("Option4"));
-    m_option4->setGeometry(381, 28, 46, 20);
+    bindCaption(m_option4, QT_TRANSLATE_NOOP("Workbench", "写"));
     auto* options = new QButtonGroup(top);
     options->addButton(m_option3);
     options->addButton(m_option4);
     m_option3->setChecked(true);
 
-    auto* addressLabel =
-        makeLabel(QStringLiteral("Label40"), QStringLiteral("设备操作地址(Hex)："), top);
-    addressLabel->move(4, 55);
+    auto* addressLabel = makeLabel(QStringLiteral("Label40"),
+                                   QT_TRANSLATE_NOOP("Workbench", "设备操作地址(Hex)："), top);
     auto* text23 = makeEdit(QStringLiteral("Text23"), QStringLiteral("1"), top);
-    text23->setGeometry(130, 52, 94, 22);
-    addressLabel->setBuddy(text23);
-    text23->setAccessibleName(QStringLiteral("设备操作地址(Hex)"));
+    text23->setFixedWidth(94);
+    labelFor(addressLabel, text23);
 
-    m_command3 =
-        makeButton(QStringLiteral("Command3"), QStringLiteral("设寄存器映射地址"), QString(), top);
-    m_command3->setGeometry(232, 51, 130, 24);
+    m_command3 = makeButton(QStringLiteral("Command3"),
+                            QT_TRANSLATE_NOOP("Workbench", "设寄存器映射地址"), nullptr, top);
     m_text34 = makeEdit(QStringLiteral("Text34"), QStringLiteral("0"), top);
-    m_text34->setGeometry(368, 52, 66, 22);
-    m_text34->setAccessibleName(QStringLiteral("寄存器映射地址"));
+    m_text34->setFixedWidth(66);
+    bindSpokenName(m_text34, QT_TRANSLATE_NOOP("Workbench", "寄存器映射地址"));
+
+    grid->addWidget(modeLabel, 1, 0);
+    grid->addWidget(m_combo7, 1, 1, Qt::AlignLeft);
+    grid->addWidget(m_check2, 1, 2);
+    grid->addWidget(m_option3, 1, 3);
+    grid->addWidget(m_option4, 1, 4);
+    grid->addWidget(addressLabel, 2, 0);
+    grid->addWidget(text23, 2, 1, Qt::AlignLeft);
+    grid->addWidget(m_command3, 2, 2);
+    grid->addWidget(m_text34, 2, 3, 1, 2, Qt::AlignLeft);
+    grid->setColumnStretch(4, 1);
 
     onPlcModeToggled(false);
     return top;
 }
 
 QGroupBox* FrmMain::buildSerialPanel() {
-    auto* frame = makeFrame(QStringLiteral("Frame4"), QStringLiteral("串口设置"));
+    auto* frame = makeFrame(QStringLiteral("Frame4"), QT_TRANSLATE_NOOP("Workbench", "串口设置"));
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setSpacing(3);
@@ -313,13 +358,19 @@ QGroupBox* FrmMain::buildSerialPanel() {
     for (int n = 1; n <= 9; ++n) {
         ports << QStringLiteral("COM%1").arg(n);
     }
-    auto* label8 = makeLabel(QStringLiteral("Label8"), QStringLiteral("串口号："));
+    auto* label8 = makeLabel(QStringLiteral("Label8"), QT_TRANSLATE_NOOP("Workbench", "串口号："));
     m_combo1 = makeCombo(QStringLiteral("Combo1"), ports, QStringLiteral("COM1"));
     m_portDevice = makeLabel(QStringLiteral("PortDeviceLabel"), QString());
     m_portDevice->setMinimumWidth(90);
     // An adapter's name with its serial number is long: wrap it into the row below.
     m_portDevice->setWordWrap(true);
-    auto* label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("波特率："));
+    bindText(m_portDevice, [this] {
+        if (m_port->isOpen()) {
+            return;
+        }
+        refreshPortDevice();
+    });
+    auto* label9 = makeLabel(QStringLiteral("Label9"), QT_TRANSLATE_NOOP("Workbench", "波特率："));
     m_combo2 = makeCombo(QStringLiteral("Combo2"),
                          {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
                           QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
@@ -329,13 +380,14 @@ QGroupBox* FrmMain::buildSerialPanel() {
                          QStringLiteral("9600"));
     labelFor(label8, m_combo1);
     labelFor(label9, m_combo2);
-    auto* label10 =
-        makeLabel(QStringLiteral("Label10"), QStringLiteral("起始/终止位为1,无硬件奇偶校验"));
-    m_command32 = makeButton(QStringLiteral("Command32"), QStringLiteral("打开"));
-    m_command33 = makeButton(QStringLiteral("Command33"), QStringLiteral("关闭"));
+    auto* label10 = makeLabel(QStringLiteral("Label10"),
+                              QT_TRANSLATE_NOOP("Workbench", "起始/终止位为1,无硬件奇偶校验"));
+    m_command32 = makeButton(QStringLiteral("Command32"), QT_TRANSLATE_NOOP("Workbench", "打开"));
+    m_command33 = makeButton(QStringLiteral("Command33"), QT_TRANSLATE_NOOP("Workbench", "关闭"));
     m_command33->setEnabled(false);
-    m_checkReconnect = new QCheckBox(QStringLiteral("自动重连"));
+    m_checkReconnect = new QCheckBox;
     m_checkReconnect->setObjectName(QStringLiteral("CheckReconnect"));
+    bindCaption(m_checkReconnect, QT_TRANSLATE_NOOP("Workbench", "自动重连"));
     m_checkReconnect->setChecked(true);
 
     grid->addWidget(label8, 0, 0);
@@ -352,7 +404,7 @@ QGroupBox* FrmMain::buildSerialPanel() {
     return frame;
 }
 
-QWidget* FrmMain::buildLogBlock(const QString& title, const QString& titleName,
+QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titleName,
                                 const QString& counterName, const QString& clearName,
                                 const QString& paneName, LogModel& model) {
     auto* block = new QWidget;
@@ -360,17 +412,18 @@ QWidget* FrmMain::buildLogBlock(const QString& title, const QString& titleName,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto* row = new QHBoxLayout;
-    auto* titleLabel = makeLabel(titleName, title);
+    auto* titleLabel = makeLabel(titleName, captions.title);
     auto* counter = makeLabel(counterName, QStringLiteral("0"));
     // A fixed size keeps each new count from relaying out the whole page.
     counter->setFixedSize(80, counter->sizeHint().height());
-    auto* clear = makeButton(clearName, QStringLiteral("清空内容"), title + QStringLiteral("清空"));
+    auto* clear =
+        makeButton(clearName, QT_TRANSLATE_NOOP("Workbench", "清空内容"), captions.clearSpokenName);
     row->addWidget(titleLabel);
     row->addWidget(counter);
     row->addStretch(1);
     row->addWidget(clear);
     column->addLayout(row);
-    auto* pane = new LogPane(paneName, model, *counter, title + QStringLiteral("字节数"));
+    auto* pane = new LogPane(paneName, model, *counter, captions.counterSpokenName);
     pane->setMinimumSize(275, 150);
     labelFor(titleLabel, pane);
     column->addWidget(pane, 1);
@@ -383,23 +436,36 @@ QWidget* FrmMain::buildLogBlock(const QString& title, const QString& titleName,
 
 QWidget* FrmMain::buildInformationPage(int page) {
     static const char* const kLines[2][8] = {
-        {"1. 闭环步进驱动器 R7731", "2. 闭环步进驱动器 R5531", "3. 闭环步进驱动器 R5532",
-         "4. 闭环步进驱动器 R5533", "5. 闭环步进驱动器 R5534", "6. 一体化闭环步进电机 PX-2",
-         "7. 两相混合式步进电机", "8. 编码器与连接电缆"},
-        {"1. RS-485 多轴总线控制", "2. MODBUS RTU/ASCII 通讯", "3. PLC 标准寄存器映射",
-         "4. IO 取代命令（输入组合触发运动）", "5. CAN 总线扩展", "6. 闭环位置反馈与齿轮比",
-         "7. 原点搜索与限位保护", "8. 调试工具与技术支持"}};
+        {QT_TRANSLATE_NOOP("Workbench", "1. 闭环步进驱动器 R7731"),
+         QT_TRANSLATE_NOOP("Workbench", "2. 闭环步进驱动器 R5531"),
+         QT_TRANSLATE_NOOP("Workbench", "3. 闭环步进驱动器 R5532"),
+         QT_TRANSLATE_NOOP("Workbench", "4. 闭环步进驱动器 R5533"),
+         QT_TRANSLATE_NOOP("Workbench", "5. 闭环步进驱动器 R5534"),
+         QT_TRANSLATE_NOOP("Workbench", "6. 一体化闭环步进电机 PX-2"),
+         QT_TRANSLATE_NOOP("Workbench", "7. 两相混合式步进电机"),
+         QT_TRANSLATE_NOOP("Workbench", "8. 编码器与连接电缆")},
+        {QT_TRANSLATE_NOOP("Workbench", "1. RS-485 多轴总线控制"),
+         QT_TRANSLATE_NOOP("Workbench", "2. MODBUS RTU/ASCII 通讯"),
+         QT_TRANSLATE_NOOP("Workbench", "3. PLC 标准寄存器映射"),
+         QT_TRANSLATE_NOOP("Workbench", "4. IO 取代命令（输入组合触发运动）"),
+         QT_TRANSLATE_NOOP("Workbench", "5. CAN 总线扩展"),
+         QT_TRANSLATE_NOOP("Workbench", "6. 闭环位置反馈与齿轮比"),
+         QT_TRANSLATE_NOOP("Workbench", "7. 原点搜索与限位保护"),
+         QT_TRANSLATE_NOOP("Workbench", "8. 调试工具与技术支持")}};
     auto* widget = new QWidget;
     auto* column = new QVBoxLayout(widget);
-    auto* heading =
-        new QLabel(page == 0 ? QStringLiteral("产品系列") : QStringLiteral("运动控制与通讯方案"));
+    auto* heading = new QLabel;
+    bindCaption(heading, page == 0 ? QT_TRANSLATE_NOOP("Workbench", "产品系列")
+                                   : QT_TRANSLATE_NOOP("Workbench", "运动控制与通讯方案"));
     QFont font = heading->font();
     font.setPointSize(font.pointSize() + 4);
     font.setBold(true);
     heading->setFont(font);
     column->addWidget(heading);
     for (const char* line : kLines[page]) {
-        column->addWidget(new QLabel(QString::fromUtf8(line)));
+        auto* label = new QLabel;
+        bindCaption(label, line);
+        column->addWidget(label);
     }
     column->addStretch(1);
     return widget;
@@ -408,11 +474,14 @@ QWidget* FrmMain::buildInformationPage(int page) {
 QWidget* FrmMain::buildProtocolPage() {
     auto* document = new QTextBrowser;
     document->setObjectName(QStringLiteral("RichTextBox3"));
-    document->setAccessibleName(QStringLiteral("通讯协议"));
-    QFile file(QStringLiteral(":/protocol.html"));
-    if (file.open(QIODevice::ReadOnly)) {
-        document->setHtml(QString::fromUtf8(file.readAll()));
-    }
+    bindSpokenName(document, QT_TRANSLATE_NOOP("Workbench", "通讯协议"));
+    bindText(document, [document] {
+        QFile file(currentLanguage() == UiLanguage::English ? QStringLiteral(":/protocol_en.html")
+                                                            : QStringLiteral(":/protocol.html"));
+        if (file.open(QIODevice::ReadOnly)) {
+            document->setHtml(QString::fromUtf8(file.readAll()));
+        }
+    });
     return document;
 }
 
@@ -474,9 +543,8 @@ void FrmMain::wireWindow() {
     connect(m_command33, &QPushButton::clicked, this, &FrmMain::onCloseClicked);
     connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
     connect(m_reconnector, &Reconnector::reconnected, this, &FrmMain::onReconnected);
-    connect(m_session, &LinkSession::sentWhileAway, this, [this] {
-        showProblem(QStringLiteral("串口已断开，命令未发送：等待设备重新接入后自动重连"));
-    });
+    connect(m_session, &LinkSession::sentWhileAway, this,
+            [this] { showProblem(tr("串口已断开，命令未发送：等待设备重新接入后自动重连")); });
     connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
     connect(m_checkReconnect, &QCheckBox::toggled, this, [this](bool on) {
         m_reconnector->setEnabled(on);
@@ -489,10 +557,27 @@ void FrmMain::wireWindow() {
         m_sessionTools->frameSent(transmission, m_port->deviceName(), SessionClock::now());
     });
 
+    m_combo10->setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
+    connect(m_combo10, &QComboBox::activated, this, [this](int index) {
+        chooseLanguage(index == 1 ? UiLanguage::English : UiLanguage::Chinese);
+    });
+
     connect(m_combo1, &QComboBox::currentTextChanged, this, &FrmMain::refreshPortDevice);
     // Adapters come and go; look again only when the system says so.
     connect(m_devices.watcher.get(), &DeviceWatcher::devicesChanged, this, &FrmMain::rescanDevices);
     rescanDevices();
+}
+
+void FrmMain::chooseLanguage(UiLanguage language) {
+    if (!setLanguage(language)) {
+        m_combo10->setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
+        showProblem(tr("无法加载所选语言的翻译"));
+        return;
+    }
+    m_combo10->setCurrentIndex(language == UiLanguage::English ? 1 : 0);
+    rememberLanguage(language);
+    // Longer captions may need a wider window; it never shrinks under the user.
+    fitToScreen();
 }
 
 void FrmMain::onModeTextChanged(const QString& text) {
@@ -556,7 +641,7 @@ void FrmMain::onOpenClicked() {
     const int number = PortResolver::portNumberFromName(m_combo1->currentText());
     if (number == 0) {
         m_port->close();
-        QMessageBox::information(this, QString(), QStringLiteral("请选择正确的串口名"));
+        QMessageBox::information(this, QString(), tr("请选择正确的串口名"));
         return;
     }
     qint16 portNumber = static_cast<qint16>(number);
@@ -564,12 +649,10 @@ void FrmMain::onOpenClicked() {
     if (!problem.isEmpty()) {
         // The panel stays Closed: a port that did not open must not look open.
         showProblem(problem);
-        QMessageBox::warning(this, QStringLiteral("串口设置"), problem);
+        QMessageBox::warning(this, tr("串口设置"), problem);
         return;
     }
-    showProblem(QStringLiteral("已打开 COM%1（%2），%3")
-                    .arg(portNumber)
-                    .arg(m_port->deviceName(), settings));
+    showProblem(tr("已打开 COM%1（%2），%3").arg(portNumber).arg(m_port->deviceName(), settings));
     m_reconnector->portOpened(portResolver().lastingNameFor(portNumber));
     portOpened();
 }
@@ -587,8 +670,8 @@ void FrmMain::onReconnected() {
     rescanDevices();
     control<QLabel>(QStringLiteral("PortDeviceLabel"))
         ->setText(portResolver().describe(m_port->deviceName()));
-    noteLineEvent(QStringLiteral("串口已重新连接"));
-    showProblem(QStringLiteral("串口已重新连接：%1（%2），%3")
+    noteLineEvent(tr("串口已重新连接"));
+    showProblem(tr("串口已重新连接：%1（%2），%3")
                     .arg(m_port->portName(), m_port->deviceName(), m_port->settings()));
     portOpened();
 }
@@ -614,15 +697,15 @@ void FrmMain::onPortLost(const QString& message) {
     // The session has already dropped its queue and what it gathered.
     const bool waiting = m_reconnector->portLost(m_port->deviceName());
     setPanelOpen(false);
-    noteLineEvent(QStringLiteral("串口已断开"));
+    noteLineEvent(tr("串口已断开"));
     if (waiting) {
-        showProblem(QStringLiteral("串口设备 %1 已断开，串口已关闭；设备重新接入后自动重新连接")
+        showProblem(tr("串口设备 %1 已断开，串口已关闭；设备重新接入后自动重新连接")
                         .arg(m_reconnector->lastingName()));
         return;
     }
     showProblem(message);
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("串口设置"), message,
-                                QMessageBox::Ok, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, tr("串口设置"), message, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
@@ -659,11 +742,10 @@ void FrmMain::refreshPortDevice() {
     const int number = PortResolver::portNumberFromName(m_combo1->currentText());
     const PortResolver resolver = portResolver();
     const QString device = number != 0 ? resolver.deviceFor(number) : QString();
-    QString tip = QStringLiteral("所选串口号对应的设备");
+    QString tip = tr("所选串口号对应的设备");
     if (const QString link = resolver.stableLinkOf(device); !link.isEmpty()) {
         tip += u'\n' + link;
     }
-    m_portDevice->setText(device.isEmpty() ? QStringLiteral("（无设备）")
-                                           : resolver.describe(device));
+    m_portDevice->setText(device.isEmpty() ? tr("（无设备）") : resolver.describe(device));
     m_portDevice->setToolTip(tip);
 }

@@ -4,6 +4,7 @@
 #include "serial/DeviceWatcher.h"
 #include "serial/PortResolver.h"
 #include "tools/FormState.h"
+#include "ui/Language.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -79,7 +80,13 @@ private:
     QWidget* buildMainPage();
     QWidget* buildTopRows();
     QGroupBox* buildSerialPanel();
-    QWidget* buildLogBlock(const QString& title, const QString& titleName,
+    // Marked sources: the block's title and the spoken names of its counter and clear button.
+    struct LogCaptions {
+        const char* title;
+        const char* counterSpokenName;
+        const char* clearSpokenName;
+    };
+    QWidget* buildLogBlock(const LogCaptions& captions, const QString& titleName,
                            const QString& counterName, const QString& clearName,
                            const QString& paneName, LogModel& model);
     QWidget* buildInformationPage(int page);
@@ -87,6 +94,10 @@ private:
     QWidget* buildMonitorPage();
     void wireWindow();
 
+    // Switches the window's language at once and keeps the choice in the selector.
+    void chooseLanguage(UiLanguage language);
+    // Grows the window, within the screen, until every panel fits.
+    void fitToScreen();
     void onModeTextChanged(const QString& text);
     void onPlcModeToggled(bool on);
     // The framing and PLC controls changed: the session maps and frames by them from now on.
@@ -115,6 +126,7 @@ private:
     QComboBox* m_combo1 = nullptr;      // port number
     QComboBox* m_combo2 = nullptr;      // speed
     QComboBox* m_combo7 = nullptr;      // framing
+    QComboBox* m_combo10 = nullptr;     // language
     QCheckBox* m_check2 = nullptr;      // PLC mode
     QRadioButton* m_option3 = nullptr;  // PLC read
     QRadioButton* m_option4 = nullptr;  // PLC write

@@ -1,14 +1,15 @@
 #include "ui/LogPane.h"
 
 #include "link/LogModel.h"
+#include "ui/Language.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QTextCursor>
 
-LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter,
-                 const QString& counterCaption, QWidget* parent)
+LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, const char* counterCaption,
+                 QWidget* parent)
     : QPlainTextEdit(parent), m_model(model), m_counter(counter), m_counterCaption(counterCaption) {
     setObjectName(name);
     setReadOnly(true);
@@ -29,26 +30,27 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter,
         scheduleRefresh();
     });
     connect(&m_model, &LogModel::byteCountChanged, this, &LogPane::scheduleRefresh);
-    showCount();
+    bindText(this, [this] { showCount(); });
 }
 
 void LogPane::buildMenu() {
     m_menu = new QMenu(this);
-    const auto add = [this](const char* name, const QString& caption, QKeySequence shortcut) {
-        QAction* action = m_menu->addAction(caption);
+    const auto add = [this](const char* name, const char* caption, QKeySequence shortcut) {
+        QAction* action = m_menu->addAction(QString());
         action->setObjectName(QLatin1String(name));
         action->setShortcut(shortcut);
+        bindText(this, [action, caption] { action->setText(uiText(caption)); });
         return action;
     };
-    connect(add("CopyAction", QStringLiteral("复制"), QKeySequence::Copy), &QAction::triggered,
-            this, &QPlainTextEdit::copy);
-    connect(add("SelectAllAction", QStringLiteral("全选"), QKeySequence::SelectAll),
+    connect(add("CopyAction", QT_TRANSLATE_NOOP("Workbench", "复制"), QKeySequence::Copy),
+            &QAction::triggered, this, &QPlainTextEdit::copy);
+    connect(add("SelectAllAction", QT_TRANSLATE_NOOP("Workbench", "全选"), QKeySequence::SelectAll),
             &QAction::triggered, this, &QPlainTextEdit::selectAll);
     m_menu->addSeparator();
-    connect(add("ClearAction", QStringLiteral("清空内容"), {}), &QAction::triggered, &m_model,
-            &LogModel::clear);
-    connect(add("SaveAction", QStringLiteral("保存…"), {}), &QAction::triggered, this,
-            &LogPane::saveRequested);
+    connect(add("ClearAction", QT_TRANSLATE_NOOP("Workbench", "清空内容"), {}), &QAction::triggered,
+            &m_model, &LogModel::clear);
+    connect(add("SaveAction", QT_TRANSLATE_NOOP("Workbench", "保存…"), {}), &QAction::triggered,
+            this, &LogPane::saveRequested);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // Copy only makes sense with a selection.
@@ -60,7 +62,7 @@ void LogPane::buildMenu() {
 void LogPane::showCount() {
     const QString count = QString::number(m_model.byteCount());
     m_counter.setText(count);
-    m_counter.setAccessibleName(m_counterCaption + u' ' + count);
+    m_counter.setAccessibleName(uiText(m_counterCaption) + u' ' + count);
 }
 
 void LogPane::scheduleRefresh() {

@@ -14,9 +14,9 @@ class QMenu;
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // The counter's accessible name is `counterCaption` followed by the count, so that a
-    // screen reader reads the number and not only what it counts.
-    LogPane(const QString& name, LogModel& model, QLabel& counter, const QString& counterCaption,
+    // The counter's accessible name is `counterCaption` (a marked source) followed by the
+    // count, so that a screen reader reads the number and not only what it counts.
+    LogPane(const QString& name, LogModel& model, QLabel& counter, const char* counterCaption,
             QWidget* parent = nullptr);
 
     const LogModel& model() const { return m_model; }
@@ -34,7 +34,7 @@ private:
 
     LogModel& m_model;
     QLabel& m_counter;
-    QString m_counterCaption;
+    const char* m_counterCaption;
     QTimer m_refresh;
     QMenu* m_menu = nullptr;
     bool m_dirty = false;

@@ -3,6 +3,7 @@
 #include "link/LogModel.h"
 #include "link/SessionClock.h"
 #include "link/TransmitQueue.h"
+#include "ui/Language.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -15,9 +16,6 @@
 #include <QStatusBar>
 
 namespace {
-
-const QString kCaptureCaption = QStringLiteral("记录到文件…");
-const QString kStopCaption = QStringLiteral("停止记录");
 
 QString sizeText(qint64 bytes) {
     if (bytes < 1024) {
@@ -54,10 +52,14 @@ QWidget* SessionTools::buildRow() {
     row->setObjectName(QStringLiteral("SessionToolsRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_timestamps = new QCheckBox(QStringLiteral("时间戳"));
+    m_timestamps = new QCheckBox;
     m_timestamps->setObjectName(QStringLiteral("TimestampCheck"));
-    m_captureButton = makeButton(QStringLiteral("CaptureButton"), kCaptureCaption);
-    auto* save = makeButton(QStringLiteral("SaveLogsButton"), QStringLiteral("保存日志…"));
+    bindCaption(m_timestamps, QT_TRANSLATE_NOOP("Workbench", "时间戳"));
+    m_captureButton = makeButton(QStringLiteral("CaptureButton"), QString());
+    // The caption says what a click does now: start or stop.
+    bindText(m_captureButton, [this] { showCaptureState(); });
+    auto* save =
+        makeButton(QStringLiteral("SaveLogsButton"), QT_TRANSLATE_NOOP("Workbench", "保存日志…"));
     layout->addWidget(m_timestamps);
     layout->addStretch(1);
     layout->addWidget(m_captureButton);
@@ -96,14 +98,13 @@ void SessionTools::onCaptureClicked() {
         showCaptureState();
         return;
     }
-    const QString name =
-        m_askFileName(QStringLiteral("记录到文件"), QStringLiteral("CSV文件(*.csv);;所有文件(*)"));
+    const QString name = m_askFileName(tr("记录到文件"), tr("CSV文件(*.csv);;所有文件(*)"));
     if (name.isEmpty()) {
         return;
     }
     if (const QString problem = m_capture.start(name); !problem.isEmpty()) {
         m_report(problem);
-        QMessageBox::warning(m_parent, QStringLiteral("记录到文件"), problem);
+        QMessageBox::warning(m_parent, tr("记录到文件"), problem);
         return;
     }
     showCaptureState();
@@ -112,19 +113,19 @@ void SessionTools::onCaptureClicked() {
 void SessionTools::onCaptureFailed(const QString& message) {
     showCaptureState();
     m_report(message);
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("记录到文件"), message,
-                                QMessageBox::Ok, m_parent);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, tr("记录到文件"), message, QMessageBox::Ok, m_parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
 void SessionTools::showCaptureState() {
     const bool active = m_capture.isActive();
-    m_captureButton->setText(active ? kStopCaption : kCaptureCaption);
+    m_captureButton->setText(active ? tr("停止记录") : tr("记录到文件…"));
     m_captureState->setVisible(active);
     if (active) {
         m_captureState->setText(
-            QStringLiteral("记录：%1（%2）").arg(m_capture.fileName(), sizeText(m_capture.size())));
+            tr("记录：%1（%2）").arg(m_capture.fileName(), sizeText(m_capture.size())));
         m_stateRefresh.start();
     } else {
         m_stateRefresh.stop();
@@ -132,8 +133,7 @@ void SessionTools::showCaptureState() {
 }
 
 void SessionTools::saveLogs(const LogModel* only) {
-    const QString name =
-        m_askFileName(QStringLiteral("保存日志"), QStringLiteral("文本文件(*.txt);;所有文件(*)"));
+    const QString name = m_askFileName(tr("保存日志"), tr("文本文件(*.txt);;所有文件(*)"));
     if (name.isEmpty()) {
         return;
     }
@@ -141,14 +141,14 @@ void SessionTools::saveLogs(const LogModel* only) {
     if (only != nullptr) {
         text = only->text();
     } else {
-        text = QStringLiteral("接收内容：\n") + m_receiveLog.text() +
-               QStringLiteral("\n发送内容：\n") + m_sendLog.text();
+        text = tr("接收内容：") + u'\n' + m_receiveLog.text() + u'\n' + tr("发送内容：") + u'\n' +
+               m_sendLog.text();
     }
     QSaveFile file(name);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString problem = QStringLiteral("无法保存日志 %1：%2").arg(name, file.errorString());
+        const QString problem = tr("无法保存日志 %1：%2").arg(name, file.errorString());
         m_report(problem);
-        QMessageBox::warning(m_parent, QStringLiteral("保存日志"), problem);
+        QMessageBox::warning(m_parent, tr("保存日志"), problem);
     }
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <QSettings>
 
@@ -28,6 +29,7 @@ const QString kListInterval = QStringLiteral("window/listInterval");
 const QString kCommandFolder = QStringLiteral("window/commandFolder");
 const QString kTimestamps = QStringLiteral("window/timestamps");
 const QString kGeometry = QStringLiteral("window/geometry");
+const QString kLanguage = QStringLiteral("window/language");
 
 bool offered(const QComboBox& combo, const QString& text) {
     return combo.findText(text, Qt::MatchExactly) >= 0;
@@ -87,6 +89,17 @@ void restoreWindowSettings(FrmMain& window) {
     window.control<QCheckBox>(QStringLiteral("TimestampCheck"))
         ->setChecked(settings.value(kTimestamps, false).toBool());
     window.restoreGeometry(settings.value(kGeometry).toByteArray());
+}
+
+UiLanguage startLanguage() {
+    if (const auto kept = languageFromCode(QSettings().value(kLanguage).toString())) {
+        return *kept;
+    }
+    return languageForLocale(QLocale::system().uiLanguages());
+}
+
+void rememberLanguage(UiLanguage language) {
+    QSettings().setValue(kLanguage, languageCode(language));
 }
 
 void saveWindowSettings(const FrmMain& window) {

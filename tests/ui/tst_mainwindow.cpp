@@ -1,15 +1,18 @@
 #include "OpenWindow.h"
 #include "PtyPair.h"
 #include "ui/FrmMain.h"
+#include "ui/Language.h"
 #include "ui/LogPane.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -26,8 +29,36 @@ private Q_SLOTS:
     void tabDoubleClickClearsOutputStates();
     void clearButtonsClearTheirOwnLog();
     void everyControlIsReachableAndNamed();
+    void framesDoNotOverlap_data();
     void framesDoNotOverlap();
+    void captionsAreNotCutOff_data();
+    void captionsAreNotCutOff();
+    void cleanup();
 };
+
+namespace {
+
+// The window opened in each language, as it opens for a user who chose it before.
+void languages() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+// The widest line of a caption, as drawn.
+int captionWidth(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(u'\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
+} // namespace
+
+void TestMainWindow::cleanup() {
+    QVERIFY(setLanguage(UiLanguage::Chinese));
+}
 
 void TestMainWindow::opensOnMainPage() {
     FrmMain window;
@@ -176,14 +207,21 @@ void TestMainWindow::everyControlIsReachableAndNamed() {
     }
 }
 
+void TestMainWindow::framesDoNotOverlap_data() {
+    languages();
+}
+
 void TestMainWindow::framesDoNotOverlap() {
+    QFETCH(bool, english);
+    QVERIFY(setLanguage(english ? UiLanguage::English : UiLanguage::Chinese));
     const QStringList kCoversLabel{QStringLiteral("Label31/Combo10"),
                                    QStringLiteral("Label32/Text20")};
     FrmMain window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QList<QWidget*> containers{window.control<QWidget>("Frame1")->parentWidget(),
-                               window.control<QWidget>("TopRows")};
+                               window.control<QWidget>("TopRows"),
+                               window.control<QWidget>("LanguageRow")};
     for (QGroupBox* frame : window.findChildren<QGroupBox*>()) {
         containers << frame;
     }
@@ -211,6 +249,51 @@ void TestMainWindow::framesDoNotOverlap() {
                          pair.constData());
             }
         }
+    }
+}
+
+void TestMainWindow::captionsAreNotCutOff_data() {
+    languages();
+}
+
+void TestMainWindow::captionsAreNotCutOff() {
+    QFETCH(bool, english);
+    QVERIFY(setLanguage(english ? UiLanguage::English : UiLanguage::Chinese));
+    FrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList checked;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->objectName().isEmpty()) {
+            continue;
+        }
+        const QByteArray what = (w->objectName() + QStringLiteral(": ")).toUtf8();
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->wordWrap() || label->text().isEmpty()) {
+                continue;
+            }
+            const int needed = captionWidth(label->fontMetrics(), label->text().trimmed());
+            QVERIFY2(needed <= label->contentsRect().width(),
+                     (what + label->text().toUtf8()).constData());
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            QVERIFY2(box->sizeHint().width() <= box->width(),
+                     (what + box->text().toUtf8()).constData());
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            QVERIFY2(radio->sizeHint().width() <= radio->width(),
+                     (what + radio->text().toUtf8()).constData());
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            const int needed = captionWidth(button->fontMetrics(), button->text());
+            QVERIFY2(needed + 4 <= button->width(), (what + button->text().toUtf8()).constData());
+        } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+            const int needed = captionWidth(frame->fontMetrics(), frame->title());
+            QVERIFY2(needed + 8 <= frame->width(), (what + frame->title().toUtf8()).constData());
+        } else {
+            continue;
+        }
+        checked << w->objectName();
+    }
+    for (const char* name : {"Label31", "Label40", "Command3", "Check2", "Frame6", "Command32"}) {
+        QVERIFY2(checked.contains(QLatin1String(name)), name);
     }
 }
 

@@ -1,0 +1,244 @@
+#include "OpenWindow.h"
+#include "PtyPair.h"
+#include "ui/FrmMain.h"
+#include "ui/Language.h"
+#include "ui/LogPane.h"
+#include "ui/WindowSettings.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+// Everything a user may have set or typed, by control: it must survive a switch.
+QStringList controlStates(const FrmMain& window) {
+    QStringList states;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        // Qt's own parts (a tab bar's scroll arrows) follow the captions' widths.
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+            qobject_cast<const QTabBar*>(w->parentWidget())) {
+            continue;
+        }
+        QString state;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            state = edit->text();
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            state = QStringLiteral("%1 %2").arg(combo->currentIndex()).arg(combo->currentText());
+        } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(w)) {
+            state = text->toPlainText();
+        } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+            for (int i = 0; i < list->count(); ++i) {
+                state += list->item(i)->text() + u'|';
+            }
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w);
+                   button && button->isCheckable()) {
+            state = button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+        } else if (const auto* tabs = qobject_cast<const QTabWidget*>(w)) {
+            state = QString::number(tabs->currentIndex());
+        }
+        if (!qobject_cast<const QLabel*>(w)) {
+            state += w->isEnabled() ? QStringLiteral(" enabled") : QStringLiteral(" disabled");
+        }
+        states << name + u'=' + state;
+    }
+    states.sort();
+    return states;
+}
+
+QString captionOf(const FrmMain& window, const QString& name, const QString& what) {
+    if (name == QLatin1String("FrmMain")) {
+        return window.windowTitle();
+    }
+    auto* w = window.control<QWidget>(name);
+    if (w == nullptr) {
+        return QStringLiteral("<no %1>").arg(name);
+    }
+    if (what == QLatin1String("spoken")) {
+        return w->accessibleName();
+    }
+    if (what.startsWith(QLatin1String("tab"))) {
+        return qobject_cast<QTabWidget*>(w)->tabText(what.mid(3).toInt());
+    }
+    if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+        return frame->title();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        return button->text();
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        return label->text();
+    }
+    return w->windowTitle();
+}
+
+} // namespace
+
+class TestLanguage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void firstStartFollowsTheDesktop_data();
+    void firstStartFollowsTheDesktop();
+    void captionsInEachLanguage_data();
+    void captionsInEachLanguage();
+    void switchKeepsEveryState();
+    void choiceIsRememberedAndShownBySelector();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestLanguage::initTestCase() {
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("Torvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("language-test"));
+}
+
+void TestLanguage::cleanup() {
+    QVERIFY(setLanguage(UiLanguage::Chinese));
+    QSettings().clear();
+}
+
+void TestLanguage::firstStartFollowsTheDesktop_data() {
+    QTest::addColumn<QStringList>("uiLanguages");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("zh-CN") << QStringList{"zh-CN", "zh"} << true;
+    QTest::newRow("zh-Hant-TW") << QStringList{"zh-Hant-TW"} << true;
+    QTest::newRow("en-US") << QStringList{"en-US", "en"} << false;
+    QTest::newRow("de first, zh second") << QStringList{"de-DE", "zh-CN"} << false;
+    QTest::newRow("C locale: nothing") << QStringList{} << false;
+}
+
+void TestLanguage::firstStartFollowsTheDesktop() {
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(bool, chinese);
+    QCOMPARE(languageForLocale(uiLanguages) == UiLanguage::Chinese, chinese);
+}
+
+void TestLanguage::captionsInEachLanguage_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("chinese");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("open button") << "Command32"
+                                 << "text"
+                                 << "打开"
+                                 << "Open";
+    QTest::newRow("serial frame") << "Frame4"
+                                  << "text"
+                                  << "串口设置"
+                                  << "Serial port";
+    QTest::newRow("address label") << "Label40"
+                                   << "text"
+                                   << "设备操作地址(Hex)："
+                                   << "Drive address (hex):";
+    QTest::newRow("address box, spoken") << "Text23"
+                                         << "spoken"
+                                         << "设备操作地址(Hex)"
+                                         << "Drive address (hex)";
+    QTest::newRow("speed box, spoken") << "Combo2"
+                                       << "spoken"
+                                       << "波特率"
+                                       << "Baud rate";
+    QTest::newRow("main tab") << "SSTab1"
+                              << "tab2"
+                              << "TorvaneMODBUS调试工具"
+                              << "Torvane MODBUS Workbench";
+    QTest::newRow("receive counter, spoken") << "Label45"
+                                             << "spoken"
+                                             << "接收内容：字节数 0"
+                                             << "Received: bytes 0";
+    QTest::newRow("send clear, spoken") << "Command6"
+                                        << "spoken"
+                                        << "发送内容：清空"
+                                        << "Clear sent";
+    QTest::newRow("window title") << "FrmMain"
+                                  << "title"
+                                  << "Torvane数控MODBUS调试工具FOR "
+                                     "R7731/R5531/R5532/R5533/R5534/PX-2等系列"
+                                  << "Torvane CNC MODBUS Workbench for "
+                                     "R7731/R5531/R5532/R5533/R5534/PX-2 and related series";
+}
+
+void TestLanguage::captionsInEachLanguage() {
+    QFETCH(QString, control);
+    QFETCH(QString, what);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
+    FrmMain window;
+    QCOMPARE(captionOf(window, control, what), chinese);
+    QVERIFY(setLanguage(UiLanguage::English));
+    QCOMPARE(captionOf(window, control, what), english);
+    QVERIFY(setLanguage(UiLanguage::Chinese));
+    QCOMPARE(captionOf(window, control, what), chinese);
+}
+
+void TestLanguage::switchKeepsEveryState() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    FrmMain window;
+    window.show();
+    QVERIFY(openOnPty(window, pty));
+    window.control<QLineEdit>("Text23")->setText(QStringLiteral("1F"));
+    window.control<QLineEdit>("Text12")->setText(QStringLiteral("2345"));
+    window.control<QComboBox>("Combo7")->setCurrentIndex(1);
+    window.control<QCheckBox>("Check2")->setChecked(true);
+    window.control<QCheckBox>("TimestampCheck")->setChecked(true);
+    window.control<QListWidget>("List1")->addItem(QStringLiteral("01 20 00"));
+    window.SendComm(QByteArray::fromHex("012000"));
+    QTRY_VERIFY(!window.sendLog().text().isEmpty());
+    window.findChild<LogPane*>(QStringLiteral("RichTextBox2"))->refresh();
+    const QString sendLog = window.sendLog().text();
+    const QStringList before = controlStates(window);
+    QVERIFY(before.size() > 100);
+
+    window.control<QComboBox>("Combo10")->setCurrentIndex(1);
+    QVERIFY(QMetaObject::invokeMethod(window.control<QComboBox>("Combo10"), "activated",
+                                      Q_ARG(int, 1)));
+    QCOMPARE(currentLanguage(), UiLanguage::English);
+    QCOMPARE(window.control<QPushButton>("Command33")->text(), QStringLiteral("Close"));
+    QVERIFY(window.port().isOpen());
+    QCOMPARE(window.sendLog().text(), sendLog);
+
+    QVERIFY(QMetaObject::invokeMethod(window.control<QComboBox>("Combo10"), "activated",
+                                      Q_ARG(int, 0)));
+    QCOMPARE(currentLanguage(), UiLanguage::Chinese);
+    QStringList after = controlStates(window);
+    // The selector itself is the one control the switch changes, and back again.
+    QCOMPARE(after, before);
+    QCOMPARE(window.control<QPushButton>("Command33")->text(), QStringLiteral("关闭"));
+    QVERIFY(window.port().isOpen());
+}
+
+void TestLanguage::choiceIsRememberedAndShownBySelector() {
+    {
+        FrmMain window;
+        QCOMPARE(window.control<QComboBox>("Combo10")->currentText(), QStringLiteral("中文"));
+        QVERIFY(QMetaObject::invokeMethod(window.control<QComboBox>("Combo10"), "activated",
+                                          Q_ARG(int, 1)));
+    }
+    QCOMPARE(startLanguage(), UiLanguage::English);
+    FrmMain next;
+    QCOMPARE(next.control<QComboBox>("Combo10")->currentText(), QStringLiteral("English"));
+    QVERIFY(
+        QMetaObject::invokeMethod(next.control<QComboBox>("Combo10"), "activated", Q_ARG(int, 0)));
+    QCOMPARE(startLanguage(), UiLanguage::Chinese);
+}
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
