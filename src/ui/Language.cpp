@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr char kContext[] = "Workbench";
 const QString kTranslatorName = QStringLiteral("WorkbenchTranslation");
+const QString kQtTranslatorName = QStringLiteral("QtTranslation");
 
 // Lives as a child of its widget: a widget hands a language change on to all its children.
 class TextBinding final : public QObject {
@@ -35,8 +37,32 @@ private:
     std::function<void()> m_apply;
 };
 
-QTranslator* installedTranslation() {
-    return qApp->findChild<QTranslator*>(kTranslatorName, Qt::FindDirectChildrenOnly);
+QTranslator* installedTranslation(const QString& name = kTranslatorName) {
+    return qApp->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly);
+}
+
+// Qt's own texts (standard buttons, the file dialog, edit menus) speak the window's language;
+// they are English unless Qt's Chinese translation is installed on the system.
+void followWithQtTexts(UiLanguage language) {
+    QTranslator* installed = installedTranslation(kQtTranslatorName);
+    if (language == UiLanguage::English) {
+        if (installed) {
+            QCoreApplication::removeTranslator(installed);
+            delete installed;
+        }
+        return;
+    }
+    if (installed) {
+        return;
+    }
+    auto* translation = new QTranslator(qApp);
+    translation->setObjectName(kQtTranslatorName);
+    if (translation->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translation);
+    } else {
+        delete translation;
+    }
 }
 
 void setWidgetCaption(QWidget* widget, const QString& text) {
@@ -79,6 +105,7 @@ UiLanguage currentLanguage() {
 
 bool setLanguage(UiLanguage language) {
     if (language == currentLanguage()) {
+        followWithQtTexts(language);
         return true;
     }
     QTranslator* previous = installedTranslation();
@@ -95,6 +122,7 @@ bool setLanguage(UiLanguage language) {
         QCoreApplication::removeTranslator(previous);
         delete previous;
     }
+    followWithQtTexts(language);
     // Qt posts its own notice for later; the window changes now, in one go.
     QEvent change(QEvent::LanguageChange);
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void captionsInEachLanguage();
     void switchKeepsEveryState();
     void choiceIsRememberedAndShownBySelector();
+    void qtOwnTextsFollow();
 
 private:
     QTemporaryDir m_config;
@@ -238,6 +239,14 @@ void TestLanguage::choiceIsRememberedAndShownBySelector() {
     QVERIFY(
         QMetaObject::invokeMethod(next.control<QComboBox>("Combo10"), "activated", Q_ARG(int, 0)));
     QCOMPARE(startLanguage(), UiLanguage::Chinese);
+}
+
+void TestLanguage::qtOwnTextsFollow() {
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    QVERIFY(setLanguage(UiLanguage::English));
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    QVERIFY(setLanguage(UiLanguage::Chinese));
+    QCOMPARE(cancel(), QStringLiteral("取消"));
 }
 
 QTEST_MAIN(TestLanguage)
