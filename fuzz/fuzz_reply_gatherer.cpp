@@ -28,15 +28,15 @@ public:
     void registerSocketNotifier(QSocketNotifier*) override {}
     void unregisterSocketNotifier(QSocketNotifier*) override {}
     void registerTimer(int id, qint64 interval, Qt::TimerType type, QObject* object) override {
-        timers_.insert(id, {TimerInfo(id, int(interval), type), object});
+        m_timers.insert(id, {TimerInfo(id, int(interval), type), object});
     }
-    bool unregisterTimer(int id) override { return timers_.remove(id) > 0; }
+    bool unregisterTimer(int id) override { return m_timers.remove(id) > 0; }
     bool unregisterTimers(QObject* object) override {
-        return timers_.removeIf([object](auto it) { return it.value().object == object; }) > 0;
+        return m_timers.removeIf([object](auto it) { return it.value().object == object; }) > 0;
     }
     QList<TimerInfo> registeredTimers(QObject* object) const override {
         QList<TimerInfo> infos;
-        for (const Timer& t : timers_) {
+        for (const Timer& t : m_timers) {
             if (t.object == object) {
                 infos.append(t.info);
             }
@@ -49,23 +49,23 @@ public:
 
     // The silence outlasted every running timer.
     void fireAll() {
-        const QList<int> ids = timers_.keys();
+        const QList<int> ids = m_timers.keys();
         for (const int id : ids) {
-            const auto it = timers_.constFind(id);
-            if (it != timers_.cend()) {
+            const auto it = m_timers.constFind(id);
+            if (it != m_timers.cend()) {
                 QTimerEvent event(id);
                 QCoreApplication::sendEvent(it->object, &event);
             }
         }
     }
-    bool anyRunning() const { return !timers_.isEmpty(); }
+    bool anyRunning() const { return !m_timers.isEmpty(); }
 
 private:
     struct Timer {
         TimerInfo info;
         QObject* object;
     };
-    QHash<int, Timer> timers_;
+    QHash<int, Timer> m_timers;
 };
 
 ManualTimers* timers = nullptr;

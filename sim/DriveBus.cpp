@@ -72,18 +72,18 @@ std::optional<QByteArray> commandDataFromRegisters(const DriverCommand& shape,
 
 DriveBus::DriveBus(const QList<quint8>& addresses, SwitchLayout switches, quint8 baudCode) {
     for (const quint8 address : addresses) {
-        drivers_.append(SimulatedDriver(address, switches, baudCode));
+        m_drivers.append(SimulatedDriver(address, switches, baudCode));
     }
 }
 
 void DriveBus::advanceTo(qint64 nowMs) {
-    for (SimulatedDriver& driver : drivers_) {
+    for (SimulatedDriver& driver : m_drivers) {
         driver.advanceTo(nowMs);
     }
 }
 
 SimulatedDriver* DriveBus::driverAt(quint8 address) {
-    for (SimulatedDriver& driver : drivers_) {
+    for (SimulatedDriver& driver : m_drivers) {
         if (driver.address() == address) {
             return &driver;
         }
@@ -97,7 +97,7 @@ SimulatedDriver* DriveBus::listenerAt(quint8 address) {
 }
 
 SimulatedDriver* DriveBus::firstListener() {
-    for (SimulatedDriver& driver : drivers_) {
+    for (SimulatedDriver& driver : m_drivers) {
         if (hears(driver)) {
             return &driver;
         }
@@ -106,7 +106,7 @@ SimulatedDriver* DriveBus::firstListener() {
 }
 
 bool DriveBus::hears(const SimulatedDriver& driver) const {
-    return lineSpeed_ == 0 || driver.hears(lineSpeed_);
+    return m_lineSpeed == 0 || driver.hears(m_lineSpeed);
 }
 
 void DriveBus::setOwnSpeed(quint8 address, quint8 baudCode) {
@@ -116,13 +116,13 @@ void DriveBus::setOwnSpeed(quint8 address, quint8 baudCode) {
 }
 
 void DriveBus::setFollowLagMs(int lagMs) {
-    for (SimulatedDriver& driver : drivers_) {
+    for (SimulatedDriver& driver : m_drivers) {
         driver.setFollowLagMs(lagMs);
     }
 }
 
 std::optional<quint8> DriveBus::takeBaudChange() {
-    return std::exchange(baudChange_, std::nullopt);
+    return std::exchange(m_baudChange, std::nullopt);
 }
 
 SimulatedDriver::Outcome DriveBus::run(SimulatedDriver& driver, quint8 code, QByteArrayView data,
@@ -143,7 +143,7 @@ SimulatedDriver::Outcome DriveBus::run(SimulatedDriver& driver, quint8 code, QBy
     }
     SimulatedDriver::Outcome outcome = driver.execute(code, data, nowMs);
     if (code == Cmd::SetBaud && outcome.error == DriveError::None) {
-        baudChange_ = driver.baudCode();
+        m_baudChange = driver.baudCode();
     }
     return outcome;
 }
@@ -184,7 +184,7 @@ BusReply DriveBus::handleRequest(QByteArrayView frame, qint64 nowMs) {
 
 BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, ProtocolMode mode,
                                        qint64 nowMs) {
-    if (request.size() < 2 || drivers_.isEmpty()) {
+    if (request.size() < 2 || m_drivers.isEmpty()) {
         return {};
     }
     const quint8 address = byteAt(request, 0);
@@ -196,7 +196,7 @@ BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, 
         driver = firstListener();
     } else if (address == kBroadcast) {
         if (checksumOk && lengthOk) {
-            for (SimulatedDriver& each : drivers_) {
+            for (SimulatedDriver& each : m_drivers) {
                 if (hears(each)) {
                     run(each, code, data, nowMs);
                 }
@@ -243,7 +243,7 @@ BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, 
 // Standard Modbus RTU: a frame with a bad CRC is not answered, address 0 is a broadcast
 // (except for the register that maps to the address query).
 BusReply DriveBus::handlePlcRequest(QByteArrayView frame, qint64 nowMs) {
-    if (frame.size() < 4 || drivers_.isEmpty()) {
+    if (frame.size() < 4 || m_drivers.isEmpty()) {
         return {};
     }
     if (!HasValidCrc(frame)) {
@@ -264,7 +264,7 @@ BusReply DriveBus::handlePlcRequest(QByteArrayView frame, qint64 nowMs) {
                                   quint16((quint16(byteAt(body, 2)) << 8 | byteAt(body, 3)) -
                                           first.registerBase()) == Cmd::QueryAddress;
         if (!addressQuery) {
-            for (SimulatedDriver& each : drivers_) {
+            for (SimulatedDriver& each : m_drivers) {
                 if (hears(each)) {
                     plcReply(each, body, nowMs);
                 }
@@ -330,7 +330,7 @@ QByteArray DriveBus::plcReply(SimulatedDriver& driver, QByteArrayView body, qint
 
 QStringList DriveBus::setInputs(quint8 inputs, std::optional<quint8> address, qint64 nowMs) {
     QStringList lines;
-    for (SimulatedDriver& driver : drivers_) {
+    for (SimulatedDriver& driver : m_drivers) {
         if (address && driver.address() != *address) {
             continue;
         }
@@ -353,7 +353,7 @@ QStringList DriveBus::setInputs(quint8 inputs, std::optional<quint8> address, qi
 
 QString DriveBus::summary() const {
     QStringList parts;
-    for (const SimulatedDriver& driver : drivers_) {
+    for (const SimulatedDriver& driver : m_drivers) {
         parts << driver.summary();
     }
     return parts.join(QLatin1Char('\n'));

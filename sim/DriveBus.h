@@ -28,7 +28,7 @@ public:
     BusReply handleRequest(QByteArrayView frame, qint64 nowMs);
     void advanceTo(qint64 nowMs);
     // The speed the line runs at as requests arrive (0: unknown, everyone hears).
-    void setLineSpeed(int baud) { lineSpeed_ = baud; }
+    void setLineSpeed(int baud) { m_lineSpeed = baud; }
     // Drivers that answer only at their own speed, and the lag of every encoder.
     void setOwnSpeed(quint8 address, quint8 baudCode);
     void setFollowLagMs(int lagMs);
@@ -41,7 +41,7 @@ public:
     std::optional<quint8> takeBaudChange();
 
     QString summary() const;
-    const QList<SimulatedDriver>& drivers() const { return drivers_; }
+    const QList<SimulatedDriver>& drivers() const { return m_drivers; }
 
 private:
     SimulatedDriver* driverAt(quint8 address);
@@ -56,7 +56,7 @@ private:
     BusReply handlePlcRequest(QByteArrayView frame, qint64 nowMs);
     QByteArray plcReply(SimulatedDriver& driver, QByteArrayView body, qint64 nowMs);
 
-    QList<SimulatedDriver> drivers_;
-    std::optional<quint8> baudChange_;
-    int lineSpeed_ = 0;
+    QList<SimulatedDriver> m_drivers;
+    std::optional<quint8> m_baudChange;
+    int m_lineSpeed = 0;
 };

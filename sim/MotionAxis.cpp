@@ -25,83 +25,83 @@ double timeToTravel(double v0, double acceleration, double distance) {
 
 } // namespace
 
-MotionAxis::MotionAxis(SwitchLayout layout) : layout_(layout) {}
+MotionAxis::MotionAxis(SwitchLayout layout) : m_layout(layout) {}
 
 qint64 MotionAxis::position() const {
-    return std::llround(position_);
+    return std::llround(m_position);
 }
 
 void MotionAxis::advanceTo(qint64 nowMs) {
-    nowS_ = std::max(nowS_, static_cast<double>(nowMs) / 1000.0);
-    while (mode_ != Mode::Idle && evaluate(nowS_)) {
+    m_nowS = std::max(m_nowS, static_cast<double>(nowMs) / 1000.0);
+    while (m_mode != Mode::Idle && evaluate(m_nowS)) {
     }
 }
 
 // Walks the plan up to nowS. Returns true when a homing search reversed at a limit switch,
 // which starts a new plan that has to be walked from its own start.
 bool MotionAxis::evaluate(double nowS) {
-    const double t = nowS - planStartS_;
-    double x = planStartPosition_;
+    const double t = nowS - m_planStartS;
+    double x = m_planStartPosition;
     double segmentStart = 0;
-    for (const Segment& segment : segments_) {
+    for (const Segment& segment : m_segments) {
         const double segmentEnd = segmentStart + segment.duration;
         const double dt = std::max(0.0, std::min(segmentEnd, t) - segmentStart);
         const double xEnd = x + segment.startVelocity * dt + 0.5 * segment.acceleration * dt * dt;
         const double direction =
             signOf(segment.startVelocity != 0 ? segment.startVelocity : segment.acceleration);
-        if (mode_ == Mode::Homing) {
-            const double zero = static_cast<double>(layout_.zeroSwitch);
+        if (m_mode == Mode::Homing) {
+            const double zero = static_cast<double>(m_layout.zeroSwitch);
             const bool reached =
                 direction > 0 ? (x <= zero && xEnd >= zero) : (x >= zero && xEnd <= zero);
             if (reached) {
                 finishAt(zero);
-                ++homingsCompleted_;
+                ++m_homingsCompleted;
                 return false;
             }
         }
         const double limit =
-            static_cast<double>(direction > 0 ? layout_.rightLimit : layout_.leftLimit);
+            static_cast<double>(direction > 0 ? m_layout.rightLimit : m_layout.leftLimit);
         const bool limitHit = direction > 0 ? xEnd >= limit : xEnd <= limit;
         if (limitHit) {
-            if (mode_ == Mode::Homing && !homingReversed_) {
-                homingReversed_ = true;
-                planStartS_ += segmentStart +
-                               timeToTravel(segment.startVelocity, segment.acceleration, limit - x);
-                planStartPosition_ = limit;
-                position_ = limit;
-                velocity_ = 0;
+            if (m_mode == Mode::Homing && !m_homingReversed) {
+                m_homingReversed = true;
+                m_planStartS += segmentStart + timeToTravel(segment.startVelocity,
+                                                            segment.acceleration, limit - x);
+                m_planStartPosition = limit;
+                m_position = limit;
+                m_velocity = 0;
                 double unused = 0;
-                segments_ = runSegments(-direction * homingSpeed_, homingProfile_, &unused);
+                m_segments = runSegments(-direction * m_homingSpeed, m_homingProfile, &unused);
                 return true;
             }
             finishAt(limit);
             return false;
         }
         if (t < segmentEnd) {
-            position_ = xEnd;
-            velocity_ = segment.startVelocity + segment.acceleration * dt;
+            m_position = xEnd;
+            m_velocity = segment.startVelocity + segment.acceleration * dt;
             return false;
         }
         x = xEnd;
         segmentStart = segmentEnd;
     }
-    finishAt(mode_ == Mode::Move ? static_cast<double>(moveTarget_) : std::round(x));
+    finishAt(m_mode == Mode::Move ? static_cast<double>(m_moveTarget) : std::round(x));
     return false;
 }
 
 void MotionAxis::startPlan(Mode mode, QList<Segment> segments) {
-    mode_ = mode;
-    planStartS_ = nowS_;
-    planStartPosition_ = position_;
-    segments_ = std::move(segments);
-    evaluate(nowS_);
+    m_mode = mode;
+    m_planStartS = m_nowS;
+    m_planStartPosition = m_position;
+    m_segments = std::move(segments);
+    evaluate(m_nowS);
 }
 
 void MotionAxis::finishAt(double position) {
-    mode_ = Mode::Idle;
-    position_ = position;
-    velocity_ = 0;
-    segments_.clear();
+    m_mode = Mode::Idle;
+    m_position = position;
+    m_velocity = 0;
+    m_segments.clear();
 }
 
 // Ramp from the present speed down to the end speed; the step from there to standstill is
@@ -109,18 +109,18 @@ void MotionAxis::finishAt(double position) {
 QList<MotionAxis::Segment> MotionAxis::stoppingSegments(const MotionProfile& profile,
                                                         double* distance) const {
     *distance = 0;
-    const double speed = std::abs(velocity_);
-    if (mode_ == Mode::Idle || speed == 0) {
+    const double speed = std::abs(m_velocity);
+    if (m_mode == Mode::Idle || speed == 0) {
         return {};
     }
-    const double direction = signOf(velocity_);
+    const double direction = signOf(m_velocity);
     const double endSpeed = std::min(profile.endSpeed, speed);
     if (speed <= endSpeed) {
         return {};
     }
     *distance = direction * (speed * speed - endSpeed * endSpeed) / (2 * profile.deceleration);
     return {
-        {(speed - endSpeed) / profile.deceleration, velocity_, -direction * profile.deceleration}};
+        {(speed - endSpeed) / profile.deceleration, m_velocity, -direction * profile.deceleration}};
 }
 
 // Segments of a run at signedSpeed from the present state: a stop first when the axis moves
@@ -132,11 +132,11 @@ QList<MotionAxis::Segment> MotionAxis::runSegments(double signedSpeed, const Mot
     const double target = std::abs(signedSpeed);
     QList<Segment> segments;
     double from = std::min(profile.startSpeed, target);
-    *startPosition = position_;
+    *startPosition = m_position;
     const bool sameDirectionRun =
-        mode_ == Mode::Run && velocity_ != 0 && signOf(velocity_) == direction;
+        m_mode == Mode::Run && m_velocity != 0 && signOf(m_velocity) == direction;
     if (sameDirectionRun) {
-        from = std::abs(velocity_);
+        from = std::abs(m_velocity);
     } else {
         double distance = 0;
         segments = stoppingSegments(profile, &distance);
@@ -157,9 +157,9 @@ void MotionAxis::moveBy(qint64 pulses, const MotionProfile& profile, qint64 nowM
     advanceTo(nowMs);
     double stopDistance = 0;
     QList<Segment> segments = stoppingSegments(profile, &stopDistance);
-    const double from = position_ + stopDistance;
-    moveTarget_ = std::llround(from) + pulses;
-    const double distance = static_cast<double>(moveTarget_) - from;
+    const double from = m_position + stopDistance;
+    m_moveTarget = std::llround(from) + pulses;
+    const double distance = static_cast<double>(m_moveTarget) - from;
     const double length = std::abs(distance);
     const double direction = signOf(distance);
     if (length > 0) {
@@ -202,14 +202,14 @@ void MotionAxis::run(double signedSpeed, const MotionProfile& profile, qint64 no
     }
     double unused = 0;
     QList<Segment> segments = runSegments(signedSpeed, profile, &unused);
-    runDirection_ = signOf(signedSpeed);
+    m_runDirection = signOf(signedSpeed);
     startPlan(Mode::Run, std::move(segments));
 }
 
 void MotionAxis::changeRunSpeed(double speed, const MotionProfile& profile, qint64 nowMs) {
     advanceTo(nowMs);
-    if (mode_ == Mode::Run) {
-        run(runDirection_ * speed, profile, nowMs);
+    if (m_mode == Mode::Run) {
+        run(m_runDirection * speed, profile, nowMs);
     }
 }
 
@@ -218,22 +218,22 @@ void MotionAxis::home(bool negative, double speed, const MotionProfile& profile,
     const double signedSpeed = negative ? -speed : speed;
     double unused = 0;
     QList<Segment> segments = runSegments(signedSpeed, profile, &unused);
-    homingSpeed_ = speed;
-    homingProfile_ = profile;
-    homingReversed_ = false;
+    m_homingSpeed = speed;
+    m_homingProfile = profile;
+    m_homingReversed = false;
     startPlan(Mode::Homing, std::move(segments));
 }
 
 void MotionAxis::stopNow(qint64 nowMs) {
     advanceTo(nowMs);
-    if (mode_ != Mode::Idle) {
-        finishAt(std::round(position_));
+    if (m_mode != Mode::Idle) {
+        finishAt(std::round(m_position));
     }
 }
 
 void MotionAxis::stopDecelerating(const MotionProfile& profile, qint64 nowMs) {
     advanceTo(nowMs);
-    if (mode_ == Mode::Idle) {
+    if (m_mode == Mode::Idle) {
         return;
     }
     double unused = 0;

@@ -43,17 +43,17 @@ public:
     void stopNow(qint64 nowMs);
     void stopDecelerating(const MotionProfile& profile, qint64 nowMs);
 
-    Mode mode() const { return mode_; }
-    bool isMoving() const { return mode_ != Mode::Idle; }
-    double velocity() const { return velocity_; }
+    Mode mode() const { return m_mode; }
+    bool isMoving() const { return m_mode != Mode::Idle; }
+    double velocity() const { return m_velocity; }
     qint64 position() const;
-    bool leftLimitActive() const { return position() <= layout_.leftLimit; }
-    bool zeroSwitchActive() const { return position() == layout_.zeroSwitch; }
-    bool rightLimitActive() const { return position() >= layout_.rightLimit; }
-    int homingsCompleted() const { return homingsCompleted_; }
+    bool leftLimitActive() const { return position() <= m_layout.leftLimit; }
+    bool zeroSwitchActive() const { return position() == m_layout.zeroSwitch; }
+    bool rightLimitActive() const { return position() >= m_layout.rightLimit; }
+    int homingsCompleted() const { return m_homingsCompleted; }
     // Where the last moveBy ends unless a stop or a limit switch intervenes.
-    qint64 moveTarget() const { return moveTarget_; }
-    const SwitchLayout& layout() const { return layout_; }
+    qint64 moveTarget() const { return m_moveTarget; }
+    const SwitchLayout& layout() const { return m_layout; }
 
 private:
     struct Segment {
@@ -69,18 +69,18 @@ private:
     QList<Segment> runSegments(double signedSpeed, const MotionProfile& profile,
                                double* startPosition) const;
 
-    SwitchLayout layout_;
-    Mode mode_ = Mode::Idle;
-    double nowS_ = 0;
-    double position_ = 0;
-    double velocity_ = 0;
-    double planStartS_ = 0;
-    double planStartPosition_ = 0;
-    QList<Segment> segments_;
-    qint64 moveTarget_ = 0;
-    double runDirection_ = 0;
-    double homingSpeed_ = 0;
-    MotionProfile homingProfile_;
-    bool homingReversed_ = false;
-    int homingsCompleted_ = 0;
+    SwitchLayout m_layout;
+    Mode m_mode = Mode::Idle;
+    double m_nowS = 0;
+    double m_position = 0;
+    double m_velocity = 0;
+    double m_planStartS = 0;
+    double m_planStartPosition = 0;
+    QList<Segment> m_segments;
+    qint64 m_moveTarget = 0;
+    double m_runDirection = 0;
+    double m_homingSpeed = 0;
+    MotionProfile m_homingProfile;
+    bool m_homingReversed = false;
+    int m_homingsCompleted = 0;
 };

@@ -26,50 +26,50 @@ QString systemError(const char* what) {
 PtyLine::PtyLine(QObject* parent) : SerialLine(parent) {}
 
 int PtyLine::lineSpeed() const {
-    return slave_ >= 0 ? terminalSpeed(slave_) : 0;
+    return m_slave >= 0 ? terminalSpeed(m_slave) : 0;
 }
 
 PtyLine::~PtyLine() {
-    if (!linkPath_.isEmpty()) {
-        QFile::remove(linkPath_);
+    if (!m_linkPath.isEmpty()) {
+        QFile::remove(m_linkPath);
     }
-    if (slave_ >= 0) {
-        ::close(slave_);
+    if (m_slave >= 0) {
+        ::close(m_slave);
     }
-    if (master_ >= 0) {
-        ::close(master_);
+    if (m_master >= 0) {
+        ::close(m_master);
     }
 }
 
 bool PtyLine::open(QString* error) {
     char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
         *error = systemError("openpty");
         return false;
     }
     termios settings{};
-    if (::tcgetattr(slave_, &settings) != 0) {
+    if (::tcgetattr(m_slave, &settings) != 0) {
         *error = systemError("tcgetattr");
         return false;
     }
     ::cfmakeraw(&settings);
-    if (::tcsetattr(slave_, TCSANOW, &settings) != 0) {
+    if (::tcsetattr(m_slave, TCSANOW, &settings) != 0) {
         *error = systemError("tcsetattr");
         return false;
     }
-    const int flags = ::fcntl(master_, F_GETFL);
-    if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
+    const int flags = ::fcntl(m_master, F_GETFL);
+    if (flags < 0 || ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK) != 0) {
         *error = systemError("fcntl");
         return false;
     }
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    slavePath_ = QString::fromLocal8Bit(name);
-    readNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
-    connect(readNotifier_, &QSocketNotifier::activated, this, &PtyLine::readAvailable);
-    writeNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
-    writeNotifier_->setEnabled(false);
-    connect(writeNotifier_, &QSocketNotifier::activated, this, &PtyLine::writePending);
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+    m_slavePath = QString::fromLocal8Bit(name);
+    m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyLine::readAvailable);
+    m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtyLine::writePending);
     return true;
 }
 
@@ -81,18 +81,18 @@ bool PtyLine::createLink(const QString& linkPath, QString* error) {
         *error = QStringLiteral("%1 exists and is not a symlink").arg(linkPath);
         return false;
     }
-    if (::symlink(slavePath_.toLocal8Bit().constData(), linkPath.toLocal8Bit().constData()) != 0) {
+    if (::symlink(m_slavePath.toLocal8Bit().constData(), linkPath.toLocal8Bit().constData()) != 0) {
         *error = systemError("symlink");
         return false;
     }
-    linkPath_ = linkPath;
+    m_linkPath = linkPath;
     return true;
 }
 
 void PtyLine::readAvailable() {
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(master_, buffer, sizeof buffer);
+        const ssize_t count = ::read(m_master, buffer, sizeof buffer);
         if (count > 0) {
             Q_EMIT received(QByteArray(buffer, count));
             continue;
@@ -102,7 +102,7 @@ void PtyLine::readAvailable() {
         }
         // EAGAIN: drained. EIO cannot happen while the slave side is held open here.
         if (count < 0 && errno != EAGAIN) {
-            readNotifier_->setEnabled(false);
+            m_readNotifier->setEnabled(false);
             Q_EMIT failed(systemError("read from pseudo-terminal"));
         }
         return;
@@ -111,29 +111,29 @@ void PtyLine::readAvailable() {
 
 void PtyLine::write(const QByteArray& bytes) {
     // Nobody reads the far side: stop queueing rather than grow without end.
-    if (pending_.size() > kMaxPending) {
+    if (m_pending.size() > kMaxPending) {
         return;
     }
-    pending_.append(bytes);
+    m_pending.append(bytes);
     writePending();
 }
 
 void PtyLine::writePending() {
-    while (!pending_.isEmpty()) {
-        const ssize_t count = ::write(master_, pending_.constData(), size_t(pending_.size()));
+    while (!m_pending.isEmpty()) {
+        const ssize_t count = ::write(m_master, m_pending.constData(), size_t(m_pending.size()));
         if (count > 0) {
-            pending_.remove(0, count);
+            m_pending.remove(0, count);
             continue;
         }
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0 && errno != EAGAIN) {
-            pending_.clear();
+            m_pending.clear();
             Q_EMIT failed(systemError("write to pseudo-terminal"));
         }
         break;
     }
     // A full pseudo-terminal buffer: wait until the master side can take more.
-    writeNotifier_->setEnabled(!pending_.isEmpty());
+    m_writeNotifier->setEnabled(!m_pending.isEmpty());
 }

@@ -15,7 +15,7 @@ public:
     bool open(QString* error);
     // A symlink to the slave path, replaced if one exists there; removed by the destructor.
     bool createLink(const QString& linkPath, QString* error);
-    QString slavePath() const { return slavePath_; }
+    QString slavePath() const { return m_slavePath; }
 
     void write(const QByteArray& bytes) override;
     // A pseudo-terminal has no line speed.
@@ -27,11 +27,11 @@ private:
     void readAvailable();
     void writePending();
 
-    int master_ = -1;
-    int slave_ = -1;
-    QString slavePath_;
-    QString linkPath_;
-    QByteArray pending_;
-    QSocketNotifier* readNotifier_ = nullptr;
-    QSocketNotifier* writeNotifier_ = nullptr;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QString m_linkPath;
+    QByteArray m_pending;
+    QSocketNotifier* m_readNotifier = nullptr;
+    QSocketNotifier* m_writeNotifier = nullptr;
 };

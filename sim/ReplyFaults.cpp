@@ -23,28 +23,28 @@ void corruptChecksum(QByteArray& frame) {
 
 } // namespace
 
-ReplyFaults::ReplyFaults(FaultOptions options) : options_(std::move(options)) {}
+ReplyFaults::ReplyFaults(FaultOptions options) : m_options(std::move(options)) {}
 
 QList<ScheduledPiece> ReplyFaults::schedule(QByteArray frame, QByteArrayView trailer) {
     if (frame.isEmpty()) {
         return {};
     }
-    ++replies_;
-    if (isEvery(replies_, options_.dropEvery)) {
+    ++m_replies;
+    if (isEvery(m_replies, m_options.dropEvery)) {
         return {};
     }
-    if (isEvery(replies_, options_.corruptEvery)) {
+    if (isEvery(m_replies, m_options.corruptEvery)) {
         corruptChecksum(frame);
     }
     frame.append(trailer.data(), trailer.size());
-    frame.append(options_.extraBytes);
-    if (options_.splitBytes <= 0) {
-        return {{options_.replyDelayMs, frame}};
+    frame.append(m_options.extraBytes);
+    if (m_options.splitBytes <= 0) {
+        return {{m_options.replyDelayMs, frame}};
     }
     QList<ScheduledPiece> pieces;
-    for (qsizetype at = 0; at < frame.size(); at += options_.splitBytes) {
-        pieces.append({pieces.isEmpty() ? options_.replyDelayMs : options_.splitPauseMs,
-                       frame.mid(at, options_.splitBytes)});
+    for (qsizetype at = 0; at < frame.size(); at += m_options.splitBytes) {
+        pieces.append({pieces.isEmpty() ? m_options.replyDelayMs : m_options.splitPauseMs,
+                       frame.mid(at, m_options.splitBytes)});
     }
     return pieces;
 }

@@ -29,6 +29,6 @@ public:
     QList<ScheduledPiece> schedule(QByteArray frame, QByteArrayView trailer);
 
 private:
-    FaultOptions options_;
-    qint64 replies_ = 0;
+    FaultOptions m_options;
+    qint64 m_replies = 0;
 };

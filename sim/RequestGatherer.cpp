@@ -13,26 +13,26 @@ constexpr char kAscStart = ':';
 // Requests are cut by their framing alone: one with a wrong checksum still gets its
 // checksum failure reply.
 bool RequestGatherer::complete() const {
-    return splitter_.frameLength(pending_) == pending_.size();
+    return m_splitter.frameLength(m_pending) == m_pending.size();
 }
 
 QList<QByteArray> RequestGatherer::feed(QByteArrayView bytes) {
     QList<QByteArray> requests;
     for (const char byte : bytes) {
         // A colon inside an ASC request starts a new one: the line end of the old one is lost.
-        if (byte == kAscStart && StartsLikeAsc(pending_)) {
-            pending_.clear();
+        if (byte == kAscStart && StartsLikeAsc(m_pending)) {
+            m_pending.clear();
         }
-        pending_.append(byte);
+        m_pending.append(byte);
         if (complete()) {
-            requests.append(std::exchange(pending_, {}));
-        } else if (pending_.size() >= kMaxRequest) {
-            pending_.clear();
+            requests.append(std::exchange(m_pending, {}));
+        } else if (m_pending.size() >= kMaxRequest) {
+            m_pending.clear();
         }
     }
     return requests;
 }
 
 QByteArray RequestGatherer::flush() {
-    return std::exchange(pending_, {});
+    return std::exchange(m_pending, {});
 }

@@ -14,12 +14,12 @@ public:
     static constexpr qsizetype kMaxRequest = FrameSplitter::kMaxChunk;
 
     QList<QByteArray> feed(QByteArrayView bytes);
-    bool hasPending() const { return !pending_.isEmpty(); }
+    bool hasPending() const { return !m_pending.isEmpty(); }
     QByteArray flush();
 
 private:
     bool complete() const;
 
-    QByteArray pending_;
-    FrameSplitter splitter_{FrameSplitter::Traffic::Requests};
+    QByteArray m_pending;
+    FrameSplitter m_splitter{FrameSplitter::Traffic::Requests};
 };

@@ -17,15 +17,15 @@ public:
 
     void write(const QByteArray& bytes) override;
     void setSpeedAfterOutput(int baudRate) override;
-    int lineSpeed() const override { return int(port_.baudRate()); }
+    int lineSpeed() const override { return int(m_port.baudRate()); }
 
 private:
     void bytesWritten(qint64 count);
     void startDrainTimer();
 
-    QSerialPort port_;
-    QTimer drainTimer_;
-    std::optional<int> pendingSpeed_;
-    qint64 lastWriteSize_ = 0;
-    qint64 drainBytes_ = 0;
+    QSerialPort m_port;
+    QTimer m_drainTimer;
+    std::optional<int> m_pendingSpeed;
+    qint64 m_lastWriteSize = 0;
+    qint64 m_drainBytes = 0;
 };

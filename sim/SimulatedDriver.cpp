@@ -46,86 +46,88 @@ bool isFlag(quint8 byte) {
 } // namespace
 
 SimulatedDriver::SimulatedDriver(quint8 address, SwitchLayout switches, quint8 baudCode)
-    : address_(address), baudCode_(baudCode), axis_(switches) {}
+    : m_address(address), m_baudCode(baudCode), m_axis(switches) {}
 
 std::optional<quint8> SimulatedDriver::lastCharacter() const {
-    if (!lastCharacterOn_) {
+    if (!m_lastCharacterOn) {
         return std::nullopt;
     }
-    return lastCharacter_;
+    return m_lastCharacter;
 }
 
 MotionProfile SimulatedDriver::profile() const {
-    return {double(parameters_.startSpeed), double(parameters_.maxSpeed),
-            double(parameters_.endSpeed), double(parameters_.acceleration),
-            double(parameters_.deceleration)};
+    return {double(m_parameters.startSpeed), double(m_parameters.maxSpeed),
+            double(m_parameters.endSpeed), double(m_parameters.acceleration),
+            double(m_parameters.deceleration)};
 }
 
 double SimulatedDriver::countsPerPulse() const {
-    const double ratio = double(gearNumerator_) / double(gearDenominator_);
-    return encoderReversed_ ? -ratio : ratio;
+    const double ratio = double(m_gearNumerator) / double(m_gearDenominator);
+    return m_encoderReversed ? -ratio : ratio;
 }
 
 qint64 SimulatedDriver::absolutePosition() const {
-    return axis_.position() - absoluteOrigin_;
+    return m_axis.position() - m_absoluteOrigin;
 }
 
 qint64 SimulatedDriver::relativePosition() const {
-    return axis_.position() - relativeOrigin_;
+    return m_axis.position() - m_relativeOrigin;
 }
 
 void SimulatedDriver::setOwnSpeed(quint8 baudCode) {
-    baudCode_ = baudCode;
-    ownSpeedOnly_ = true;
+    m_baudCode = baudCode;
+    m_ownSpeedOnly = true;
 }
 
 bool SimulatedDriver::hears(int lineBaud) const {
-    return !ownSpeedOnly_ || baudRateForCode(baudCode_) == lineBaud;
+    return !m_ownSpeedOnly || baudRateForCode(m_baudCode) == lineBaud;
 }
 
 double SimulatedDriver::encoderPosition() const {
-    return double(axis_.position()) - axis_.velocity() * followLagS_;
+    return double(m_axis.position()) - m_axis.velocity() * m_followLagS;
 }
 
 qint64 SimulatedDriver::closedLoopAbsolute() const {
-    return std::llround((encoderPosition() - double(closedLoopAbsoluteOrigin_)) * countsPerPulse());
+    return std::llround((encoderPosition() - double(m_closedLoopAbsoluteOrigin)) *
+                        countsPerPulse());
 }
 
 qint64 SimulatedDriver::closedLoopRelative() const {
-    return std::llround((encoderPosition() - double(closedLoopRelativeOrigin_)) * countsPerPulse());
+    return std::llround((encoderPosition() - double(m_closedLoopRelativeOrigin)) *
+                        countsPerPulse());
 }
 
 void SimulatedDriver::noteHoming() {
-    if (axis_.homingsCompleted() != homingsSeen_) {
-        homingsSeen_ = axis_.homingsCompleted();
-        absoluteOrigin_ = axis_.layout().zeroSwitch;
-        closedLoopAbsoluteOrigin_ = axis_.layout().zeroSwitch;
+    if (m_axis.homingsCompleted() != m_homingsSeen) {
+        m_homingsSeen = m_axis.homingsCompleted();
+        m_absoluteOrigin = m_axis.layout().zeroSwitch;
+        m_closedLoopAbsoluteOrigin = m_axis.layout().zeroSwitch;
     }
 }
 
 void SimulatedDriver::advanceTo(qint64 nowMs) {
-    axis_.advanceTo(nowMs);
+    m_axis.advanceTo(nowMs);
     noteHoming();
-    if (closedLoopMoveActive_ && !axis_.isMoving()) {
-        closedLoopMoveActive_ = false;
+    if (m_closedLoopMoveActive && !m_axis.isMoving()) {
+        m_closedLoopMoveActive = false;
         // 1: the closed-loop move was stopped before it reached its target.
-        closedLoopError_ = axis_.position() == closedLoopTarget_ ? 0 : 1;
+        m_closedLoopError = m_axis.position() == m_closedLoopTarget ? 0 : 1;
     }
 }
 
 QByteArray SimulatedDriver::setInputs(quint8 inputs, qint64 nowMs) {
     advanceTo(nowMs);
     inputs &= 0x1F;
-    if (inputs == inputs_) {
+    if (inputs == m_inputs) {
         return {};
     }
-    inputs_ = inputs;
-    return ioCommands_[inputs];
+    m_inputs = inputs;
+    return m_ioCommands[inputs];
 }
 
 void SimulatedDriver::startMove(qint64 pulses, qint64 nowMs) {
-    relativeOrigin_ = axis_.position();
-    axis_.moveBy(pulses, profile(), nowMs);
+    m_relativeOrigin = m_axis.position();
+    m_axis.moveBy(pulses, profile(), nowMs);
 }
 
 SimulatedDriver::Outcome SimulatedDriver::setParameter(qint32* field, QByteArrayView data,
@@ -148,11 +150,11 @@ SimulatedDriver::Outcome SimulatedDriver::setFlag(bool* field, QByteArrayView da
 
 SimulatedDriver::Outcome SimulatedDriver::startClosedLoopMove(double counts, qint64 nowMs) {
     const qint64 pulses = std::llround(counts / countsPerPulse());
-    closedLoopRelativeOrigin_ = axis_.position();
+    m_closedLoopRelativeOrigin = m_axis.position();
     startMove(pulses, nowMs);
-    closedLoopTarget_ = axis_.moveTarget();
-    closedLoopError_ = 0;
-    closedLoopMoveActive_ = true;
+    m_closedLoopTarget = m_axis.moveTarget();
+    m_closedLoopError = 0;
+    m_closedLoopMoveActive = true;
     advanceTo(nowMs);
     return ack();
 }
@@ -166,7 +168,7 @@ SimulatedDriver::Outcome SimulatedDriver::storeIoCommand(QByteArrayView data) {
     }
     const QByteArrayView command = data.sliced(1);
     if (command.isEmpty()) {
-        ioCommands_[std::size_t(inputNumber)].clear();
+        m_ioCommands[std::size_t(inputNumber)].clear();
         return ack();
     }
     if (command.size() < 2 || byteAt(command, 1) != command.size() - 2) {
@@ -184,22 +186,22 @@ SimulatedDriver::Outcome SimulatedDriver::storeIoCommand(QByteArrayView data) {
     if (length < shape->minDataLength || length > shape->maxDataLength) {
         return {DriveError::DataLength, {}};
     }
-    ioCommands_[std::size_t(inputNumber)] = command.toByteArray();
+    m_ioCommands[std::size_t(inputNumber)] = command.toByteArray();
     return ack();
 }
 
 void SimulatedDriver::restoreFactorySettings() {
-    parameters_ = MotionParameters{};
-    speedFactor_ = 500;
-    gearNumerator_ = 1;
-    gearDenominator_ = 1;
-    encoderReversed_ = false;
-    controlReversed_ = false;
-    accumulatedError_ = false;
-    checksumIgnored_ = false;
-    padReplies_ = false;
-    lastCharacterOn_ = false;
-    lastCharacter_ = 0;
+    m_parameters = MotionParameters{};
+    m_speedFactor = 500;
+    m_gearNumerator = 1;
+    m_gearDenominator = 1;
+    m_encoderReversed = false;
+    m_controlReversed = false;
+    m_accumulatedError = false;
+    m_checksumIgnored = false;
+    m_padReplies = false;
+    m_lastCharacterOn = false;
+    m_lastCharacter = 0;
 }
 
 SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView data, qint64 nowMs) {
@@ -213,40 +215,40 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         if (byteAt(data, 0) == 0) {
             return refuse();
         }
-        address_ = byteAt(data, 0);
+        m_address = byteAt(data, 0);
         return ack();
     case Cmd::QueryBaud:
-        return {DriveError::None, QByteArray(1, char(baudCode_))};
+        return {DriveError::None, QByteArray(1, char(m_baudCode))};
     case Cmd::SetBaud:
         if (byteAt(data, 0) < kFirstBaudCode || byteAt(data, 0) > kLastBaudCode) {
             return refuse();
         }
-        baudCode_ = byteAt(data, 0);
+        m_baudCode = byteAt(data, 0);
         return ack();
     case Cmd::SetStartSpeed:
-        return setParameter(&parameters_.startSpeed, data, 0, kSpeedLimit);
+        return setParameter(&m_parameters.startSpeed, data, 0, kSpeedLimit);
     case Cmd::QueryStartSpeed:
-        return value(parameters_.startSpeed);
+        return value(m_parameters.startSpeed);
     case Cmd::SetMaxSpeed:
-        return setParameter(&parameters_.maxSpeed, data, 1, kSpeedLimit);
+        return setParameter(&m_parameters.maxSpeed, data, 1, kSpeedLimit);
     case Cmd::QueryMaxSpeed:
-        return value(parameters_.maxSpeed);
+        return value(m_parameters.maxSpeed);
     case Cmd::SetEndSpeed:
-        return setParameter(&parameters_.endSpeed, data, 0, kSpeedLimit);
+        return setParameter(&m_parameters.endSpeed, data, 0, kSpeedLimit);
     case Cmd::QueryEndSpeed:
-        return value(parameters_.endSpeed);
+        return value(m_parameters.endSpeed);
     case Cmd::SetAcceleration:
-        return setParameter(&parameters_.acceleration, data, 1, kAccelerationLimit);
+        return setParameter(&m_parameters.acceleration, data, 1, kAccelerationLimit);
     case Cmd::QueryAcceleration:
-        return value(parameters_.acceleration);
+        return value(m_parameters.acceleration);
     case Cmd::SetDeceleration:
-        return setParameter(&parameters_.deceleration, data, 1, kAccelerationLimit);
+        return setParameter(&m_parameters.deceleration, data, 1, kAccelerationLimit);
     case Cmd::QueryDeceleration:
-        return value(parameters_.deceleration);
+        return value(m_parameters.deceleration);
     case Cmd::SetHomingSpeed:
-        return setParameter(&parameters_.homingSpeed, data, 1, kSpeedLimit);
+        return setParameter(&m_parameters.homingSpeed, data, 1, kSpeedLimit);
     case Cmd::QueryHomingSpeed:
-        return value(parameters_.homingSpeed);
+        return value(m_parameters.homingSpeed);
     case Cmd::MoveBy:
         startMove(qint32(bigEndian32At(data, 0)), nowMs);
         return ack();
@@ -268,8 +270,8 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         if (!speed || std::abs(*speed) > kSpeedLimit) {
             return refuse();
         }
-        relativeOrigin_ = axis_.position();
-        axis_.run(double(*speed), profile(), nowMs);
+        m_relativeOrigin = m_axis.position();
+        m_axis.run(double(*speed), profile(), nowMs);
         return ack();
     }
     case Cmd::ChangeSpeed: {
@@ -277,43 +279,43 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         if (speed < 0 || speed > kSpeedLimit) {
             return refuse();
         }
-        axis_.changeRunSpeed(speed, profile(), nowMs);
+        m_axis.changeRunSpeed(speed, profile(), nowMs);
         return ack();
     }
     case Cmd::SpeedUpByFactor:
     case Cmd::SlowDownByFactor: {
-        const double now = std::abs(axis_.velocity());
-        const double step = code == Cmd::SpeedUpByFactor ? speedFactor_ : -speedFactor_;
-        axis_.changeRunSpeed(std::clamp(now + step, 0.0, double(kSpeedLimit)), profile(), nowMs);
+        const double now = std::abs(m_axis.velocity());
+        const double step = code == Cmd::SpeedUpByFactor ? m_speedFactor : -m_speedFactor;
+        m_axis.changeRunSpeed(std::clamp(now + step, 0.0, double(kSpeedLimit)), profile(), nowMs);
         return ack();
     }
     case Cmd::QuerySpeed:
-        return value(std::llround(std::abs(axis_.velocity())));
+        return value(std::llround(std::abs(m_axis.velocity())));
     case Cmd::QueryAbsolute:
         return value(absolutePosition());
     case Cmd::ZeroAbsolute:
-        absoluteOrigin_ = axis_.position();
+        m_absoluteOrigin = m_axis.position();
         return ack();
     case Cmd::QueryRelative:
         return value(relativePosition());
     case Cmd::ZeroRelative:
-        relativeOrigin_ = axis_.position();
+        m_relativeOrigin = m_axis.position();
         return ack();
     case Cmd::QueryStatus: {
         // Switch bytes are 1 while the switch is NOT active.
         QByteArray status(4, '\0');
-        status[0] = char(axis_.isMoving() ? 1 : 0);
-        status[1] = char(axis_.leftLimitActive() ? 0 : 1);
-        status[2] = char(axis_.zeroSwitchActive() ? 0 : 1);
-        status[3] = char(axis_.rightLimitActive() ? 0 : 1);
+        status[0] = char(m_axis.isMoving() ? 1 : 0);
+        status[1] = char(m_axis.leftLimitActive() ? 0 : 1);
+        status[2] = char(m_axis.zeroSwitchActive() ? 0 : 1);
+        status[3] = char(m_axis.rightLimitActive() ? 0 : 1);
         return {DriveError::None, status};
     }
     case Cmd::StopNow:
-        axis_.stopNow(nowMs);
+        m_axis.stopNow(nowMs);
         advanceTo(nowMs);
         return ack();
     case Cmd::StopDecelerating:
-        axis_.stopDecelerating(profile(), nowMs);
+        m_axis.stopDecelerating(profile(), nowMs);
         advanceTo(nowMs);
         return ack();
     case Cmd::Home1:
@@ -322,8 +324,8 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         if (!isFlag(byteAt(data, 0))) {
             return refuse();
         }
-        relativeOrigin_ = axis_.position();
-        axis_.home(byteAt(data, 0) == 1, parameters_.homingSpeed, profile(), nowMs);
+        m_relativeOrigin = m_axis.position();
+        m_axis.home(byteAt(data, 0) == 1, m_parameters.homingSpeed, profile(), nowMs);
         advanceTo(nowMs);
         return ack();
     case Cmd::SetRegisterBase: {
@@ -331,7 +333,7 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         if (base < 0 || base > kRegisterBaseLimit) {
             return refuse();
         }
-        registerBase_ = quint16(base);
+        m_registerBase = quint16(base);
         return ack();
     }
     case Cmd::StoreIoCommand:
@@ -341,56 +343,56 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         if (inputNumber < 1 || inputNumber >= kInputNumbers) {
             return refuse();
         }
-        outcome.data = QByteArray(1, char(inputNumber)) + ioCommands_[std::size_t(inputNumber)];
+        outcome.data = QByteArray(1, char(inputNumber)) + m_ioCommands[std::size_t(inputNumber)];
         return outcome;
     }
     case Cmd::QueryInputs: {
         // One byte per input, IN1 first; 1 while the input is off.
         QByteArray inputs(5, '\0');
         for (int i = 0; i < 5; ++i) {
-            inputs[i] = char((inputs_ >> i) & 1 ? 0 : 1);
+            inputs[i] = char((m_inputs >> i) & 1 ? 0 : 1);
         }
         return {DriveError::None, inputs};
     }
     case Cmd::QueryInputNumber:
-        return value(inputs_);
+        return value(m_inputs);
     case Cmd::SetSpeedFactor:
-        return setParameter(&speedFactor_, data, 0, kSpeedLimit);
+        return setParameter(&m_speedFactor, data, 0, kSpeedLimit);
     case Cmd::FactorySettings:
         restoreFactorySettings();
         return ack();
     case Cmd::ChecksumOption:
-        return setFlag(&checksumIgnored_, data);
+        return setFlag(&m_checksumIgnored, data);
     case Cmd::ReplyLengthOption:
-        return setFlag(&padReplies_, data);
+        return setFlag(&m_padReplies, data);
     case Cmd::CanFrameType:
         if (!isFlag(byteAt(data, 0))) {
             return refuse();
         }
-        canFrameType_ = byteAt(data, 0);
+        m_canFrameType = byteAt(data, 0);
         return ack();
     case Cmd::CanBitRate:
         if (byteAt(data, 0) < 1 || byteAt(data, 0) > 18) {
             return refuse();
         }
-        canBitRate_ = byteAt(data, 0);
+        m_canBitRate = byteAt(data, 0);
         return ack();
     case Cmd::CanSend:
-        canSent_ = data.toByteArray();
+        m_canSent = data.toByteArray();
         return ack();
     case Cmd::LastChr:
         if (!isFlag(byteAt(data, 0))) {
             return refuse();
         }
-        lastCharacterOn_ = byteAt(data, 0) == 1;
-        lastCharacter_ = byteAt(data, 1);
+        m_lastCharacterOn = byteAt(data, 0) == 1;
+        m_lastCharacter = byteAt(data, 1);
         return ack();
     case Cmd::SetOutputs:
         if (!isFlag(byteAt(data, 0)) || !isFlag(byteAt(data, 1))) {
             return refuse();
         }
-        output1_ = byteAt(data, 0) == 1;
-        output2_ = byteAt(data, 1) == 1;
+        m_output1 = byteAt(data, 0) == 1;
+        m_output2 = byteAt(data, 1) == 1;
         return ack();
     case Cmd::MoveByCounts:
     case Cmd::MoveByFeedbackPulses: {
@@ -398,7 +400,7 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
         // these relative moves.
         const double counts = double(qint32(bigEndian32At(data, 0))) *
                               (code == Cmd::MoveByFeedbackPulses ? 4.0 : 1.0);
-        return startClosedLoopMove(controlReversed_ ? -counts : counts, nowMs);
+        return startClosedLoopMove(m_controlReversed ? -counts : counts, nowMs);
     }
     case Cmd::MoveToClosedLoop:
         return startClosedLoopMove(
@@ -406,29 +408,29 @@ SimulatedDriver::Outcome SimulatedDriver::execute(quint8 code, QByteArrayView da
     case Cmd::QueryClosedLoopAbsolute:
         return value(closedLoopAbsolute());
     case Cmd::ZeroClosedLoopAbsolute:
-        closedLoopAbsoluteOrigin_ = axis_.position();
+        m_closedLoopAbsoluteOrigin = m_axis.position();
         return ack();
     case Cmd::QueryClosedLoopRelative:
         return value(closedLoopRelative());
     case Cmd::ZeroClosedLoopRelative:
-        closedLoopRelativeOrigin_ = axis_.position();
+        m_closedLoopRelativeOrigin = m_axis.position();
         return ack();
     case Cmd::EncoderDirection:
-        return setFlag(&encoderReversed_, data);
+        return setFlag(&m_encoderReversed, data);
     case Cmd::ControlDirection:
-        return setFlag(&controlReversed_, data);
+        return setFlag(&m_controlReversed, data);
     case Cmd::AccumulatedErrorMode:
-        return setFlag(&accumulatedError_, data);
+        return setFlag(&m_accumulatedError, data);
     case Cmd::SetGearNumerator:
-        return setParameter(&gearNumerator_, data, 1, kGearLimit);
+        return setParameter(&m_gearNumerator, data, 1, kGearLimit);
     case Cmd::QueryGearNumerator:
-        return value(gearNumerator_);
+        return value(m_gearNumerator);
     case Cmd::SetGearDenominator:
-        return setParameter(&gearDenominator_, data, 1, kGearLimit);
+        return setParameter(&m_gearDenominator, data, 1, kGearLimit);
     case Cmd::QueryGearDenominator:
-        return value(gearDenominator_);
+        return value(m_gearDenominator);
     case Cmd::QueryClosedLoopError:
-        return {DriveError::None, QByteArray(1, char(closedLoopError_))};
+        return {DriveError::None, QByteArray(1, char(m_closedLoopError))};
     default:
         return {DriveError::UnknownCommand, {}};
     }
@@ -439,48 +441,48 @@ QString SimulatedDriver::summary() const {
     auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
     QStringList lines;
     lines << QStringLiteral("driver %1: baud code %2, register base %3")
-                 .arg(address_)
-                 .arg(baudCode_)
-                 .arg(registerBase_);
+                 .arg(m_address)
+                 .arg(m_baudCode)
+                 .arg(m_registerBase);
     lines << QStringLiteral("  %1, speed %2, absolute %3, relative %4")
-                 .arg(QLatin1String(modes[int(axis_.mode())]))
-                 .arg(std::llround(axis_.velocity()))
+                 .arg(QLatin1String(modes[int(m_axis.mode())]))
+                 .arg(std::llround(m_axis.velocity()))
                  .arg(absolutePosition())
                  .arg(relativePosition());
     lines << QStringLiteral("  switches: left %1, zero %2, right %3")
-                 .arg(onOff(axis_.leftLimitActive()), onOff(axis_.zeroSwitchActive()),
-                      onOff(axis_.rightLimitActive()));
+                 .arg(onOff(m_axis.leftLimitActive()), onOff(m_axis.zeroSwitchActive()),
+                      onOff(m_axis.rightLimitActive()));
     lines << QStringLiteral("  start %1, max %2, end %3, accel %4, decel %5, homing %6")
-                 .arg(parameters_.startSpeed)
-                 .arg(parameters_.maxSpeed)
-                 .arg(parameters_.endSpeed)
-                 .arg(parameters_.acceleration)
-                 .arg(parameters_.deceleration)
-                 .arg(parameters_.homingSpeed);
+                 .arg(m_parameters.startSpeed)
+                 .arg(m_parameters.maxSpeed)
+                 .arg(m_parameters.endSpeed)
+                 .arg(m_parameters.acceleration)
+                 .arg(m_parameters.deceleration)
+                 .arg(m_parameters.homingSpeed);
     lines << QStringLiteral("  closed loop: gear %1/%2, absolute %3, relative %4, error %5")
-                 .arg(gearNumerator_)
-                 .arg(gearDenominator_)
+                 .arg(m_gearNumerator)
+                 .arg(m_gearDenominator)
                  .arg(closedLoopAbsolute())
                  .arg(closedLoopRelative())
-                 .arg(closedLoopError_);
+                 .arg(m_closedLoopError);
     QStringList stored;
     for (int n = 1; n < kInputNumbers; ++n) {
-        if (!ioCommands_[std::size_t(n)].isEmpty()) {
+        if (!m_ioCommands[std::size_t(n)].isEmpty()) {
             stored << QStringLiteral("%1=%2").arg(n).arg(
-                QString::fromLatin1(ioCommands_[std::size_t(n)].toHex(' ').toUpper()));
+                QString::fromLatin1(m_ioCommands[std::size_t(n)].toHex(' ').toUpper()));
         }
     }
     lines << QStringLiteral("  CAN: %1 frames, bit-rate code %2, last sent %3; speed factor %4; "
                             "accumulated error %5")
-                 .arg(canFrameType_ == 1 ? QStringLiteral("extended") : QStringLiteral("standard"))
-                 .arg(canBitRate_)
-                 .arg(canSent_.isEmpty() ? QStringLiteral("nothing")
-                                         : QString::fromLatin1(canSent_.toHex(' ').toUpper()))
-                 .arg(speedFactor_)
-                 .arg(onOff(accumulatedError_));
+                 .arg(m_canFrameType == 1 ? QStringLiteral("extended") : QStringLiteral("standard"))
+                 .arg(m_canBitRate)
+                 .arg(m_canSent.isEmpty() ? QStringLiteral("nothing")
+                                          : QString::fromLatin1(m_canSent.toHex(' ').toUpper()))
+                 .arg(m_speedFactor)
+                 .arg(onOff(m_accumulatedError));
     lines << QStringLiteral("  inputs IN5..IN1 %1, K1 %2, K2 %3, IO commands: %4")
-                 .arg(inputs_, 5, 2, QLatin1Char('0'))
-                 .arg(onOff(output1_), onOff(output2_),
+                 .arg(m_inputs, 5, 2, QLatin1Char('0'))
+                 .arg(onOff(m_output1), onOff(m_output2),
                       stored.isEmpty() ? QStringLiteral("none") : stored.join(QLatin1Char(' ')));
     return lines.join(QLatin1Char('\n'));
 }

@@ -47,20 +47,20 @@ public:
     // command ([code][length][data]) that the new combination selects, if any.
     QByteArray setInputs(quint8 inputs, qint64 nowMs);
 
-    quint8 address() const { return address_; }
-    quint8 baudCode() const { return baudCode_; }
+    quint8 address() const { return m_address; }
+    quint8 baudCode() const { return m_baudCode; }
     // A driver with its own speed hears only requests sent at that speed; the others hear
     // every request (a pseudo-terminal has no real speed).
     void setOwnSpeed(quint8 baudCode);
     bool hears(int lineBaud) const;
     // The encoder trails the commanded position by what the axis covers in this time, so the
     // following error grows with speed and is zero at rest.
-    void setFollowLagMs(int lagMs) { followLagS_ = lagMs / 1000.0; }
-    bool checksumIgnored() const { return checksumIgnored_; }
-    bool padsReplies() const { return padReplies_; }
+    void setFollowLagMs(int lagMs) { m_followLagS = lagMs / 1000.0; }
+    bool checksumIgnored() const { return m_checksumIgnored; }
+    bool padsReplies() const { return m_padReplies; }
     std::optional<quint8> lastCharacter() const;
-    quint16 registerBase() const { return registerBase_; }
-    const MotionAxis& axis() const { return axis_; }
+    quint16 registerBase() const { return m_registerBase; }
+    const MotionAxis& axis() const { return m_axis; }
     qint64 absolutePosition() const;
     qint64 relativePosition() const;
     qint64 closedLoopAbsolute() const;
@@ -81,37 +81,37 @@ private:
     double encoderPosition() const;
     void noteHoming();
 
-    quint8 address_;
-    quint8 baudCode_;
-    bool ownSpeedOnly_ = false;
-    double followLagS_ = 0;
-    MotionParameters parameters_;
-    MotionAxis axis_;
-    int homingsSeen_ = 0;
-    qint64 absoluteOrigin_ = 0;
-    qint64 relativeOrigin_ = 0;
-    qint32 speedFactor_ = 500;
-    quint16 registerBase_ = 0;
-    bool checksumIgnored_ = false;
-    bool padReplies_ = false;
-    bool lastCharacterOn_ = false;
-    quint8 lastCharacter_ = 0;
-    bool output1_ = false;
-    bool output2_ = false;
-    quint8 canFrameType_ = 0;
-    quint8 canBitRate_ = 12;
-    QByteArray canSent_;
-    quint8 inputs_ = 0;
-    std::array<QByteArray, 32> ioCommands_;
+    quint8 m_address;
+    quint8 m_baudCode;
+    bool m_ownSpeedOnly = false;
+    double m_followLagS = 0;
+    MotionParameters m_parameters;
+    MotionAxis m_axis;
+    int m_homingsSeen = 0;
+    qint64 m_absoluteOrigin = 0;
+    qint64 m_relativeOrigin = 0;
+    qint32 m_speedFactor = 500;
+    quint16 m_registerBase = 0;
+    bool m_checksumIgnored = false;
+    bool m_padReplies = false;
+    bool m_lastCharacterOn = false;
+    quint8 m_lastCharacter = 0;
+    bool m_output1 = false;
+    bool m_output2 = false;
+    quint8 m_canFrameType = 0;
+    quint8 m_canBitRate = 12;
+    QByteArray m_canSent;
+    quint8 m_inputs = 0;
+    std::array<QByteArray, 32> m_ioCommands;
 
-    qint32 gearNumerator_ = 1;
-    qint32 gearDenominator_ = 1;
-    bool encoderReversed_ = false;
-    bool controlReversed_ = false;
-    bool accumulatedError_ = false;
-    qint64 closedLoopAbsoluteOrigin_ = 0;
-    qint64 closedLoopRelativeOrigin_ = 0;
-    bool closedLoopMoveActive_ = false;
-    qint64 closedLoopTarget_ = 0;
-    quint8 closedLoopError_ = 0;
+    qint32 m_gearNumerator = 1;
+    qint32 m_gearDenominator = 1;
+    bool m_encoderReversed = false;
+    bool m_controlReversed = false;
+    bool m_accumulatedError = false;
+    qint64 m_closedLoopAbsoluteOrigin = 0;
+    qint64 m_closedLoopRelativeOrigin = 0;
+    bool m_closedLoopMoveActive = false;
+    qint64 m_closedLoopTarget = 0;
+    quint8 m_closedLoopError = 0;
 };

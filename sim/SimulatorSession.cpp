@@ -34,58 +34,58 @@ void printLine(const QString& text) {
 } // namespace
 
 SimulatorSession::SimulatorSession(const SimOptions& options, SerialLine* line, QObject* parent)
-    : QObject(parent), options_(options), line_(line),
-      bus_(options.addresses, options.switches,
-           baudCodeForRate(options.baudRate).value_or(kFirstBaudCode)),
-      faults_(options.faults) {
-    clock_.start();
-    bus_.setInputs(options.inputs, std::nullopt, now());
-    bus_.setFollowLagMs(options.followLagMs);
+    : QObject(parent), m_options(options), m_line(line),
+      m_bus(options.addresses, options.switches,
+            baudCodeForRate(options.baudRate).value_or(kFirstBaudCode)),
+      m_faults(options.faults) {
+    m_clock.start();
+    m_bus.setInputs(options.inputs, std::nullopt, now());
+    m_bus.setFollowLagMs(options.followLagMs);
     for (auto it = options.driveBauds.cbegin(); it != options.driveBauds.cend(); ++it) {
-        bus_.setOwnSpeed(it.key(), baudCodeForRate(it.value()).value_or(kFirstBaudCode));
+        m_bus.setOwnSpeed(it.key(), baudCodeForRate(it.value()).value_or(kFirstBaudCode));
     }
 
-    gapTimer_.setSingleShot(true);
-    gapTimer_.setTimerType(Qt::PreciseTimer);
-    gapTimer_.setInterval(options.frameGapMs);
-    connect(&gapTimer_, &QTimer::timeout, this, [this] { answer(gatherer_.flush()); });
+    m_gapTimer.setSingleShot(true);
+    m_gapTimer.setTimerType(Qt::PreciseTimer);
+    m_gapTimer.setInterval(options.frameGapMs);
+    connect(&m_gapTimer, &QTimer::timeout, this, [this] { answer(m_gatherer.flush()); });
 
-    tickTimer_.setTimerType(Qt::PreciseTimer);
-    tickTimer_.setInterval(kTickMs);
-    connect(&tickTimer_, &QTimer::timeout, this, [this] { bus_.advanceTo(now()); });
+    m_tickTimer.setTimerType(Qt::PreciseTimer);
+    m_tickTimer.setInterval(kTickMs);
+    connect(&m_tickTimer, &QTimer::timeout, this, [this] { m_bus.advanceTo(now()); });
 
-    outputTimer_.setSingleShot(true);
-    outputTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&outputTimer_, &QTimer::timeout, this, &SimulatorSession::writeNextPiece);
+    m_outputTimer.setSingleShot(true);
+    m_outputTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_outputTimer, &QTimer::timeout, this, &SimulatorSession::writeNextPiece);
 
-    connect(line_, &SerialLine::received, this, &SimulatorSession::received);
-    connect(line_, &SerialLine::failed, this, [this](const QString& message) {
+    connect(m_line, &SerialLine::received, this, &SimulatorSession::received);
+    connect(m_line, &SerialLine::failed, this, [this](const QString& message) {
         std::fprintf(stderr, "torvane-drive-sim: %s\n", message.toLocal8Bit().constData());
         Q_EMIT finished(1);
     });
 }
 
 void SimulatorSession::start() {
-    tickTimer_.start();
-    stdinNotifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-    connect(stdinNotifier_, &QSocketNotifier::activated, this,
+    m_tickTimer.start();
+    m_stdinNotifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_stdinNotifier, &QSocketNotifier::activated, this,
             &SimulatorSession::readStandardInput);
 }
 
 void SimulatorSession::log(const QString& line) const {
-    if (options_.verbose) {
+    if (m_options.verbose) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     }
 }
 
 void SimulatorSession::received(const QByteArray& bytes) {
-    for (const QByteArray& request : gatherer_.feed(bytes)) {
+    for (const QByteArray& request : m_gatherer.feed(bytes)) {
         answer(request);
     }
-    if (gatherer_.hasPending()) {
-        gapTimer_.start();
+    if (m_gatherer.hasPending()) {
+        m_gapTimer.start();
     } else {
-        gapTimer_.stop();
+        m_gapTimer.stop();
     }
 }
 
@@ -94,45 +94,45 @@ void SimulatorSession::answer(const QByteArray& request) {
         return;
     }
     // Only drivers set to their own speed care; the others hear whatever speed is set.
-    bus_.setLineSpeed(options_.driveBauds.isEmpty() ? 0 : line_->lineSpeed());
-    const BusReply reply = bus_.handleRequest(request, now());
+    m_bus.setLineSpeed(m_options.driveBauds.isEmpty() ? 0 : m_line->lineSpeed());
+    const BusReply reply = m_bus.handleRequest(request, now());
     const QByteArray full = reply.frame + reply.trailer;
     log(QStringLiteral("%1 -> %2")
             .arg(describe(request), full.isEmpty() ? QStringLiteral("no reply") : describe(full)));
-    QList<ScheduledPiece> pieces = faults_.schedule(reply.frame, reply.trailer);
+    QList<ScheduledPiece> pieces = m_faults.schedule(reply.frame, reply.trailer);
     if (!pieces.isEmpty()) {
-        pieces.first().pauseBeforeMs += options_.replyDelays.forAddress(reply.responder);
+        pieces.first().pauseBeforeMs += m_options.replyDelays.forAddress(reply.responder);
     }
     queueOutput(std::move(pieces));
 }
 
 void SimulatorSession::queueOutput(QList<ScheduledPiece> pieces) {
     for (ScheduledPiece& piece : pieces) {
-        output_.append({piece.pauseBeforeMs, std::move(piece.bytes), std::nullopt});
+        m_output.append({piece.pauseBeforeMs, std::move(piece.bytes), std::nullopt});
     }
     // A new speed applies after the reply that confirms it (or at once when none is sent).
-    if (const auto code = bus_.takeBaudChange()) {
+    if (const auto code = m_bus.takeBaudChange()) {
         log(QStringLiteral("line speed %1 after this reply").arg(baudRateForCode(*code)));
-        output_.append({0, {}, baudRateForCode(*code)});
+        m_output.append({0, {}, baudRateForCode(*code)});
     }
-    if (!output_.isEmpty() && !outputTimer_.isActive()) {
-        outputTimer_.start(output_.constFirst().pauseBeforeMs);
+    if (!m_output.isEmpty() && !m_outputTimer.isActive()) {
+        m_outputTimer.start(m_output.constFirst().pauseBeforeMs);
     }
 }
 
 void SimulatorSession::writeNextPiece() {
-    if (output_.isEmpty()) {
+    if (m_output.isEmpty()) {
         return;
     }
-    const OutputPiece piece = output_.takeFirst();
+    const OutputPiece piece = m_output.takeFirst();
     if (!piece.bytes.isEmpty()) {
-        line_->write(piece.bytes);
+        m_line->write(piece.bytes);
     }
     if (piece.speedAfter) {
-        line_->setSpeedAfterOutput(*piece.speedAfter);
+        m_line->setSpeedAfterOutput(*piece.speedAfter);
     }
-    if (!output_.isEmpty()) {
-        outputTimer_.start(output_.constFirst().pauseBeforeMs);
+    if (!m_output.isEmpty()) {
+        m_outputTimer.start(m_output.constFirst().pauseBeforeMs);
     }
 }
 
@@ -143,24 +143,24 @@ void SimulatorSession::readStandardInput() {
         return;
     }
     if (count <= 0) {
-        stdinNotifier_->setEnabled(false);
-        stdinBuffer_.append('\n');
+        m_stdinNotifier->setEnabled(false);
+        m_stdinBuffer.append('\n');
         runConsoleLines();
-        if (options_.exitOnStdinEof) {
+        if (m_options.exitOnStdinEof) {
             Q_EMIT finished(0);
         }
         return;
     }
-    stdinBuffer_.append(buffer, count);
+    m_stdinBuffer.append(buffer, count);
     runConsoleLines();
 }
 
 void SimulatorSession::runConsoleLines() {
     qsizetype end = 0;
-    while ((end = stdinBuffer_.indexOf('\n')) >= 0) {
-        const QString line = QString::fromLocal8Bit(stdinBuffer_.left(end)).trimmed();
-        stdinBuffer_.remove(0, end + 1);
-        const ConsoleResult result = runConsoleLine(bus_, line, now());
+    while ((end = m_stdinBuffer.indexOf('\n')) >= 0) {
+        const QString line = QString::fromLocal8Bit(m_stdinBuffer.left(end)).trimmed();
+        m_stdinBuffer.remove(0, end + 1);
+        const ConsoleResult result = runConsoleLine(m_bus, line, now());
         if (!result.output.isEmpty()) {
             printLine(result.output);
         }
@@ -171,7 +171,7 @@ void SimulatorSession::runConsoleLines() {
         }
     }
     // A line without end that grows past any command is noise.
-    if (stdinBuffer_.size() > kMaxConsoleLine) {
-        stdinBuffer_.clear();
+    if (m_stdinBuffer.size() > kMaxConsoleLine) {
+        m_stdinBuffer.clear();
     }
 }

@@ -33,7 +33,7 @@ private:
         std::optional<int> speedAfter;
     };
 
-    qint64 now() const { return clock_.elapsed(); }
+    qint64 now() const { return m_clock.elapsed(); }
     void received(const QByteArray& bytes);
     void answer(const QByteArray& request);
     void queueOutput(QList<ScheduledPiece> pieces);
@@ -42,16 +42,16 @@ private:
     void runConsoleLines();
     void log(const QString& line) const;
 
-    SimOptions options_;
-    SerialLine* line_;
-    DriveBus bus_;
-    RequestGatherer gatherer_;
-    ReplyFaults faults_;
-    QElapsedTimer clock_;
-    QTimer gapTimer_;
-    QTimer tickTimer_;
-    QTimer outputTimer_;
-    QList<OutputPiece> output_;
-    QSocketNotifier* stdinNotifier_ = nullptr;
-    QByteArray stdinBuffer_;
+    SimOptions m_options;
+    SerialLine* m_line;
+    DriveBus m_bus;
+    RequestGatherer m_gatherer;
+    ReplyFaults m_faults;
+    QElapsedTimer m_clock;
+    QTimer m_gapTimer;
+    QTimer m_tickTimer;
+    QTimer m_outputTimer;
+    QList<OutputPiece> m_output;
+    QSocketNotifier* m_stdinNotifier = nullptr;
+    QByteArray m_stdinBuffer;
 };

@@ -40,8 +40,8 @@ bool TerminationSignals::install(QString* error) {
         *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    notifier_ = new QSocketNotifier(selfPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
+    m_notifier = new QSocketNotifier(selfPipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     struct sigaction action {};
     action.sa_handler = &TerminationSignals::handle;
     sigemptyset(&action.sa_mask);

@@ -20,5 +20,5 @@ private:
     static void handle(int signalNumber);
     void readPipe();
 
-    QSocketNotifier* notifier_ = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
 };

@@ -14,43 +14,43 @@ using Registers = QList<quint16>;
 class ModbusMaster {
 public:
     explicit ModbusMaster(const QString& path)
-        : context_(modbus_new_rtu(path.toLocal8Bit().constData(), 9600, 'N', 8, 1)) {}
+        : m_context(modbus_new_rtu(path.toLocal8Bit().constData(), 9600, 'N', 8, 1)) {}
     ~ModbusMaster() {
-        if (context_ != nullptr) {
-            modbus_close(context_);
-            modbus_free(context_);
+        if (m_context != nullptr) {
+            modbus_close(m_context);
+            modbus_free(m_context);
         }
     }
     ModbusMaster(const ModbusMaster&) = delete;
     ModbusMaster& operator=(const ModbusMaster&) = delete;
 
     bool connect(int slave) {
-        return context_ != nullptr && modbus_connect(context_) == 0 &&
-               modbus_set_slave(context_, slave) == 0 &&
-               modbus_set_response_timeout(context_, 1, 0) == 0;
+        return m_context != nullptr && modbus_connect(m_context) == 0 &&
+               modbus_set_slave(m_context, slave) == 0 &&
+               modbus_set_response_timeout(m_context, 1, 0) == 0;
     }
-    void setSlave(int slave) { modbus_set_slave(context_, slave); }
+    void setSlave(int slave) { modbus_set_slave(m_context, slave); }
 
     // The registers read, or empty with lastError set.
     Registers read(int address, int count) {
         std::array<uint16_t, 125> values{};
-        const int got = modbus_read_registers(context_, address, count, values.data());
+        const int got = modbus_read_registers(m_context, address, count, values.data());
         lastError = got < 0 ? errno : 0;
         return got < 0 ? Registers{} : Registers(values.begin(), values.begin() + got);
     }
 
     int write(int address, const Registers& values) {
         const std::vector<uint16_t> raw(values.begin(), values.end());
-        const int written = modbus_write_registers(context_, address, int(raw.size()), raw.data());
+        const int written = modbus_write_registers(m_context, address, int(raw.size()), raw.data());
         lastError = written < 0 ? errno : 0;
         return written;
     }
 
-    modbus_t* context() const { return context_; }
+    modbus_t* context() const { return m_context; }
     int lastError = 0;
 
 private:
-    modbus_t* context_;
+    modbus_t* m_context;
 };
 
 } // namespace
@@ -70,20 +70,20 @@ private Q_SLOTS:
     void absentSlaveAndBroadcast();
 
 private:
-    std::unique_ptr<SimulatorProcess> sim_;
-    std::unique_ptr<ModbusMaster> master_;
+    std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<ModbusMaster> m_master;
 };
 
 void TestSimLibmodbus::init() {
-    sim_ = std::make_unique<SimulatorProcess>();
-    QVERIFY(sim_->start({QStringLiteral("--addresses"), QStringLiteral("1,7")}, false));
-    master_ = std::make_unique<ModbusMaster>(sim_->path);
-    QVERIFY(master_->connect(1));
+    m_sim = std::make_unique<SimulatorProcess>();
+    QVERIFY(m_sim->start({QStringLiteral("--addresses"), QStringLiteral("1,7")}, false));
+    m_master = std::make_unique<ModbusMaster>(m_sim->path);
+    QVERIFY(m_master->connect(1));
 }
 
 void TestSimLibmodbus::cleanup() {
-    master_.reset();
-    sim_.reset();
+    m_master.reset();
+    m_sim.reset();
 }
 
 void TestSimLibmodbus::readsQueryValues_data() {
@@ -104,43 +104,43 @@ void TestSimLibmodbus::readsQueryValues() {
     QFETCH(int, address);
     QFETCH(int, count);
     QFETCH(Registers, values);
-    QCOMPARE(master_->read(address, count), values);
-    QCOMPARE(master_->lastError, 0);
+    QCOMPARE(m_master->read(address, count), values);
+    QCOMPARE(m_master->lastError, 0);
 }
 
 void TestSimLibmodbus::writesAreExecuted() {
-    QCOMPARE(master_->write(0x25, {0, 1234}), 2);
-    QCOMPARE(master_->read(0x26, 2), (Registers{0, 1234}));
-    QCOMPARE(master_->write(0x27, {0x0001, 0x86A0}), 2);
-    QCOMPARE(master_->read(0x28, 2), (Registers{1, 0x86A0}));
+    QCOMPARE(m_master->write(0x25, {0, 1234}), 2);
+    QCOMPARE(m_master->read(0x26, 2), (Registers{0, 1234}));
+    QCOMPARE(m_master->write(0x27, {0x0001, 0x86A0}), 2);
+    QCOMPARE(m_master->read(0x28, 2), (Registers{1, 0x86A0}));
     // One data byte in a padded register pair: the address change.
-    QCOMPARE(master_->write(0x22, {0x0900, 0}), 2);
-    master_->setSlave(9);
-    QCOMPARE(master_->read(0x26, 2), (Registers{0, 1234}));
+    QCOMPARE(m_master->write(0x22, {0x0900, 0}), 2);
+    m_master->setSlave(9);
+    QCOMPARE(m_master->read(0x26, 2), (Registers{0, 1234}));
     // A stored IO substitution command, padded to whole register pairs.
-    QCOMPARE(master_->write(0x40, {0x0531, 0x0400, 0x0027, 0x1000}), 4);
+    QCOMPARE(m_master->write(0x40, {0x0531, 0x0400, 0x0027, 0x1000}), 4);
     // A write of no registers carries a command without value: factory settings.
-    QCOMPARE(master_->write(0x47, {}), 0);
-    QCOMPARE(master_->read(0x26, 2), (Registers{0, 500}));
+    QCOMPARE(m_master->write(0x47, {}), 0);
+    QCOMPARE(m_master->read(0x26, 2), (Registers{0, 500}));
 }
 
 void TestSimLibmodbus::registerBaseMovesTheMap() {
-    QCOMPARE(master_->write(0x3F, {0, 1000}), 2);
-    QCOMPARE(master_->read(1000 + 0x26, 2), (Registers{0, 500}));
-    QVERIFY(master_->read(0x26, 2).isEmpty());
-    QCOMPARE(master_->lastError, EMBXILADD);
+    QCOMPARE(m_master->write(0x3F, {0, 1000}), 2);
+    QCOMPARE(m_master->read(1000 + 0x26, 2), (Registers{0, 500}));
+    QVERIFY(m_master->read(0x26, 2).isEmpty());
+    QCOMPARE(m_master->lastError, EMBXILADD);
     // The other driver keeps its own base.
-    master_->setSlave(7);
-    QCOMPARE(master_->read(0x26, 2), (Registers{0, 500}));
+    m_master->setSlave(7);
+    QCOMPARE(m_master->read(0x26, 2), (Registers{0, 500}));
 }
 
 void TestSimLibmodbus::moveWrittenAndPolled() {
-    QCOMPARE(master_->write(0x31, {0, 2000}), 2);
-    QCOMPARE(master_->read(0x3B, 1), (Registers{0x0101}));
-    QTRY_COMPARE_WITH_TIMEOUT(master_->read(0x3B, 2), (Registers{0x0001, 0x0101}), 5000);
-    QCOMPARE(master_->read(0x37, 2), (Registers{0, 2000}));
-    QCOMPARE(master_->write(0x31, {0xFFFF, 0xF830}), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(master_->read(0x37, 2), (Registers{0, 0}), 5000);
+    QCOMPARE(m_master->write(0x31, {0, 2000}), 2);
+    QCOMPARE(m_master->read(0x3B, 1), (Registers{0x0101}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_master->read(0x3B, 2), (Registers{0x0001, 0x0101}), 5000);
+    QCOMPARE(m_master->read(0x37, 2), (Registers{0, 2000}));
+    QCOMPARE(m_master->write(0x31, {0xFFFF, 0xF830}), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_master->read(0x37, 2), (Registers{0, 0}), 5000);
 }
 
 void TestSimLibmodbus::exceptions_data() {
@@ -167,31 +167,31 @@ void TestSimLibmodbus::exceptions() {
     QFETCH(int, error);
     if (function == 1) {
         std::array<uint8_t, 8> bits{};
-        QCOMPARE(modbus_read_bits(master_->context(), address, 8, bits.data()), -1);
+        QCOMPARE(modbus_read_bits(m_master->context(), address, 8, bits.data()), -1);
         QCOMPARE(errno, error);
     } else if (function == 3) {
-        QVERIFY(master_->read(address, 2).isEmpty());
-        QCOMPARE(master_->lastError, error);
+        QVERIFY(m_master->read(address, 2).isEmpty());
+        QCOMPARE(m_master->lastError, error);
     } else {
-        QCOMPARE(master_->write(address, values), -1);
-        QCOMPARE(master_->lastError, error);
+        QCOMPARE(m_master->write(address, values), -1);
+        QCOMPARE(m_master->lastError, error);
     }
     // The line is still in step after an exception.
-    QCOMPARE(master_->read(0x26, 2), (Registers{0, 500}));
+    QCOMPARE(m_master->read(0x26, 2), (Registers{0, 500}));
 }
 
 void TestSimLibmodbus::absentSlaveAndBroadcast() {
-    modbus_set_response_timeout(master_->context(), 0, 300000);
-    master_->setSlave(3);
-    QVERIFY(master_->read(0x26, 2).isEmpty());
-    QCOMPARE(master_->lastError, ETIMEDOUT);
+    modbus_set_response_timeout(m_master->context(), 0, 300000);
+    m_master->setSlave(3);
+    QVERIFY(m_master->read(0x26, 2).isEmpty());
+    QCOMPARE(m_master->lastError, ETIMEDOUT);
     // Nobody answers a broadcast; this libmodbus may wait for an answer all the same.
-    master_->setSlave(MODBUS_BROADCAST_ADDRESS);
-    const int written = master_->write(0x25, {0, 777});
-    QVERIFY(written == 2 || master_->lastError == ETIMEDOUT);
+    m_master->setSlave(MODBUS_BROADCAST_ADDRESS);
+    const int written = m_master->write(0x25, {0, 777});
+    QVERIFY(written == 2 || m_master->lastError == ETIMEDOUT);
     for (const int slave : {1, 7}) {
-        master_->setSlave(slave);
-        QCOMPARE(master_->read(0x26, 2), (Registers{0, 777}));
+        m_master->setSlave(slave);
+        QCOMPARE(m_master->read(0x26, 2), (Registers{0, 777}));
     }
 }
 

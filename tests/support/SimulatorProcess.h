@@ -20,8 +20,8 @@ public:
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
     ~SimulatorProcess() {
-        if (fd_ >= 0) {
-            ::close(fd_);
+        if (m_fd >= 0) {
+            ::close(m_fd);
         }
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
@@ -49,31 +49,31 @@ public:
     }
 
     bool openRaw() {
-        fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0) {
+        m_fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0) {
             return false;
         }
         termios settings{};
-        ::tcgetattr(fd_, &settings);
+        ::tcgetattr(m_fd, &settings);
         ::cfmakeraw(&settings);
-        return ::tcsetattr(fd_, TCSANOW, &settings) == 0;
+        return ::tcsetattr(m_fd, TCSANOW, &settings) == 0;
     }
 
     // The speed the test's end of the line is set to, as a serial port would set it.
     bool setSpeed(speed_t speed) const {
         termios settings{};
-        return ::tcgetattr(fd_, &settings) == 0 && ::cfsetspeed(&settings, speed) == 0 &&
-               ::tcsetattr(fd_, TCSANOW, &settings) == 0;
+        return ::tcgetattr(m_fd, &settings) == 0 && ::cfsetspeed(&settings, speed) == 0 &&
+               ::tcsetattr(m_fd, TCSANOW, &settings) == 0;
     }
 
     // Talk over a line the test created itself (the simulator then runs with --device).
-    void useLine(int fd) { fd_ = fd; }
+    void useLine(int fd) { m_fd = fd; }
 
     void send(const QByteArray& bytes) const {
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t count =
-                ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+                ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
             if (count > 0) {
                 done += count;
             } else if (!waitFor(POLLOUT, 1000)) {
@@ -91,7 +91,7 @@ public:
                 break;
             }
             char buffer[512];
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
             if (n > 0) {
                 bytes.append(buffer, n);
             }
@@ -112,9 +112,9 @@ public:
 
 private:
     bool waitFor(short events, int timeoutMs) const {
-        pollfd entry{fd_, events, 0};
+        pollfd entry{m_fd, events, 0};
         return ::poll(&entry, 1, qMax(0, timeoutMs)) > 0;
     }
 
-    int fd_ = -1;
+    int m_fd = -1;
 };
