@@ -130,7 +130,8 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
         chart->addAxis(value, Qt::AlignLeft);
         auto* view = new TimeChartView(chart, *this);
         view->setObjectName(QLatin1String(names[i]));
-        view->setMinimumHeight(150);
+        // The state chart is the short one: tall enough still for its title and time axis.
+        view->setMinimumHeight(i == States ? 190 : 150);
         column->addWidget(view, i == States ? 1 : 2);
         m_charts[size_t(i)] = chart;
         m_views[size_t(i)] = view;
