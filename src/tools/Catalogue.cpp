@@ -133,8 +133,8 @@ struct FieldName {
     const char* name;
 };
 
-// What the user calls each field, for the message when a value does not fit ("New Addr" is
-// the field's caption in every language).
+// What the user calls each field, for the message when a value does not fit; shown in the
+// window's language ("New Addr" is English already).
 constexpr std::array kFieldNames{
     FieldName{"Text23", QT_TRANSLATE_NOOP("Workbench", "设备操作地址(Hex)")},
     FieldName{"Text7", "New Addr"},
