@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>寄存器映射地址“%1”不是有效的数</source>
-        <translation>register mapping address “%1” is not a valid number</translation>
+        <translation>register base address “%1” is not a valid number</translation>
     </message>
     <message>
         <source>数据长度 %1 超过 20 字节，无法映射</source>
@@ -329,7 +329,7 @@
     </message>
     <message>
         <source>设备操作地址(Hex)</source>
-        <translation>Device address (hex)</translation>
+        <translation>Drive address (hex)</translation>
     </message>
     <message>
         <source>初速度</source>
@@ -417,7 +417,7 @@
     </message>
     <message>
         <source>寄存器映射地址</source>
-        <translation>Register mapping address</translation>
+        <translation>Register base address</translation>
     </message>
     <message>
         <source>“%1”超出范围：必须在 %2 之间。未发送。</source>
