@@ -2,6 +2,79 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>BusScan</name>
+    <message>
+        <source>波特率 %1 无法设置</source>
+        <translation>baud rate %1 cannot be set</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureFile</name>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>Cannot write file %1: %2</translation>
+    </message>
+    <message>
+        <source>记录到文件已停止（%1）：%2</source>
+        <translation>Recording to file stopped (%1): %2</translation>
+    </message>
+    <message>
+        <source>文件或其所在目录已不存在</source>
+        <translation>the file or its folder no longer exists</translation>
+    </message>
+</context>
+<context>
+    <name>CommPort</name>
+    <message>
+        <source>设备不存在。</source>
+        <translation>The device does not exist.</translation>
+    </message>
+    <message>
+        <source>没有访问权限，或串口已被其他程序占用。如果是权限问题，请把当前用户加入 dialout 组（sudo usermod -aG dialout $USER），重新登录后再试。</source>
+        <translation>No access permission, or the serial port is in use by another program. If it is a permission problem, add the current user to the dialout group (sudo usermod -aG dialout $USER), log in again and retry.</translation>
+    </message>
+    <message>
+        <source>串口已被打开。</source>
+        <translation>The serial port is already open.</translation>
+    </message>
+    <message>
+        <source>该设备不是串口，或不支持这些串口设置。请选择串口设备。</source>
+        <translation>The device is not a serial port, or does not support these port settings. Please choose a serial device.</translation>
+    </message>
+    <message>
+        <source>设备没有响应，可能已被拔出。请检查连接后再试。</source>
+        <translation>The device does not respond; it may have been unplugged. Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>设备无法使用（%1）。请检查连接后再试。</source>
+        <translation>The device cannot be used (%1). Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1：没有对应的串口设备。请连接串口设备，或用环境变量 TORVANE_%1 指定设备路径。</source>
+        <translation>Cannot open serial port %1: there is no serial device for it. Connect a serial device, or give its device path in the environment variable TORVANE_%1.</translation>
+    </message>
+    <message>
+        <source>串口从未打开过，无法重新连接。</source>
+        <translation>The serial port was never opened, so it cannot be reconnected.</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1（%2）：%3</source>
+        <translation>Cannot open serial port %1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>波特率“%1”无效。</source>
+        <translation>Baud rate “%1” is not valid.</translation>
+    </message>
+    <message>
+        <source>不支持波特率 %1（%2）。</source>
+        <translation>Baud rate %1 is not supported (%2).</translation>
+    </message>
+    <message>
+        <source>串口设备 %1 已断开或无法读取（USB 转串口适配器被拔出，或线路挂断），串口已关闭。请检查连接，然后重新打开串口。</source>
+        <translation>Serial device %1 was disconnected or cannot be read (USB serial adapter unplugged, or the line hung up); the serial port has been closed. Check the connection, then open the serial port again.</translation>
+    </message>
+</context>
+<context>
     <name>FrmMain</name>
     <message>
         <source>Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列</source>
@@ -50,6 +123,13 @@
     <message>
         <source>（无设备）</source>
         <translation>(no device)</translation>
+    </message>
+</context>
+<context>
+    <name>LinkSession</name>
+    <message>
+        <source>已丢弃 %1 帧未发送</source>
+        <translation>Discarded %1 unsent frame(s)</translation>
     </message>
 </context>
 <context>
@@ -324,6 +404,638 @@
     <message>
         <source>保存日志…</source>
         <translation>Save logs…</translation>
+    </message>
+    <message>
+        <source>PLC模式：%1，未发送</source>
+        <translation>PLC mode: %1, not sent</translation>
+    </message>
+    <message>
+        <source>这不是有效的ASC帧</source>
+        <translation>this is not a valid ASC frame</translation>
+    </message>
+    <message>
+        <source>帧太短，无法映射</source>
+        <translation>frame too short to map</translation>
+    </message>
+    <message>
+        <source>寄存器映射地址“%1”不是有效的数</source>
+        <translation>register base address “%1” is not a valid number</translation>
+    </message>
+    <message>
+        <source>数据长度 %1 超过 20 字节，无法映射</source>
+        <translation>data length %1 exceeds 20 bytes, cannot map</translation>
+    </message>
+    <message>
+        <source>帧的数据不足 %1 字节，无法映射</source>
+        <translation>frame holds fewer than %1 data bytes, cannot map</translation>
+    </message>
+    <message>
+        <source>接收数据校验错误(LRC)，未解码:</source>
+        <translation>Received data checksum error (LRC), not decoded:</translation>
+    </message>
+    <message>
+        <source>接收数据校验错误(CRC)，未解码:</source>
+        <translation>Received data checksum error (CRC), not decoded:</translation>
+    </message>
+    <message>
+        <source>运动中</source>
+        <translation>moving</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>西门子标准格式:</source>
+        <translation>Siemens standard format:</translation>
+    </message>
+    <message>
+        <source>请求握手命令:</source>
+        <translation>Handshake request:</translation>
+    </message>
+    <message>
+        <source>查询设备地址:</source>
+        <translation>Query address:</translation>
+    </message>
+    <message>
+        <source>查询设备地址:当前地址为</source>
+        <translation>Query address: current address is </translation>
+    </message>
+    <message>
+        <source>更改设备地址:</source>
+        <translation>Set address:</translation>
+    </message>
+    <message>
+        <source>查询当前波特率:</source>
+        <translation>Query baud rate:</translation>
+    </message>
+    <message>
+        <source>查询当前波特率:当前波特率设置为</source>
+        <translation>Query baud rate: current baud rate code is </translation>
+    </message>
+    <message>
+        <source>改变当前波特率:</source>
+        <translation>Set baud rate:</translation>
+    </message>
+    <message>
+        <source>设置运动初速度:</source>
+        <translation>Set start speed:</translation>
+    </message>
+    <message>
+        <source>查询运动初速度:</source>
+        <translation>Query start speed:</translation>
+    </message>
+    <message>
+        <source>设置运动最大速度:</source>
+        <translation>Set max speed:</translation>
+    </message>
+    <message>
+        <source>查询运动最大速度:</source>
+        <translation>Query max speed:</translation>
+    </message>
+    <message>
+        <source>设置运动末速度:</source>
+        <translation>Set end speed:</translation>
+    </message>
+    <message>
+        <source>查询运动末速度:</source>
+        <translation>Query end speed:</translation>
+    </message>
+    <message>
+        <source>设置运动加速度:</source>
+        <translation>Set acceleration:</translation>
+    </message>
+    <message>
+        <source>查询运动加速度:</source>
+        <translation>Query acceleration:</translation>
+    </message>
+    <message>
+        <source>设置运动减速度:</source>
+        <translation>Set deceleration:</translation>
+    </message>
+    <message>
+        <source>查询运动减速度:</source>
+        <translation>Query deceleration:</translation>
+    </message>
+    <message>
+        <source>设置归零运动速度:</source>
+        <translation>Set homing speed:</translation>
+    </message>
+    <message>
+        <source>查询归零运动速度:</source>
+        <translation>Query homing speed:</translation>
+    </message>
+    <message>
+        <source>设置32位运动脉冲数并开始运动:</source>
+        <translation>Set 32-bit pulses and start the move:</translation>
+    </message>
+    <message>
+        <source>设置24位运动脉冲数并开始运动:</source>
+        <translation>Set 24-bit pulses and start the move:</translation>
+    </message>
+    <message>
+        <source>设置32位运动速度，并恒速运动:</source>
+        <translation>Set 32-bit speed and start a constant-speed move:</translation>
+    </message>
+    <message>
+        <source>设置24位运动速度，并恒速运动:</source>
+        <translation>Set 24-bit speed and start a constant-speed move:</translation>
+    </message>
+    <message>
+        <source>恒速运动过程中改变速度:</source>
+        <translation>Change speed during a constant-speed move:</translation>
+    </message>
+    <message>
+        <source>查询运动速度:</source>
+        <translation>Query speed:</translation>
+    </message>
+    <message>
+        <source>查询运动绝对位置:</source>
+        <translation>Query absolute position:</translation>
+    </message>
+    <message>
+        <source>绝对位置清零:</source>
+        <translation>Zero absolute position:</translation>
+    </message>
+    <message>
+        <source>查询运动相对位置:</source>
+        <translation>Query relative position:</translation>
+    </message>
+    <message>
+        <source>相对位置清零:</source>
+        <translation>Zero relative position:</translation>
+    </message>
+    <message>
+        <source>查询运动状态:</source>
+        <translation>Query motion state:</translation>
+    </message>
+    <message>
+        <source>急停命令:</source>
+        <translation>Emergency stop:</translation>
+    </message>
+    <message>
+        <source>减速停止命令:</source>
+        <translation>Decelerating stop:</translation>
+    </message>
+    <message>
+        <source>查找原点命令:</source>
+        <translation>Homing:</translation>
+    </message>
+    <message>
+        <source>设置存储器偏移地址:</source>
+        <translation>Set register base address:</translation>
+    </message>
+    <message>
+        <source>设置IO取代命令:</source>
+        <translation>Set IO substitution command:</translation>
+    </message>
+    <message>
+        <source>读取IO取代命令:</source>
+        <translation>Read IO substitution command:</translation>
+    </message>
+    <message>
+        <source>查询IN状态命令:</source>
+        <translation>Query IN states:</translation>
+    </message>
+    <message>
+        <source>查询 IN 1-5 状态:</source>
+        <translation>Query IN 1-5 states:</translation>
+    </message>
+    <message>
+        <source>查询输入状态:</source>
+        <translation>Query input state:</translation>
+    </message>
+    <message>
+        <source>设置运动变速因子:</source>
+        <translation>Set speed factor:</translation>
+    </message>
+    <message>
+        <source>设置变速因子命令:</source>
+        <translation>Set speed factor command:</translation>
+    </message>
+    <message>
+        <source>定量加速命令:</source>
+        <translation>Speed up by factor:</translation>
+    </message>
+    <message>
+        <source>定量减速命令:</source>
+        <translation>Slow down by factor:</translation>
+    </message>
+    <message>
+        <source>出厂设置命令:</source>
+        <translation>Factory settings:</translation>
+    </message>
+    <message>
+        <source>查询闭环绝对位置:</source>
+        <translation>Query closed-loop absolute position:</translation>
+    </message>
+    <message>
+        <source>查询闭环相对位置:</source>
+        <translation>Query closed-loop relative position:</translation>
+    </message>
+    <message>
+        <source>查询闭环齿轮分子:</source>
+        <translation>Query closed-loop gear numerator:</translation>
+    </message>
+    <message>
+        <source>查询闭环齿轮分母:</source>
+        <translation>Query closed-loop gear denominator:</translation>
+    </message>
+    <message>
+        <source>查询闭环错误代码:</source>
+        <translation>Query closed-loop error code:</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>设备操作地址(Hex)</source>
+        <translation>Drive address (hex)</translation>
+    </message>
+    <message>
+        <source>初速度</source>
+        <translation>Start speed</translation>
+    </message>
+    <message>
+        <source>最大速度</source>
+        <translation>Max speed</translation>
+    </message>
+    <message>
+        <source>末速度</source>
+        <translation>End speed</translation>
+    </message>
+    <message>
+        <source>加速度</source>
+        <translation>Acceleration</translation>
+    </message>
+    <message>
+        <source>减速度</source>
+        <translation>Deceleration</translation>
+    </message>
+    <message>
+        <source>归零速度</source>
+        <translation>Homing speed</translation>
+    </message>
+    <message>
+        <source>位置运动脉冲数</source>
+        <translation>Position move pulses</translation>
+    </message>
+    <message>
+        <source>位置运动方向</source>
+        <translation>Position move direction</translation>
+    </message>
+    <message>
+        <source>恒速运动速度</source>
+        <translation>Constant-speed move speed</translation>
+    </message>
+    <message>
+        <source>恒速运动方向</source>
+        <translation>Constant-speed move direction</translation>
+    </message>
+    <message>
+        <source>新速度</source>
+        <translation>New speed</translation>
+    </message>
+    <message>
+        <source>查找零点方向</source>
+        <translation>Homing direction</translation>
+    </message>
+    <message>
+        <source>IO取代命令</source>
+        <translation>IO substitution command</translation>
+    </message>
+    <message>
+        <source>4倍频反馈脉冲</source>
+        <translation>Quadruple-rate feedback pulses</translation>
+    </message>
+    <message>
+        <source>齿轮比反馈脉冲</source>
+        <translation>Gear-ratio feedback pulses</translation>
+    </message>
+    <message>
+        <source>反馈位置</source>
+        <translation>Feedback position</translation>
+    </message>
+    <message>
+        <source>编码方向</source>
+        <translation>Encoder direction</translation>
+    </message>
+    <message>
+        <source>控制方向</source>
+        <translation>Control direction</translation>
+    </message>
+    <message>
+        <source>齿轮分子</source>
+        <translation>Gear numerator</translation>
+    </message>
+    <message>
+        <source>齿轮分母</source>
+        <translation>Gear denominator</translation>
+    </message>
+    <message>
+        <source>运动因子</source>
+        <translation>Speed factor</translation>
+    </message>
+    <message>
+        <source>“%1”超出范围：必须在 %2 之间。未发送。</source>
+        <translation>“%1” is out of range: it must be within %2. Not sent.</translation>
+    </message>
+    <message>
+        <source>“IO取代命令”有 %1 字节，最多 254 字节（数据长度须在一个字节内）。未发送。</source>
+        <translation>“IO substitution command” has %1 bytes, at most 254 (the data length must fit in one byte). Not sent.</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹，请选择文件</source>
+        <translation>this is a folder; please choose a file</translation>
+    </message>
+    <message>
+        <source>这不是普通文件（而是设备、管道或套接字），请选择普通文本文件</source>
+        <translation>this is not a regular file (but a device, pipe or socket); please choose a plain text file</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>所在的文件夹不存在</source>
+        <translation>its folder does not exist</translation>
+    </message>
+    <message>
+        <source>没有读取权限</source>
+        <translation>no permission to read it</translation>
+    </message>
+    <message>
+        <source>没有写入权限，请另选保存位置</source>
+        <translation>no permission to write; please choose another place to save</translation>
+    </message>
+    <message>
+        <source>磁盘是只读的，请另选保存位置</source>
+        <translation>the disk is read-only; please choose another place to save</translation>
+    </message>
+    <message>
+        <source>磁盘已满，请腾出空间或另选保存位置</source>
+        <translation>the disk is full; free some space or choose another place to save</translation>
+    </message>
+    <message>
+        <source>文件超出系统允许的大小</source>
+        <translation>the file exceeds the size the system allows</translation>
+    </message>
+    <message>
+        <source>系统错误</source>
+        <translation>system error</translation>
+    </message>
+    <message>
+        <source>系统错误（%1）</source>
+        <translation>system error (%1)</translation>
+    </message>
+    <message>
+        <source>无法读取命令文件 %1：%2</source>
+        <translation>Cannot read command file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 不是命令文件：大于4 MB</source>
+        <translation>%1 is not a command file: larger than 4 MB</translation>
+    </message>
+    <message>
+        <source>命令文件未保存 %1：%2，原文件未改动</source>
+        <translation>Command file %1 not saved: %2; the original file is unchanged</translation>
+    </message>
+    <message>
+        <source>命令文件未保存 %1：%2</source>
+        <translation>Command file %1 not saved: %2</translation>
+    </message>
+    <message>
+        <source>无法删除文件 %1：%2</source>
+        <translation>Cannot delete file %1: %2</translation>
+    </message>
+    <message>
+        <source>“%1”有 %2 个字符，最多 %3 个。未处理。</source>
+        <translation>“%1” has %2 characters, at most %3. Not processed.</translation>
+    </message>
+    <message>
+        <source>“字符串”中的字符“%1”在GBK字符集中没有编码。未处理。</source>
+        <translation>The character “%1” in “String” has no code in the GBK character set. Not processed.</translation>
+    </message>
+    <message>
+        <source>字符串</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>“字符串”的16进制文本有 %1 个字符，“16进制”框最多 %2 个。未转换。</source>
+        <translation>The hex text of “String” has %1 characters; the “Hex” box holds at most %2. Not converted.</translation>
+    </message>
+    <message>
+        <source>找到 %1 台</source>
+        <translation>%1 found</translation>
+    </message>
+    <message>
+        <source>扫描总线</source>
+        <translation>Scan bus</translation>
+    </message>
+    <message>
+        <source>起始地址</source>
+        <translation>First address</translation>
+    </message>
+    <message>
+        <source>终止地址</source>
+        <translation>Last address</translation>
+    </message>
+    <message>
+        <source>地址范围：</source>
+        <translation>Address range:</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>应答时间(ms)</source>
+        <translation>Reply time (ms)</translation>
+    </message>
+    <message>
+        <source>双击：使用此驱动器的地址和波特率</source>
+        <translation>Double-click: use this drive&apos;s address and baud rate</translation>
+    </message>
+    <message>
+        <source>开始扫描</source>
+        <translation>Start scan</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请至少选择一个波特率</source>
+        <translation>Choose at least one baud rate</translation>
+    </message>
+    <message>
+        <source>起始地址不能大于终止地址</source>
+        <translation>The first address cannot be above the last</translation>
+    </message>
+    <message>
+        <source>找到 %1 台（已取消）</source>
+        <translation>%1 found (cancelled)</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>位置（脉冲）</source>
+        <translation>Position (pulses)</translation>
+    </message>
+    <message>
+        <source>速度（脉冲/秒）</source>
+        <translation>Speed (pulses/s)</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>绝对位置</source>
+        <translation>Absolute position</translation>
+    </message>
+    <message>
+        <source>相对位置</source>
+        <translation>Relative position</translation>
+    </message>
+    <message>
+        <source>闭环绝对位置</source>
+        <translation>Closed-loop absolute position</translation>
+    </message>
+    <message>
+        <source>闭环相对位置</source>
+        <translation>Closed-loop relative position</translation>
+    </message>
+    <message>
+        <source>跟随误差</source>
+        <translation>Following error</translation>
+    </message>
+    <message>
+        <source>运动速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>时间（秒）</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>运动状态</source>
+        <translation>Motion state</translation>
+    </message>
+    <message>
+        <source>输入 IN1-IN5</source>
+        <translation>Inputs IN1-IN5</translation>
+    </message>
+    <message>
+        <source>60 秒</source>
+        <translation>60 s</translation>
+    </message>
+    <message>
+        <source>5 分钟</source>
+        <translation>5 min</translation>
+    </message>
+    <message>
+        <source>10 分钟</source>
+        <translation>10 min</translation>
+    </message>
+    <message>
+        <source>30 分钟</source>
+        <translation>30 min</translation>
+    </message>
+    <message>
+        <source>1 小时</source>
+        <translation>1 h</translation>
+    </message>
+    <message>
+        <source>超时：%1</source>
+        <translation>Timeouts: %1</translation>
+    </message>
+    <message>
+        <source>监视量：</source>
+        <translation>Quantities:</translation>
+    </message>
+    <message>
+        <source>轮询周期(ms)：</source>
+        <translation>Poll period (ms):</translation>
+    </message>
+    <message>
+        <source>轮询周期(ms)</source>
+        <translation>Poll period (ms)</translation>
+    </message>
+    <message>
+        <source>显示时长：</source>
+        <translation>Time span:</translation>
+    </message>
+    <message>
+        <source>记录轮询帧</source>
+        <translation>Log poll frames</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>自动缩放</source>
+        <translation>Auto scale</translation>
+    </message>
+    <message>
+        <source>清除曲线</source>
+        <translation>Clear plots</translation>
+    </message>
+    <message>
+        <source>导出CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>导出图片…</source>
+        <translation>Export image…</translation>
+    </message>
+    <message>
+        <source>扫描总线…</source>
+        <translation>Scan bus…</translation>
+    </message>
+    <message>
+        <source>导出CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>导出图片</source>
+        <translation>Export image</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+    <message>
+        <source>继续显示</source>
+        <translation>Resume display</translation>
+    </message>
+    <message>
+        <source>暂停显示</source>
+        <translation>Pause display</translation>
     </message>
 </context>
 </TS>

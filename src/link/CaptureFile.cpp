@@ -88,14 +88,14 @@ QString CaptureFile::start(const QString& path) {
     stop();
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        return QStringLiteral("无法写入文件 %1：%2").arg(path, m_file.errorString());
+        return tr("无法写入文件 %1：%2").arg(path, m_file.errorString());
     }
     m_path = path;
     m_size = 0;
     if (!writeRow(kHeader)) {
         const QString cause = m_file.errorString();
         stop();
-        return QStringLiteral("无法写入文件 %1：%2").arg(path, cause);
+        return tr("无法写入文件 %1：%2").arg(path, cause);
     }
     m_watch.start();
     return {};
@@ -183,11 +183,11 @@ bool CaptureFile::writeRow(const QByteArray& row) {
 
 void CaptureFile::fail(const QString& cause) {
     stop();
-    Q_EMIT failed(QStringLiteral("记录到文件已停止（%1）：%2").arg(m_path, cause));
+    Q_EMIT failed(tr("记录到文件已停止（%1）：%2").arg(m_path, cause));
 }
 
 void CaptureFile::checkStillThere() {
     if (!QFileInfo::exists(m_path)) {
-        fail(QStringLiteral("文件或其所在目录已不存在"));
+        fail(tr("文件或其所在目录已不存在"));
     }
 }

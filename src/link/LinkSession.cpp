@@ -122,7 +122,7 @@ void LinkSession::onReply(const QByteArray& chunk) {
 void LinkSession::noteDropped(int frames) {
     if (frames > 0) {
         m_sendLog.beginEntry();
-        m_sendLog.prepend(QStringLiteral("已丢弃 %1 帧未发送\n\r").arg(frames));
+        m_sendLog.prepend(tr("已丢弃 %1 帧未发送").arg(frames) + QStringLiteral("\n\r"));
         Q_EMIT framesDropped(frames);
     }
 }

@@ -4,6 +4,8 @@
 #include "link/TextParsing.h"
 #include "protocol/DriverCommands.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +20,7 @@ void appendCrc(QByteArray& request) {
 }
 
 PlcMapping refusal(const QString& why) {
-    return {{}, QStringLiteral("PLC模式：%1，未发送").arg(why)};
+    return {{}, QCoreApplication::translate("Workbench", "PLC模式：%1，未发送").arg(why)};
 }
 
 } // namespace
@@ -43,20 +45,21 @@ PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool r
     if (const auto fromAsc = ReadAscFrame(frame)) {
         request = *fromAsc;
     } else if (frame.size() >= 3 && StartsLikeAsc(frame)) {
-        return refusal(QStringLiteral("这不是有效的ASC帧"));
+        return refusal(QCoreApplication::translate("Workbench", "这不是有效的ASC帧"));
     } else if (frame.size() >= 3 && HasValidCrc(frame)) {
         request = frame.first(frame.size() - 2).toByteArray();
     } else {
         request = frame.toByteArray();
     }
     if (request.size() < 2) {
-        return refusal(QStringLiteral("帧太短，无法映射"));
+        return refusal(QCoreApplication::translate("Workbench", "帧太短，无法映射"));
     }
     const auto address = static_cast<char>(request[0]);
     const auto code = static_cast<quint8>(request[1]);
     const auto reg = plcRegisterNumber(ParseNumberText(baseText), code);
     if (!reg) {
-        return refusal(QStringLiteral("寄存器映射地址“%1”不是有效的数").arg(baseText));
+        return refusal(QCoreApplication::translate("Workbench", "寄存器映射地址“%1”不是有效的数")
+                           .arg(baseText));
     }
 
     QByteArray mapped;
@@ -73,14 +76,17 @@ PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool r
     }
 
     if (request.size() < 3) {
-        return refusal(QStringLiteral("帧太短，无法映射"));
+        return refusal(QCoreApplication::translate("Workbench", "帧太短，无法映射"));
     }
     const int length = static_cast<quint8>(request[2]);
     if (length > kMaxMappedData) {
-        return refusal(QStringLiteral("数据长度 %1 超过 20 字节，无法映射").arg(length));
+        return refusal(
+            QCoreApplication::translate("Workbench", "数据长度 %1 超过 20 字节，无法映射")
+                .arg(length));
     }
     if (request.size() < 3 + length) {
-        return refusal(QStringLiteral("帧的数据不足 %1 字节，无法映射").arg(length));
+        return refusal(
+            QCoreApplication::translate("Workbench", "帧的数据不足 %1 字节，无法映射").arg(length));
     }
     // Data padded to whole pairs of registers.
     const int padded = 4 * ((length + 3) / 4);

@@ -5,6 +5,8 @@
 #include "protocol/BigEndian.h"
 #include "protocol/DriverCommands.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\n\r");
@@ -42,12 +44,16 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
     if (StartsLikeAsc(chunk)) {
         reply = rtuFromAsc(chunk);
         if (reply.isEmpty()) {
-            result.logLine = QStringLiteral("接收数据校验错误(LRC)，未解码:") + kLineEnd;
+            result.logLine =
+                QCoreApplication::translate("Workbench", "接收数据校验错误(LRC)，未解码:") +
+                kLineEnd;
             return result;
         }
     } else {
         if (!HasValidCrc(chunk)) {
-            result.logLine = QStringLiteral("接收数据校验错误(CRC)，未解码:") + kLineEnd;
+            result.logLine =
+                QCoreApplication::translate("Workbench", "接收数据校验错误(CRC)，未解码:") +
+                kLineEnd;
             return result;
         }
         reply = chunk.toByteArray();
@@ -58,7 +64,7 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
         return result;
     }
     const qsizetype count = reply.size();
-    const QString label = QString::fromUtf8(row->replyLabel);
+    const QString label = QCoreApplication::translate("Workbench", row->replyLabel);
     switch (row->reply) {
     case ReplyValue::AddressHex:
         result.logLine = label + QString::number(quint8(reply[0]), 16).toUpper() + kLineEnd;
@@ -92,8 +98,9 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
     case ReplyValue::MotionLamps: {
         const bool moving = reply[3] != 0;
         result.lamps.push_back({"Shape1", moving});
-        result.texts.push_back(
-            {"Label15", moving ? QStringLiteral("运动中") : QStringLiteral("停止")});
+        result.texts.push_back({"Label15", moving
+                                               ? QCoreApplication::translate("Workbench", "运动中")
+                                               : QCoreApplication::translate("Workbench", "停止")});
         result.lamps.push_back({"Shape2", lampOn(reply[4])});
         result.lamps.push_back({"Shape3", lampOn(reply[5])});
         result.lamps.push_back({"Shape4", lampOn(reply[6])});

@@ -24,7 +24,8 @@ struct ReplyDecoding {
 
 // Decodes one reply by its command byte. RTU chunks are decoded only when their CRC is right;
 // ASC chunks (":" first) are read back from their hex text and decoded when their LRC is
-// right. A chunk with a wrong checksum gets a line saying so and changes no control.
+// right. A chunk with a wrong checksum gets a line saying so and changes no control. The
+// texts are in the language chosen when the chunk is decoded.
 ReplyDecoding decodeReply(QByteArrayView chunk);
 
 // Value text of a decoded number: a blank before zero and positive values, "-" otherwise.

@@ -4,6 +4,8 @@
 #include "link/FrameCodec.h"
 #include "protocol/DriverCommands.h"
 
+#include <QCoreApplication>
+
 std::optional<quint8> frameCommandCode(QByteArrayView frame, ProtocolMode selected) {
     if (!frame.isEmpty() && frame[0] == ':' && FramingOf(frame, selected) == ProtocolMode::Asc) {
         if (frame.size() < 5) {
@@ -24,7 +26,9 @@ std::optional<quint8> frameCommandCode(QByteArrayView frame, ProtocolMode select
 
 QString sendLabel(quint8 code) {
     const DriverCommand* command = findDriverCommand(code);
-    return command != nullptr ? QString::fromUtf8(command->sendLabel) : QString();
+    return command != nullptr && command->sendLabel != nullptr
+               ? QCoreApplication::translate("Workbench", command->sendLabel)
+               : QString();
 }
 
 namespace {
@@ -39,7 +43,9 @@ QString labelLine(QByteArrayView frame, ProtocolMode selected) {
     return {};
 }
 
-const QString kPlcMarker = QStringLiteral("西门子标准格式:\n\r");
+QString plcMarker() {
+    return QCoreApplication::translate("Workbench", "西门子标准格式:") + QStringLiteral("\n\r");
+}
 
 } // namespace
 
@@ -49,7 +55,7 @@ void logTransmission(LogModel& log, QByteArrayView frame, ProtocolMode selected,
     QString entry = QStringLiteral("SndAsc:") + dumpCharacters(outgoing) + u'\n' +
                     QStringLiteral("SndHex:") + FormatHexPairs(outgoing) + u'\n';
     if (plcMode) {
-        entry += kPlcMarker;
+        entry += plcMarker();
     }
     entry += labelLine(frame, selected);
     log.prepend(entry);
@@ -58,5 +64,5 @@ void logTransmission(LogModel& log, QByteArrayView frame, ProtocolMode selected,
 
 void logUnmappable(LogModel& log, QByteArrayView frame, ProtocolMode selected,
                    const QString& reason) {
-    log.prepend(reason + QStringLiteral("\n\r") + kPlcMarker + labelLine(frame, selected));
+    log.prepend(reason + QStringLiteral("\n\r") + plcMarker() + labelLine(frame, selected));
 }

@@ -13,7 +13,8 @@
 // is the selected one unless the frame checks out only in the other (a command-list line).
 std::optional<quint8> frameCommandCode(QByteArrayView frame, ProtocolMode selected);
 
-// Plain-language send-log label of a command code, or an empty text.
+// Plain-language send-log label of a command code in the language chosen now, or an empty
+// text.
 QString sendLabel(quint8 code);
 
 // The send log's entry for one transmission, written on top of the log: the label line of

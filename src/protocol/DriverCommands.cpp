@@ -46,7 +46,8 @@ constexpr Shape shapeOf(ArgumentKind kind) {
 }
 
 // One row as written below: the label names the command in both logs unless a row says
-// otherwise; data length and value range follow from the argument kind.
+// otherwise; data length and value range follow from the argument kind. Labels are marked
+// for translation and translated where a log line is written ("Workbench" context).
 struct Row {
     DriverCommand command;
 
@@ -100,69 +101,106 @@ constexpr const char* kFeedbackPulses = "feedback pulses";
 
 // code, name, argument, unit, label (both logs), registers of a PLC read
 constexpr auto kCommands = std::to_array<DriverCommand>({
-    Row(Handshake, "handshake", None, nullptr, "请求握手命令:"),
-    Row(QueryAddress, "query_address", None, nullptr, "查询设备地址:")
-        .repliedAs("查询设备地址:当前地址为")
+    Row(Handshake, "handshake", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "请求握手命令:")),
+    Row(QueryAddress, "query_address", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询设备地址:"))
+        .repliedAs(QT_TRANSLATE_NOOP("Workbench", "查询设备地址:当前地址为"))
         .decodes(R::AddressHex),
-    Row(SetAddress, "set_address", HexByte, nullptr, "更改设备地址:"),
-    Row(QueryBaud, "query_baud_rate", None, nullptr, "查询当前波特率:", 2)
-        .repliedAs("查询当前波特率:当前波特率设置为")
+    Row(SetAddress, "set_address", HexByte, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "更改设备地址:")),
+    Row(QueryBaud, "query_baud_rate", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询当前波特率:"), 2)
+        .repliedAs(QT_TRANSLATE_NOOP("Workbench", "查询当前波特率:当前波特率设置为"))
         .decodes(R::BaudHex),
-    Row(SetBaud, "set_baud_rate", LineSpeedCode, nullptr, "改变当前波特率:"),
-    Row(SetStartSpeed, "set_start_speed", Int32, kPulsesPerSecond, "设置运动初速度:"),
-    Row(QueryStartSpeed, "query_start_speed", None, kPulsesPerSecond, "查询运动初速度:", 2)
+    Row(SetBaud, "set_baud_rate", LineSpeedCode, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "改变当前波特率:")),
+    Row(SetStartSpeed, "set_start_speed", Int32, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "设置运动初速度:")),
+    Row(QueryStartSpeed, "query_start_speed", None, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "查询运动初速度:"), 2)
         .decodes(R::U32, "Text27"),
-    Row(SetMaxSpeed, "set_max_speed", Int32, kPulsesPerSecond, "设置运动最大速度:"),
-    Row(QueryMaxSpeed, "query_max_speed", None, kPulsesPerSecond, "查询运动最大速度:", 2)
+    Row(SetMaxSpeed, "set_max_speed", Int32, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "设置运动最大速度:")),
+    Row(QueryMaxSpeed, "query_max_speed", None, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "查询运动最大速度:"), 2)
         .decodes(R::U32, "Text26"),
-    Row(SetEndSpeed, "set_end_speed", Int32, kPulsesPerSecond, "设置运动末速度:"),
-    Row(QueryEndSpeed, "query_end_speed", None, kPulsesPerSecond, "查询运动末速度:", 2)
+    Row(SetEndSpeed, "set_end_speed", Int32, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "设置运动末速度:")),
+    Row(QueryEndSpeed, "query_end_speed", None, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "查询运动末速度:"), 2)
         .decodes(R::U32, "Text25"),
-    Row(SetAcceleration, "set_acceleration", Int32, nullptr, "设置运动加速度:"),
-    Row(QueryAcceleration, "query_acceleration", None, nullptr, "查询运动加速度:", 2)
+    Row(SetAcceleration, "set_acceleration", Int32, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "设置运动加速度:")),
+    Row(QueryAcceleration, "query_acceleration", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询运动加速度:"), 2)
         .decodes(R::U32, "Text24"),
-    Row(SetDeceleration, "set_deceleration", Int32, nullptr, "设置运动减速度:"),
-    Row(QueryDeceleration, "query_deceleration", None, nullptr, "查询运动减速度:", 2)
+    Row(SetDeceleration, "set_deceleration", Int32, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "设置运动减速度:")),
+    Row(QueryDeceleration, "query_deceleration", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询运动减速度:"), 2)
         .decodes(R::U32, "Text6"),
-    Row(SetHomingSpeed, "set_homing_speed", Int32, kPulsesPerSecond, "设置归零运动速度:"),
-    Row(QueryHomingSpeed, "query_homing_speed", None, kPulsesPerSecond, "查询归零运动速度:", 2)
+    Row(SetHomingSpeed, "set_homing_speed", Int32, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "设置归零运动速度:")),
+    Row(QueryHomingSpeed, "query_homing_speed", None, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "查询归零运动速度:"), 2)
         .decodes(R::U32, "Text28"),
-    Row(MoveBy, "move_relative", Int32, kPulses, "设置32位运动脉冲数并开始运动:"),
+    Row(MoveBy, "move_relative", Int32, kPulses,
+        QT_TRANSLATE_NOOP("Workbench", "设置32位运动脉冲数并开始运动:")),
     Row(MoveByDirection, "move_relative_direction", Direction24, kPulses,
-        "设置24位运动脉冲数并开始运动:"),
-    Row(Run, "run_constant_speed", Int32, kPulsesPerSecond, "设置32位运动速度，并恒速运动:"),
+        QT_TRANSLATE_NOOP("Workbench", "设置24位运动脉冲数并开始运动:")),
+    Row(Run, "run_constant_speed", Int32, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "设置32位运动速度，并恒速运动:")),
     Row(RunDirection, "run_constant_speed_direction", Direction24, kPulsesPerSecond,
-        "设置24位运动速度，并恒速运动:"),
-    Row(ChangeSpeed, "change_speed", Int32, kPulsesPerSecond, "恒速运动过程中改变速度:"),
-    Row(QuerySpeed, "query_speed", None, kPulsesPerSecond, "查询运动速度:", 2)
+        QT_TRANSLATE_NOOP("Workbench", "设置24位运动速度，并恒速运动:")),
+    Row(ChangeSpeed, "change_speed", Int32, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "恒速运动过程中改变速度:")),
+    Row(QuerySpeed, "query_speed", None, kPulsesPerSecond,
+        QT_TRANSLATE_NOOP("Workbench", "查询运动速度:"), 2)
         .decodes(R::U32, "Text17"),
-    Row(QueryAbsolute, "query_absolute_position", None, kPulses, "查询运动绝对位置:", 2)
+    Row(QueryAbsolute, "query_absolute_position", None, kPulses,
+        QT_TRANSLATE_NOOP("Workbench", "查询运动绝对位置:"), 2)
         .decodes(R::S32, "Text18"),
-    Row(ZeroAbsolute, "zero_absolute_position", None, nullptr, "绝对位置清零:"),
-    Row(QueryRelative, "query_relative_position", None, kPulses, "查询运动相对位置:", 2)
+    Row(ZeroAbsolute, "zero_absolute_position", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "绝对位置清零:")),
+    Row(QueryRelative, "query_relative_position", None, kPulses,
+        QT_TRANSLATE_NOOP("Workbench", "查询运动相对位置:"), 2)
         .decodes(R::S32, "Text19"),
-    Row(ZeroRelative, "zero_relative_position", None, nullptr, "相对位置清零:"),
-    Row(QueryStatus, "query_status", None, nullptr, "查询运动状态:", 2).decodes(R::MotionLamps),
-    Row(StopNow, "stop_now", None, nullptr, "急停命令:"),
-    Row(StopDecelerating, "stop_decelerating", None, nullptr, "减速停止命令:"),
-    Row(Home1, "home_1", HexByte, nullptr, "查找原点命令:"),
-    Row(SetRegisterBase, "set_register_base", Int32, nullptr, "设置存储器偏移地址:")
+    Row(ZeroRelative, "zero_relative_position", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "相对位置清零:")),
+    Row(QueryStatus, "query_status", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "查询运动状态:"),
+        2)
+        .decodes(R::MotionLamps),
+    Row(StopNow, "stop_now", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "急停命令:")),
+    Row(StopDecelerating, "stop_decelerating", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "减速停止命令:")),
+    Row(Home1, "home_1", HexByte, nullptr, QT_TRANSLATE_NOOP("Workbench", "查找原点命令:")),
+    Row(SetRegisterBase, "set_register_base", Int32, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "设置存储器偏移地址:"))
         .repliedAs(nullptr)
         .range(0, kMaxRegisterBase),
-    Row(StoreIoCommand, "store_io_command", IoCommand, nullptr, "设置IO取代命令:").sentAs(nullptr),
-    Row(ReadIoCommand, "read_io_command", InputNumber, nullptr, "读取IO取代命令:")
+    Row(StoreIoCommand, "store_io_command", IoCommand, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "设置IO取代命令:"))
+        .sentAs(nullptr),
+    Row(ReadIoCommand, "read_io_command", InputNumber, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令:"))
         .sentAs(nullptr)
         .decodes(R::HexCapture, "Text31"),
-    Row(QueryInputs, "query_inputs", None, nullptr, "查询IN状态命令:", 2)
-        .repliedAs("查询 IN 1-5 状态:")
+    Row(QueryInputs, "query_inputs", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询IN状态命令:"), 2)
+        .repliedAs(QT_TRANSLATE_NOOP("Workbench", "查询 IN 1-5 状态:"))
         .decodes(R::InputLamps),
-    Row(QueryInputNumber, "query_input_number", None, nullptr, "查询输入状态:", 2)
+    Row(QueryInputNumber, "query_input_number", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询输入状态:"), 2)
         .repliedAs(nullptr),
-    Row(SetSpeedFactor, "set_speed_factor", Int32, nullptr, "设置运动变速因子:")
-        .repliedAs("设置变速因子命令:"),
-    Row(SpeedUpByFactor, "speed_up_by_factor", None, nullptr, "定量加速命令:"),
-    Row(SlowDownByFactor, "slow_down_by_factor", None, nullptr, "定量减速命令:"),
-    Row(FactorySettings, "factory_settings", None, nullptr, "出厂设置命令:"),
+    Row(SetSpeedFactor, "set_speed_factor", Int32, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "设置运动变速因子:"))
+        .repliedAs(QT_TRANSLATE_NOOP("Workbench", "设置变速因子命令:")),
+    Row(SpeedUpByFactor, "speed_up_by_factor", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "定量加速命令:")),
+    Row(SlowDownByFactor, "slow_down_by_factor", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "定量减速命令:")),
+    Row(FactorySettings, "factory_settings", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "出厂设置命令:")),
     Row(ChecksumOption, "ignore_checksum", Flag, nullptr, nullptr),
     Row(ReplyLengthOption, "pad_replies", Flag, nullptr, nullptr),
     Row(CanFrameType, "can_extended_frames", Flag, nullptr, nullptr),
@@ -176,11 +214,13 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(MoveByCounts, "move_feedback_quadruple", Int32, kFeedbackPulses, nullptr),
     Row(MoveByFeedbackPulses, "move_feedback_gear", Int32, kFeedbackPulses, nullptr),
     Row(MoveToClosedLoop, "move_to_closed_loop_position", Int32, nullptr, nullptr),
-    Row(QueryClosedLoopAbsolute, "query_closed_loop_absolute", None, nullptr, "查询闭环绝对位置:")
+    Row(QueryClosedLoopAbsolute, "query_closed_loop_absolute", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询闭环绝对位置:"))
         .sentAs(nullptr)
         .decodes(R::S32, "Text37"),
     Row(ZeroClosedLoopAbsolute, "zero_closed_loop_absolute", None, nullptr, nullptr),
-    Row(QueryClosedLoopRelative, "query_closed_loop_relative", None, nullptr, "查询闭环相对位置:")
+    Row(QueryClosedLoopRelative, "query_closed_loop_relative", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询闭环相对位置:"))
         .sentAs(nullptr)
         .decodes(R::S32, "Text38"),
     Row(ZeroClosedLoopRelative, "zero_closed_loop_relative", None, nullptr, nullptr),
@@ -188,14 +228,17 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(ControlDirection, "control_direction", HexByte, nullptr, nullptr),
     Row(AccumulatedErrorMode, "keep_accumulated_error", Flag, nullptr, nullptr),
     Row(SetGearNumerator, "set_gear_numerator", Int32, nullptr, nullptr),
-    Row(QueryGearNumerator, "query_gear_numerator", None, nullptr, "查询闭环齿轮分子:")
+    Row(QueryGearNumerator, "query_gear_numerator", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询闭环齿轮分子:"))
         .sentAs(nullptr)
         .decodes(R::S32, "Text4"),
     Row(SetGearDenominator, "set_gear_denominator", Int32, nullptr, nullptr),
-    Row(QueryGearDenominator, "query_gear_denominator", None, nullptr, "查询闭环齿轮分母:")
+    Row(QueryGearDenominator, "query_gear_denominator", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询闭环齿轮分母:"))
         .sentAs(nullptr)
         .decodes(R::S32, "Text39"),
-    Row(QueryClosedLoopError, "query_closed_loop_error", None, nullptr, "查询闭环错误代码:")
+    Row(QueryClosedLoopError, "query_closed_loop_error", None, nullptr,
+        QT_TRANSLATE_NOOP("Workbench", "查询闭环错误代码:"))
         .sentAs(nullptr)
         .decodes(R::B3, "Text40"),
 });

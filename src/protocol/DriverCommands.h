@@ -116,6 +116,8 @@ struct DriverCommand {
     const char* unit; // of that number, or nullptr
     int minDataLength;
     int maxDataLength;
+    // The logs' lines as Chinese sources of the "Workbench" translation context; whoever
+    // writes a line translates it (a program without a translator keeps the Chinese).
     const char* sendLabel;  // the send log's line, or nullptr
     const char* replyLabel; // the receive log's line, or nullptr
     ReplyValue reply;

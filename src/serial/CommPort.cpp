@@ -12,20 +12,20 @@ constexpr qint64 kReadLength = 512;
 QString openFailureReason(QSerialPort::SerialPortError error, const QString& detail) {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("设备不存在。");
+        return CommPort::tr("设备不存在。");
     case QSerialPort::PermissionError:
-        return QStringLiteral("没有访问权限，或串口已被其他程序占用。"
-                              "如果是权限问题，请把当前用户加入 dialout 组"
-                              "（sudo usermod -aG dialout $USER），重新登录后再试。");
+        return CommPort::tr("没有访问权限，或串口已被其他程序占用。"
+                            "如果是权限问题，请把当前用户加入 dialout 组"
+                            "（sudo usermod -aG dialout $USER），重新登录后再试。");
     case QSerialPort::OpenError:
-        return QStringLiteral("串口已被打开。");
+        return CommPort::tr("串口已被打开。");
     case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("该设备不是串口，或不支持这些串口设置。请选择串口设备。");
+        return CommPort::tr("该设备不是串口，或不支持这些串口设置。请选择串口设备。");
     case QSerialPort::ResourceError:
-        return QStringLiteral("设备没有响应，可能已被拔出。请检查连接后再试。");
+        return CommPort::tr("设备没有响应，可能已被拔出。请检查连接后再试。");
     default:
         // No known cause: the system's words are all there is.
-        return QStringLiteral("设备无法使用（%1）。请检查连接后再试。").arg(detail);
+        return CommPort::tr("设备无法使用（%1）。请检查连接后再试。").arg(detail);
     }
 }
 
@@ -54,8 +54,8 @@ QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
     const QString portName = QStringLiteral("COM%1").arg(portNumber);
     m_device = m_lookup ? m_lookup(portNumber) : QString();
     if (m_device.isEmpty()) {
-        return QStringLiteral("无法打开串口 %1：没有对应的串口设备。"
-                              "请连接串口设备，或用环境变量 TORVANE_%1 指定设备路径。")
+        return tr("无法打开串口 %1：没有对应的串口设备。"
+                  "请连接串口设备，或用环境变量 TORVANE_%1 指定设备路径。")
             .arg(portName);
     }
     return openDevice(portName, m_device, settings);
@@ -63,7 +63,7 @@ QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
 
 QString CommPort::reopen(const QString& device) {
     if (m_portName.isEmpty()) {
-        return QStringLiteral("串口从未打开过，无法重新连接。");
+        return tr("串口从未打开过，无法重新连接。");
     }
     if (m_port.isOpen()) {
         m_port.close();
@@ -74,26 +74,28 @@ QString CommPort::reopen(const QString& device) {
 
 QString CommPort::openDevice(const QString& portName, const QString& device,
                              const QString& settings) {
-    const QString where = QStringLiteral("无法打开串口 %1（%2）：").arg(portName, device);
+    const auto refused = [&](const QString& why) {
+        return tr("无法打开串口 %1（%2）：%3").arg(portName, device, why);
+    };
 
     const QStringList parts = settings.split(u',');
     bool speedOk = false;
     const qint32 speed = parts.value(0).trimmed().toInt(&speedOk);
     if (!speedOk || speed <= 0 || parts.size() != 4) {
-        return where + QStringLiteral("波特率“%1”无效。").arg(parts.value(0));
+        return refused(tr("波特率“%1”无效。").arg(parts.value(0)));
     }
 
     m_port.setPortName(device);
     m_port.setReadBufferSize(kReadLength);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        return where + openFailureReason(m_port.error(), m_port.errorString());
+        return refused(openFailureReason(m_port.error(), m_port.errorString()));
     }
     if (!m_port.setBaudRate(speed) || !m_port.setDataBits(QSerialPort::Data8) ||
         !m_port.setParity(QSerialPort::NoParity) || !m_port.setStopBits(QSerialPort::OneStop) ||
         !m_port.setFlowControl(QSerialPort::NoFlowControl)) {
         const QString reason = m_port.errorString();
         m_port.close();
-        return where + QStringLiteral("不支持波特率 %1（%2）。").arg(speed).arg(reason);
+        return refused(tr("不支持波特率 %1（%2）。").arg(QString::number(speed), reason));
     }
     // Bytes that arrived before the open are not the replies of this session.
     m_port.clear(QSerialPort::AllDirections);
@@ -168,8 +170,7 @@ void CommPort::onError(QSerialPort::SerialPortError error) {
     // Both errors come from a device that went away; the system's texts for them
     // ("Inappropriate ioctl for device", "Resource temporarily unavailable") do not say so.
     m_port.close();
-    Q_EMIT portLost(
-        QStringLiteral("串口设备 %1 已断开或无法读取（USB 转串口适配器被拔出，或线路挂断），"
+    Q_EMIT portLost(tr("串口设备 %1 已断开或无法读取（USB 转串口适配器被拔出，或线路挂断），"
                        "串口已关闭。请检查连接，然后重新打开串口。")
-            .arg(m_device));
+                        .arg(m_device));
 }

@@ -1,5 +1,6 @@
 #include "serial/PortResolver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -141,5 +142,6 @@ QString PortResolver::describe(const QString& device) const {
     if (link.isEmpty()) {
         return device;
     }
-    return QStringLiteral("%1（%2）").arg(identityFromLinkName(QFileInfo(link).fileName()), device);
+    return QCoreApplication::translate("Workbench", "%1（%2）")
+        .arg(identityFromLinkName(QFileInfo(link).fileName()), device);
 }

@@ -26,7 +26,7 @@ bool BusScan::start(const QList<qint32>& speeds, int firstAddress, int lastAddre
     m_ownSpeed = m_link.baudRate();
     m_running = true;
     if (m_speeds.first() != m_ownSpeed && !m_setSpeed(m_speeds.first())) {
-        finish(false, QStringLiteral("波特率 %1 无法设置").arg(m_speeds.first()));
+        finish(false, tr("波特率 %1 无法设置").arg(m_speeds.first()));
         return true;
     }
     Q_EMIT progressed(0, total());
@@ -67,7 +67,7 @@ void BusScan::advance() {
             return;
         }
         if (!m_setSpeed(m_speeds[m_speedIndex])) {
-            finish(false, QStringLiteral("波特率 %1 无法设置").arg(m_speeds[m_speedIndex]));
+            finish(false, tr("波特率 %1 无法设置").arg(m_speeds[m_speedIndex]));
             return;
         }
     }

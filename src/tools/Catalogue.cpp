@@ -5,6 +5,8 @@
 #include "protocol/BigEndian.h"
 #include "protocol/DriverCommands.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace {
@@ -131,40 +133,41 @@ struct FieldName {
     const char* name;
 };
 
-// What the user calls each field, for the message when a value does not fit.
+// What the user calls each field, for the message when a value does not fit; shown in the
+// window's language ("New Addr" is English already).
 constexpr std::array kFieldNames{
-    FieldName{"Text23", "设备操作地址(Hex)"},
+    FieldName{"Text23", QT_TRANSLATE_NOOP("Workbench", "设备操作地址(Hex)")},
     FieldName{"Text7", "New Addr"},
-    FieldName{"Text12", "初速度"},
-    FieldName{"Text13", "最大速度"},
-    FieldName{"Text14", "末速度"},
-    FieldName{"Text15", "加速度"},
-    FieldName{"Text16", "减速度"},
-    FieldName{"Text29", "归零速度"},
-    FieldName{"Text8", "位置运动脉冲数"},
-    FieldName{"Combo3", "位置运动方向"},
-    FieldName{"Text9", "位置运动脉冲数"},
-    FieldName{"Text10", "恒速运动速度"},
-    FieldName{"Combo4", "恒速运动方向"},
-    FieldName{"Text11", "恒速运动速度"},
-    FieldName{"Text30", "新速度"},
-    FieldName{"Combo5", "查找零点方向"},
-    FieldName{"Text31", "IO取代命令"},
-    FieldName{"Text35", "4倍频反馈脉冲"},
-    FieldName{"Text36", "齿轮比反馈脉冲"},
-    FieldName{"Text21", "反馈位置"},
-    FieldName{"Combo12", "编码方向"},
-    FieldName{"Combo11", "控制方向"},
-    FieldName{"Text4", "齿轮分子"},
-    FieldName{"Text39", "齿轮分母"},
-    FieldName{"Text32", "运动因子"},
-    FieldName{"Text34", "寄存器映射地址"},
+    FieldName{"Text12", QT_TRANSLATE_NOOP("Workbench", "初速度")},
+    FieldName{"Text13", QT_TRANSLATE_NOOP("Workbench", "最大速度")},
+    FieldName{"Text14", QT_TRANSLATE_NOOP("Workbench", "末速度")},
+    FieldName{"Text15", QT_TRANSLATE_NOOP("Workbench", "加速度")},
+    FieldName{"Text16", QT_TRANSLATE_NOOP("Workbench", "减速度")},
+    FieldName{"Text29", QT_TRANSLATE_NOOP("Workbench", "归零速度")},
+    FieldName{"Text8", QT_TRANSLATE_NOOP("Workbench", "位置运动脉冲数")},
+    FieldName{"Combo3", QT_TRANSLATE_NOOP("Workbench", "位置运动方向")},
+    FieldName{"Text9", QT_TRANSLATE_NOOP("Workbench", "位置运动脉冲数")},
+    FieldName{"Text10", QT_TRANSLATE_NOOP("Workbench", "恒速运动速度")},
+    FieldName{"Combo4", QT_TRANSLATE_NOOP("Workbench", "恒速运动方向")},
+    FieldName{"Text11", QT_TRANSLATE_NOOP("Workbench", "恒速运动速度")},
+    FieldName{"Text30", QT_TRANSLATE_NOOP("Workbench", "新速度")},
+    FieldName{"Combo5", QT_TRANSLATE_NOOP("Workbench", "查找零点方向")},
+    FieldName{"Text31", QT_TRANSLATE_NOOP("Workbench", "IO取代命令")},
+    FieldName{"Text35", QT_TRANSLATE_NOOP("Workbench", "4倍频反馈脉冲")},
+    FieldName{"Text36", QT_TRANSLATE_NOOP("Workbench", "齿轮比反馈脉冲")},
+    FieldName{"Text21", QT_TRANSLATE_NOOP("Workbench", "反馈位置")},
+    FieldName{"Combo12", QT_TRANSLATE_NOOP("Workbench", "编码方向")},
+    FieldName{"Combo11", QT_TRANSLATE_NOOP("Workbench", "控制方向")},
+    FieldName{"Text4", QT_TRANSLATE_NOOP("Workbench", "齿轮分子")},
+    FieldName{"Text39", QT_TRANSLATE_NOOP("Workbench", "齿轮分母")},
+    FieldName{"Text32", QT_TRANSLATE_NOOP("Workbench", "运动因子")},
+    FieldName{"Text34", QT_TRANSLATE_NOOP("Workbench", "寄存器映射地址")},
 };
 
 QString fieldName(const char* control) {
     for (const FieldName& f : kFieldNames) {
         if (qstrcmp(f.control, control) == 0) {
-            return QString::fromUtf8(f.name);
+            return QCoreApplication::translate("Workbench", f.name);
         }
     }
     return QString::fromLatin1(control);
@@ -175,7 +178,8 @@ BuildResult refuse(const char* control, const QString& range) {
     result.kind = BuildResult::Refused;
     result.problem.control = QString::fromLatin1(control);
     result.problem.message =
-        QStringLiteral("“%1”超出范围：必须在 %2 之间。未发送。").arg(fieldName(control), range);
+        QCoreApplication::translate("Workbench", "“%1”超出范围：必须在 %2 之间。未发送。")
+            .arg(fieldName(control), range);
     return result;
 }
 
@@ -321,8 +325,9 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
         if (bytes.size() > 254) {
             BuildResult result = refuse(row.source2, QStringLiteral("0–254 字节"));
             result.problem.message =
-                QStringLiteral("“IO取代命令”有 %1 字节，最多 254 字节（数据长度须在一个字节内）。"
-                               "未发送。")
+                QCoreApplication::translate(
+                    "Workbench",
+                    "“IO取代命令”有 %1 字节，最多 254 字节（数据长度须在一个字节内）。未发送。")
                     .arg(bytes.size());
             return result;
         }

@@ -2,6 +2,7 @@
 
 #include "link/CodePage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,27 +42,28 @@ enum class Cause {
 QString causeText(Cause cause) {
     switch (cause) {
     case Cause::Folder:
-        return QStringLiteral("这是一个文件夹，请选择文件");
+        return QCoreApplication::translate("Workbench", "这是一个文件夹，请选择文件");
     case Cause::NotRegularFile:
-        return QStringLiteral("这不是普通文件（而是设备、管道或套接字），请选择普通文本文件");
+        return QCoreApplication::translate(
+            "Workbench", "这不是普通文件（而是设备、管道或套接字），请选择普通文本文件");
     case Cause::Missing:
-        return QStringLiteral("文件不存在");
+        return QCoreApplication::translate("Workbench", "文件不存在");
     case Cause::FolderMissing:
-        return QStringLiteral("所在的文件夹不存在");
+        return QCoreApplication::translate("Workbench", "所在的文件夹不存在");
     case Cause::NoReadPermission:
-        return QStringLiteral("没有读取权限");
+        return QCoreApplication::translate("Workbench", "没有读取权限");
     case Cause::NoWritePermission:
-        return QStringLiteral("没有写入权限，请另选保存位置");
+        return QCoreApplication::translate("Workbench", "没有写入权限，请另选保存位置");
     case Cause::ReadOnlyDisk:
-        return QStringLiteral("磁盘是只读的，请另选保存位置");
+        return QCoreApplication::translate("Workbench", "磁盘是只读的，请另选保存位置");
     case Cause::DiskFull:
-        return QStringLiteral("磁盘已满，请腾出空间或另选保存位置");
+        return QCoreApplication::translate("Workbench", "磁盘已满，请腾出空间或另选保存位置");
     case Cause::FileTooLarge:
-        return QStringLiteral("文件超出系统允许的大小");
+        return QCoreApplication::translate("Workbench", "文件超出系统允许的大小");
     case Cause::Other:
         break;
     }
-    return QStringLiteral("系统错误");
+    return QCoreApplication::translate("Workbench", "系统错误");
 }
 
 Cause causeOf(int error, bool writing) {
@@ -93,7 +95,8 @@ Cause causeOf(int error, bool writing) {
 QString failureText(int error, bool writing) {
     const Cause cause = causeOf(error, writing);
     if (cause == Cause::Other && error != 0) {
-        return causeText(cause) + QStringLiteral("（%1）").arg(qt_error_string(error));
+        return QCoreApplication::translate("Workbench", "系统错误（%1）")
+            .arg(qt_error_string(error));
     }
     return causeText(cause);
 }
@@ -122,7 +125,8 @@ LoadedCommandFile LoadCommandFile(const QString& path) {
         return loaded;
     }
     const auto refuse = [&](const QString& why) {
-        loaded.problem = QStringLiteral("无法读取命令文件 %1：%2").arg(nativeName(path), why);
+        loaded.problem = QCoreApplication::translate("Workbench", "无法读取命令文件 %1：%2")
+                             .arg(nativeName(path), why);
         return loaded;
     };
     const QByteArray encoded = QFile::encodeName(path);
@@ -148,7 +152,8 @@ LoadedCommandFile LoadCommandFile(const QString& path) {
         return refuse(causeText(Cause::Other));
     }
     if (file.size() > kLargestCommandFile) {
-        loaded.problem = QStringLiteral("%1 不是命令文件：大于4 MB").arg(nativeName(path));
+        loaded.problem = QCoreApplication::translate("Workbench", "%1 不是命令文件：大于4 MB")
+                             .arg(nativeName(path));
         return loaded;
     }
     errno = 0;
@@ -197,8 +202,10 @@ QString SaveCommandFile(const QString& path, const QStringList& entries) {
     const int statError = existed ? 0 : errno;
     const bool hadFile = existed && S_ISREG(info.st_mode);
     const auto refuse = [&](const QString& why) {
-        return QStringLiteral("命令文件未保存 %1：%2%3")
-            .arg(nativeName(path), why, hadFile ? QStringLiteral("，原文件未改动") : QString());
+        return (hadFile ? QCoreApplication::translate("Workbench",
+                                                      "命令文件未保存 %1：%2，原文件未改动")
+                        : QCoreApplication::translate("Workbench", "命令文件未保存 %1：%2"))
+            .arg(nativeName(path), why);
     };
     if (existed) {
         if (const auto cause = notAFile(info)) {
@@ -216,7 +223,7 @@ QString SaveCommandFile(const QString& path, const QStringList& entries) {
         std::all_of(entries.begin(), entries.end(), [](const QString& e) { return e.isEmpty(); });
     if (nothingToWrite) {
         if (existed && ::unlink(encoded.constData()) != 0) {
-            return QStringLiteral("无法删除文件 %1：%2")
+            return QCoreApplication::translate("Workbench", "无法删除文件 %1：%2")
                 .arg(nativeName(path), failureText(errno, true));
         }
         return {};

@@ -4,10 +4,12 @@
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString tooLong(const QString& box, qsizetype length) {
-    return QStringLiteral("“%1”有 %2 个字符，最多 %3 个。未处理。")
+    return QCoreApplication::translate("Workbench", "“%1”有 %2 个字符，最多 %3 个。未处理。")
         .arg(box)
         .arg(length)
         .arg(kMaxToolText);
@@ -29,7 +31,9 @@ QString firstUnencodable(QStringView text) {
 }
 
 QString noCode(const QString& character) {
-    return QStringLiteral("“字符串”中的字符“%1”在GBK字符集中没有编码。未处理。").arg(character);
+    return QCoreApplication::translate("Workbench",
+                                       "“字符串”中的字符“%1”在GBK字符集中没有编码。未处理。")
+        .arg(character);
 }
 
 } // namespace
@@ -65,7 +69,7 @@ std::optional<CrcTexts> rawCrcTexts(QStringView hexText, bool highFirst) {
 
 TextBytes rawTextBytes(QStringView text) {
     if (text.size() > kMaxToolText) {
-        return {{}, tooLong(QStringLiteral("字符串"), text.size())};
+        return {{}, tooLong(QCoreApplication::translate("Workbench", "字符串"), text.size())};
     }
     const QString missing = firstUnencodable(text);
     if (!missing.isEmpty()) {
@@ -76,7 +80,7 @@ TextBytes rawTextBytes(QStringView text) {
 
 HexText rawTextToHex(QStringView text) {
     if (text.size() > kMaxToolText) {
-        return {{}, tooLong(QStringLiteral("字符串"), text.size())};
+        return {{}, tooLong(QCoreApplication::translate("Workbench", "字符串"), text.size())};
     }
     const QString missing = firstUnencodable(text);
     if (!missing.isEmpty()) {
@@ -85,7 +89,8 @@ HexText rawTextToHex(QStringView text) {
     const QString hex = TextToHex(text);
     if (hex.size() > kMaxToolText) {
         return {{},
-                QStringLiteral("“字符串”的16进制文本有 %1 个字符，“16进制”框最多 %2 个。未转换。")
+                QCoreApplication::translate(
+                    "Workbench", "“字符串”的16进制文本有 %1 个字符，“16进制”框最多 %2 个。未转换。")
                     .arg(hex.size())
                     .arg(kMaxToolText)};
     }

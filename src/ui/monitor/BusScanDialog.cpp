@@ -1,6 +1,7 @@
 #include "ui/monitor/BusScanDialog.h"
 
 #include "protocol/DriverCommands.h"
+#include "ui/Language.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -12,10 +13,23 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+namespace {
+
+template <typename Widget> Widget* captioned(Widget* widget, const char* source) {
+    bindCaption(widget, source);
+    return widget;
+}
+
+QString foundText(int drives) {
+    return uiText(QT_TRANSLATE_NOOP("Workbench", "找到 %1 台")).arg(drives);
+}
+
+} // namespace
+
 BusScanDialog::BusScanDialog(BusScan& scan, qint32 currentSpeed, UseDrive useDrive, QWidget* parent)
     : QDialog(parent), m_scan(scan), m_useDrive(std::move(useDrive)) {
     setObjectName(QStringLiteral("BusScanDialog"));
-    setWindowTitle(QStringLiteral("扫描总线"));
+    bindCaption(this, QT_TRANSLATE_NOOP("Workbench", "扫描总线"));
     auto* grid = new QGridLayout(this);
 
     m_speeds = new QListWidget;
@@ -26,7 +40,8 @@ BusScanDialog::BusScanDialog(BusScan& scan, qint32 currentSpeed, UseDrive useDri
         item->setCheckState(speed.rate == currentSpeed ? Qt::Checked : Qt::Unchecked);
     }
     m_speeds->setMaximumHeight(150);
-    grid->addWidget(new QLabel(QStringLiteral("波特率：")), 0, 0, Qt::AlignTop);
+    grid->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "波特率：")), 0, 0,
+                    Qt::AlignTop);
     grid->addWidget(m_speeds, 0, 1, 1, 3);
 
     m_first = new QSpinBox;
@@ -36,36 +51,42 @@ BusScanDialog::BusScanDialog(BusScan& scan, qint32 currentSpeed, UseDrive useDri
     for (QSpinBox* box : {m_first, m_last}) {
         box->setRange(BusScan::kFirstAddress, BusScan::kLastAddress);
     }
-    m_first->findChild<QLineEdit*>()->setAccessibleName(QStringLiteral("起始地址"));
-    m_last->findChild<QLineEdit*>()->setAccessibleName(QStringLiteral("终止地址"));
+    bindSpokenName(m_first->findChild<QLineEdit*>(), QT_TRANSLATE_NOOP("Workbench", "起始地址"));
+    bindSpokenName(m_last->findChild<QLineEdit*>(), QT_TRANSLATE_NOOP("Workbench", "终止地址"));
     m_first->setValue(1);
     m_last->setValue(32);
-    grid->addWidget(new QLabel(QStringLiteral("地址范围：")), 1, 0);
+    grid->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "地址范围：")), 1, 0);
     grid->addWidget(m_first, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("至")), 1, 2);
+    grid->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "至")), 1, 2);
     grid->addWidget(m_last, 1, 3);
 
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("ScanProgress"));
     m_progress->setValue(0);
     grid->addWidget(m_progress, 2, 0, 1, 4);
-    m_count = new QLabel(QStringLiteral("找到 0 台"));
+    m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("ScanCount"));
+    m_status = [] { return foundText(0); };
+    bindText(m_count, [this] { m_count->setText(m_status()); });
     grid->addWidget(m_count, 3, 0, 1, 4);
 
     m_found = new QTableWidget(0, 3);
     m_found->setObjectName(QStringLiteral("ScanFound"));
-    m_found->setHorizontalHeaderLabels(
-        {QStringLiteral("地址"), QStringLiteral("波特率"), QStringLiteral("应答时间(ms)")});
+    bindText(m_found, [this] {
+        m_found->setHorizontalHeaderLabels(
+            {uiText(QT_TRANSLATE_NOOP("Workbench", "地址")),
+             uiText(QT_TRANSLATE_NOOP("Workbench", "波特率")),
+             uiText(QT_TRANSLATE_NOOP("Workbench", "应答时间(ms)"))});
+    });
     m_found->horizontalHeader()->setStretchLastSection(true);
     m_found->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_found->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_found->setToolTip(QStringLiteral("双击：使用此驱动器的地址和波特率"));
+    bindToolTip(m_found, QT_TRANSLATE_NOOP("Workbench", "双击：使用此驱动器的地址和波特率"));
     grid->addWidget(m_found, 4, 0, 1, 4);
 
-    m_start = new QPushButton(QStringLiteral("开始扫描"));
+    m_start = captioned(new QPushButton, QT_TRANSLATE_NOOP("Workbench", "开始扫描"));
     m_start->setObjectName(QStringLiteral("ScanStart"));
-    m_cancel = new QPushButton(QStringLiteral("取消"));
+    m_cancel = captioned(new QPushButton, QT_TRANSLATE_NOOP("Workbench", "取消"));
     m_cancel->setObjectName(QStringLiteral("ScanCancel"));
     m_cancel->setEnabled(false);
     grid->addWidget(m_start, 5, 2);
@@ -93,15 +114,16 @@ void BusScanDialog::startScan() {
         }
     }
     if (speeds.isEmpty()) {
-        m_count->setText(QStringLiteral("请至少选择一个波特率"));
+        showStatus([] { return uiText(QT_TRANSLATE_NOOP("Workbench", "请至少选择一个波特率")); });
         return;
     }
     if (m_first->value() > m_last->value()) {
-        m_count->setText(QStringLiteral("起始地址不能大于终止地址"));
+        showStatus(
+            [] { return uiText(QT_TRANSLATE_NOOP("Workbench", "起始地址不能大于终止地址")); });
         return;
     }
     m_found->setRowCount(0);
-    m_count->setText(QStringLiteral("找到 0 台"));
+    showStatus([this] { return foundText(m_found->rowCount()); });
     if (m_scan.start(speeds, m_first->value(), m_last->value())) {
         m_start->setEnabled(!m_scan.isRunning());
         m_cancel->setEnabled(m_scan.isRunning());
@@ -124,18 +146,24 @@ void BusScanDialog::onFound(quint8 address, qint32 baudRate, double replyMs) {
     m_found->setItem(row, 0, addressItem);
     m_found->setItem(row, 1, speedItem);
     m_found->setItem(row, 2, new QTableWidgetItem(QString::number(replyMs, 'f', 1)));
-    m_count->setText(QStringLiteral("找到 %1 台").arg(m_found->rowCount()));
+    showStatus([this] { return foundText(m_found->rowCount()); });
 }
 
 void BusScanDialog::onFinished(bool cancelled, const QString& problem) {
     m_start->setEnabled(true);
     m_cancel->setEnabled(false);
-    QString text = QStringLiteral("找到 %1 台").arg(m_found->rowCount());
-    if (cancelled) {
-        text += QStringLiteral("（已取消）");
-    }
-    if (!problem.isEmpty()) {
-        text += QStringLiteral("：") + problem;
-    }
-    m_count->setText(text);
+    showStatus([this, cancelled, problem] {
+        const QString found = cancelled
+                                  ? uiText(QT_TRANSLATE_NOOP("Workbench", "找到 %1 台（已取消）"))
+                                        .arg(m_found->rowCount())
+                                  : foundText(m_found->rowCount());
+        return problem.isEmpty()
+                   ? found
+                   : uiText(QT_TRANSLATE_NOOP("Workbench", "%1：%2")).arg(found, problem);
+    });
+}
+
+void BusScanDialog::showStatus(std::function<QString()> text) {
+    m_status = std::move(text);
+    m_count->setText(m_status());
 }

@@ -30,6 +30,8 @@ protected:
 private:
     void onFound(quint8 address, qint32 baudRate, double replyMs);
     void onFinished(bool cancelled, const QString& problem);
+    // The line above the table: drives found, how the scan ended, or what to fix first.
+    void showStatus(std::function<QString()> text);
 
     BusScan& m_scan;
     UseDrive m_useDrive;
@@ -38,6 +40,7 @@ private:
     QSpinBox* m_last = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_count = nullptr;
+    std::function<QString()> m_status;
     QTableWidget* m_found = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_cancel = nullptr;

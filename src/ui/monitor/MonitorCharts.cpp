@@ -1,5 +1,7 @@
 #include "ui/monitor/MonitorCharts.h"
 
+#include "ui/Language.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
@@ -16,6 +18,10 @@
 namespace {
 
 enum Chart { Positions = 0, Speed = 1, States = 2 };
+
+constexpr const char* kChartTitles[] = {QT_TRANSLATE_NOOP("Workbench", "位置（脉冲）"),
+                                        QT_TRANSLATE_NOOP("Workbench", "速度（脉冲/秒）"),
+                                        QT_TRANSLATE_NOOP("Workbench", "状态")};
 
 constexpr int key(PollQuantity quantity, int component) {
     return int(quantity) * 8 + component;
@@ -111,16 +117,12 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QString titles[] = {QStringLiteral("位置（脉冲）"), QStringLiteral("速度（脉冲/秒）"),
-                              QStringLiteral("状态")};
     const char* names[] = {"PositionChart", "SpeedChart", "StateChart"};
     for (int i = 0; i < 3; ++i) {
         auto* chart = new QChart;
-        chart->setTitle(titles[i]);
         chart->legend()->setAlignment(Qt::AlignRight);
         chart->setMargins(QMargins(2, 2, 2, 2));
         auto* time = new QValueAxis;
-        time->setTitleText(QStringLiteral("时间（秒）"));
         time->setLabelFormat(QStringLiteral("%.1f"));
         auto* value = new QValueAxis;
         value->setLabelFormat(QStringLiteral("%.0f"));
@@ -128,32 +130,43 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
         chart->addAxis(value, Qt::AlignLeft);
         auto* view = new TimeChartView(chart, *this);
         view->setObjectName(QLatin1String(names[i]));
-        view->setMinimumHeight(150);
+        // The state chart is the short one: tall enough still for its title and time axis.
+        view->setMinimumHeight(i == States ? 190 : 150);
         column->addWidget(view, i == States ? 1 : 2);
         m_charts[size_t(i)] = chart;
         m_views[size_t(i)] = view;
         m_timeAxes[size_t(i)] = time;
         m_valueAxes[size_t(i)] = value;
     }
-    addLine(QStringLiteral("绝对位置"), Positions, false);
+    addLine(QT_TRANSLATE_NOOP("Workbench", "绝对位置"), Positions, false);
     m_lineOf[key(PollQuantity::Absolute, 0)] = int(m_lines.size()) - 1;
-    addLine(QStringLiteral("相对位置"), Positions, false);
+    addLine(QT_TRANSLATE_NOOP("Workbench", "相对位置"), Positions, false);
     m_lineOf[key(PollQuantity::Relative, 0)] = int(m_lines.size()) - 1;
-    addLine(QStringLiteral("闭环绝对位置"), Positions, false);
+    addLine(QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置"), Positions, false);
     m_lineOf[key(PollQuantity::ClosedLoopAbsolute, 0)] = int(m_lines.size()) - 1;
-    addLine(QStringLiteral("闭环相对位置"), Positions, false);
+    addLine(QT_TRANSLATE_NOOP("Workbench", "闭环相对位置"), Positions, false);
     m_lineOf[key(PollQuantity::ClosedLoopRelative, 0)] = int(m_lines.size()) - 1;
-    addLine(QStringLiteral("跟随误差"), Positions, false);
+    addLine(QT_TRANSLATE_NOOP("Workbench", "跟随误差"), Positions, false);
     m_lineOf[key(PollQuantity::FollowingError, 0)] = int(m_lines.size()) - 1;
-    addLine(QStringLiteral("运动速度"), Speed, false);
+    addLine(QT_TRANSLATE_NOOP("Workbench", "运动速度"), Speed, false);
     m_lineOf[key(PollQuantity::Speed, 0)] = int(m_lines.size()) - 1;
     // Step lines stacked one above the other so that they never hide each other.
-    addLine(QStringLiteral("运动中"), States, true, 0);
+    addLine(QT_TRANSLATE_NOOP("Workbench", "运动中"), States, true, 0);
     m_lineOf[key(PollQuantity::MotionStatus, 0)] = int(m_lines.size()) - 1;
+    static constexpr const char* kInputs[] = {"IN1", "IN2", "IN3", "IN4", "IN5"};
     for (int i = 0; i < 5; ++i) {
-        addLine(QStringLiteral("IN%1").arg(i + 1), States, true, 1.5 * (i + 1));
+        addLine(kInputs[i], States, true, 1.5 * (i + 1));
         m_lineOf[key(PollQuantity::Inputs, i)] = int(m_lines.size()) - 1;
     }
+    bindText(this, [this] {
+        for (size_t i = 0; i < m_charts.size(); ++i) {
+            m_charts[i]->setTitle(uiText(kChartTitles[i]));
+            m_timeAxes[i]->setTitleText(uiText(QT_TRANSLATE_NOOP("Workbench", "时间（秒）")));
+        }
+        for (const Line& line : std::as_const(m_lines)) {
+            line.series->setName(uiText(line.name));
+        }
+    });
 
     m_redraw.setInterval(kRedrawMs);
     connect(&m_redraw, &QTimer::timeout, this, &MonitorCharts::redraw);
@@ -161,9 +174,8 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
     setTimeRange(0, m_windowSeconds);
 }
 
-void MonitorCharts::addLine(const QString& name, int chart, bool step, double offset) {
+void MonitorCharts::addLine(const char* name, int chart, bool step, double offset) {
     Line line{name, chart, step, offset, {}, new QLineSeries};
-    line.series->setName(name);
     line.series->setUseOpenGL(false);
     m_charts[size_t(chart)]->addSeries(line.series);
     line.series->attachAxis(m_timeAxes[size_t(chart)]);
@@ -330,7 +342,7 @@ QByteArray MonitorCharts::csv() const {
                      [](const Row& a, const Row& b) { return a.t < b.t; });
     QByteArray out = "time_s,quantity,value\n";
     for (const Row& row : rows) {
-        out += QByteArray::number(row.t, 'f', 3) + ',' + row.line->name.toUtf8() + ',' +
+        out += QByteArray::number(row.t, 'f', 3) + ',' + row.line->name + ',' +
                QByteArray::number(qint64(row.value)) + '\n';
     }
     return out;

@@ -41,7 +41,8 @@ public:
 
     qint64 redraws() const { return m_redraws; }
     qsizetype sampleCount() const;
-    // "time_s,quantity,value" lines, oldest first.
+    // "time_s,quantity,value" lines, oldest first. Quantities keep their Chinese names in
+    // every language, so a file reads the same whichever language wrote it.
     QByteArray csv() const;
 
 Q_SIGNALS:
@@ -49,14 +50,14 @@ Q_SIGNALS:
 
 private:
     struct Line {
-        QString name;
+        const char* name; // the quantity's marked source: the CSV's name, translated on screen
         int chart;
         bool step;
         double offset;
         std::deque<QPointF> points;
         QLineSeries* series = nullptr;
     };
-    void addLine(const QString& name, int chart, bool step, double offset = 0);
+    void addLine(const char* name, int chart, bool step, double offset = 0);
     void append(Line& line, double t, double value);
     void redraw();
     void fitValues();

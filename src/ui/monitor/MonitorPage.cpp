@@ -1,5 +1,6 @@
 #include "ui/monitor/MonitorPage.h"
 
+#include "ui/Language.h"
 #include "ui/monitor/BusScanDialog.h"
 #include "ui/monitor/MonitorCharts.h"
 
@@ -23,22 +24,38 @@ struct QuantityBox {
     const char* caption;
 };
 constexpr QuantityBox kQuantityBoxes[] = {
-    {PollQuantity::Speed, "MonitorSpeed", "运动速度"},
-    {PollQuantity::Absolute, "MonitorAbsolute", "绝对位置"},
-    {PollQuantity::Relative, "MonitorRelative", "相对位置"},
-    {PollQuantity::ClosedLoopAbsolute, "MonitorClosedLoopAbsolute", "闭环绝对位置"},
-    {PollQuantity::ClosedLoopRelative, "MonitorClosedLoopRelative", "闭环相对位置"},
-    {PollQuantity::MotionStatus, "MonitorMotionStatus", "运动状态"},
-    {PollQuantity::Inputs, "MonitorInputs", "输入 IN1-IN5"},
-    {PollQuantity::FollowingError, "MonitorFollowingError", "跟随误差"},
+    {PollQuantity::Speed, "MonitorSpeed", QT_TRANSLATE_NOOP("Workbench", "运动速度")},
+    {PollQuantity::Absolute, "MonitorAbsolute", QT_TRANSLATE_NOOP("Workbench", "绝对位置")},
+    {PollQuantity::Relative, "MonitorRelative", QT_TRANSLATE_NOOP("Workbench", "相对位置")},
+    {PollQuantity::ClosedLoopAbsolute, "MonitorClosedLoopAbsolute",
+     QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置")},
+    {PollQuantity::ClosedLoopRelative, "MonitorClosedLoopRelative",
+     QT_TRANSLATE_NOOP("Workbench", "闭环相对位置")},
+    {PollQuantity::MotionStatus, "MonitorMotionStatus", QT_TRANSLATE_NOOP("Workbench", "运动状态")},
+    {PollQuantity::Inputs, "MonitorInputs", QT_TRANSLATE_NOOP("Workbench", "输入 IN1-IN5")},
+    {PollQuantity::FollowingError, "MonitorFollowingError",
+     QT_TRANSLATE_NOOP("Workbench", "跟随误差")},
 };
 
 struct Span {
     const char* caption;
     int seconds;
 };
-constexpr Span kSpans[] = {
-    {"60 秒", 60}, {"5 分钟", 300}, {"10 分钟", 600}, {"30 分钟", 1800}, {"1 小时", 3600}};
+constexpr Span kSpans[] = {{QT_TRANSLATE_NOOP("Workbench", "60 秒"), 60},
+                           {QT_TRANSLATE_NOOP("Workbench", "5 分钟"), 300},
+                           {QT_TRANSLATE_NOOP("Workbench", "10 分钟"), 600},
+                           {QT_TRANSLATE_NOOP("Workbench", "30 分钟"), 1800},
+                           {QT_TRANSLATE_NOOP("Workbench", "1 小时"), 3600}};
+
+// A caption that follows the window's language.
+template <typename Widget> Widget* captioned(Widget* widget, const char* source) {
+    bindCaption(widget, source);
+    return widget;
+}
+
+QString timeoutsText(qint64 timeouts) {
+    return uiText(QT_TRANSLATE_NOOP("Workbench", "超时：%1")).arg(timeouts);
+}
 
 } // namespace
 
@@ -54,9 +71,9 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     quantities->setObjectName(QStringLiteral("MonitorQuantities"));
     auto* boxes = new QVBoxLayout(quantities);
     boxes->setContentsMargins(0, 0, 0, 0);
-    boxes->addWidget(new QLabel(QStringLiteral("监视量：")));
+    boxes->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "监视量：")));
     for (const QuantityBox& entry : kQuantityBoxes) {
-        auto* box = new QCheckBox(QString::fromUtf8(entry.caption));
+        auto* box = captioned(new QCheckBox, entry.caption);
         box->setObjectName(QLatin1String(entry.name));
         box->setProperty("quantity", int(entry.quantity));
         boxes->addWidget(box);
@@ -66,46 +83,55 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     side->addWidget(quantities);
 
     auto* settings = new QGridLayout;
-    settings->addWidget(new QLabel(QStringLiteral("轮询周期(ms)：")), 0, 0);
+    settings->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "轮询周期(ms)：")), 0,
+                        0);
     m_period = new QSpinBox;
     m_period->setObjectName(QStringLiteral("MonitorPeriod"));
     m_period->setRange(PollRound::kMinPeriodMs, PollRound::kMaxPeriodMs);
     m_period->setValue(100);
     // Screen readers reach the spin box's own editor.
-    m_period->findChild<QLineEdit*>()->setAccessibleName(QStringLiteral("轮询周期(ms)"));
+    bindSpokenName(m_period->findChild<QLineEdit*>(),
+                   QT_TRANSLATE_NOOP("Workbench", "轮询周期(ms)"));
     settings->addWidget(m_period, 0, 1);
-    settings->addWidget(new QLabel(QStringLiteral("显示时长：")), 1, 0);
+    settings->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "显示时长：")), 1, 0);
     m_span = new QComboBox;
     m_span->setObjectName(QStringLiteral("MonitorSpan"));
     for (const Span& span : kSpans) {
-        m_span->addItem(QString::fromUtf8(span.caption), span.seconds);
+        m_span->addItem(QString(), span.seconds);
     }
+    // Renaming the items keeps the chosen one: no index change, nothing cleared.
+    bindText(m_span, [this] {
+        for (int i = 0; i < m_span->count(); ++i) {
+            m_span->setItemText(i, uiText(kSpans[i].caption));
+        }
+    });
     settings->addWidget(m_span, 1, 1);
     side->addLayout(settings);
 
-    m_logFrames = new QCheckBox(QStringLiteral("记录轮询帧"));
+    m_logFrames = captioned(new QCheckBox, QT_TRANSLATE_NOOP("Workbench", "记录轮询帧"));
     m_logFrames->setObjectName(QStringLiteral("MonitorLogFrames"));
     side->addWidget(m_logFrames);
 
     auto* buttons = new QGridLayout;
-    m_start = new QPushButton(QStringLiteral("开始"));
+    m_start = captioned(new QPushButton, QT_TRANSLATE_NOOP("Workbench", "开始"));
     m_start->setObjectName(QStringLiteral("MonitorStart"));
-    m_stop = new QPushButton(QStringLiteral("停止"));
+    m_stop = captioned(new QPushButton, QT_TRANSLATE_NOOP("Workbench", "停止"));
     m_stop->setObjectName(QStringLiteral("MonitorStop"));
     m_stop->setEnabled(false);
-    m_pause = new QPushButton(QStringLiteral("暂停显示"));
+    m_pause = new QPushButton;
     m_pause->setObjectName(QStringLiteral("MonitorPause"));
     m_pause->setCheckable(true);
-    auto* autoScale = new QCheckBox(QStringLiteral("自动缩放"));
+    bindText(m_pause, [this] { showPauseCaption(); });
+    auto* autoScale = captioned(new QCheckBox, QT_TRANSLATE_NOOP("Workbench", "自动缩放"));
     autoScale->setObjectName(QStringLiteral("MonitorAutoScale"));
     autoScale->setChecked(true);
-    auto* clear = new QPushButton(QStringLiteral("清除曲线"));
+    auto* clear = captioned(new QPushButton, QT_TRANSLATE_NOOP("Workbench", "清除曲线"));
     clear->setObjectName(QStringLiteral("MonitorClear"));
-    auto* csv = new QPushButton(QStringLiteral("导出CSV…"));
+    auto* csv = captioned(new QPushButton, QT_TRANSLATE_NOOP("Workbench", "导出CSV…"));
     csv->setObjectName(QStringLiteral("MonitorExportCsv"));
-    auto* png = new QPushButton(QStringLiteral("导出图片…"));
+    auto* png = captioned(new QPushButton, QT_TRANSLATE_NOOP("Workbench", "导出图片…"));
     png->setObjectName(QStringLiteral("MonitorExportPng"));
-    auto* scan = new QPushButton(QStringLiteral("扫描总线…"));
+    auto* scan = captioned(new QPushButton, QT_TRANSLATE_NOOP("Workbench", "扫描总线…"));
     scan->setObjectName(QStringLiteral("MonitorScan"));
     buttons->addWidget(m_start, 0, 0);
     buttons->addWidget(m_stop, 0, 1);
@@ -117,8 +143,10 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     buttons->addWidget(scan, 4, 0, 1, 2);
     side->addLayout(buttons);
 
-    m_timeouts = new QLabel(QStringLiteral("超时：0"));
+    m_timeouts = new QLabel;
     m_timeouts->setObjectName(QStringLiteral("MonitorTimeouts"));
+    m_status = [this] { return timeoutsText(m_round.timeouts()); };
+    bindText(m_timeouts, [this] { m_timeouts->setText(m_status()); });
     side->addWidget(m_timeouts);
     side->addStretch(1);
     row->addLayout(side);
@@ -132,7 +160,7 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     connect(m_pause, &QPushButton::toggled, m_charts, &MonitorCharts::setPaused);
     connect(m_charts, &MonitorCharts::pausedChanged, this, [this](bool paused) {
         m_pause->setChecked(paused);
-        m_pause->setText(paused ? QStringLiteral("继续显示") : QStringLiteral("暂停显示"));
+        showPauseCaption();
     });
     connect(autoScale, &QCheckBox::toggled, m_charts, &MonitorCharts::setAutoScale);
     connect(clear, &QPushButton::clicked, m_charts, &MonitorCharts::clear);
@@ -185,8 +213,8 @@ void MonitorPage::startPolling() {
     m_round.setQuantities(chosen);
     m_charts->clear();
     m_charts->setPaused(false);
-    m_timeouts->setText(QStringLiteral("超时：0"));
     m_round.start();
+    showStatus([this] { return timeoutsText(m_round.timeouts()); });
     m_start->setEnabled(false);
     m_stop->setEnabled(true);
     for (QCheckBox* box : m_quantityBoxes) {
@@ -208,7 +236,7 @@ void MonitorPage::onSample(PollQuantity quantity, qint64 atMs, const QList<qint6
 }
 
 void MonitorPage::onTimeout() {
-    m_timeouts->setText(QStringLiteral("超时：%1").arg(m_round.timeouts()));
+    showStatus([this] { return timeoutsText(m_round.timeouts()); });
 }
 
 void MonitorPage::openScan() {
@@ -222,21 +250,37 @@ void MonitorPage::openScan() {
 }
 
 void MonitorPage::exportCsv() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), QString(),
-                                                      QStringLiteral("CSV 文件 (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, uiText(QT_TRANSLATE_NOOP("Workbench", "导出CSV")), QString(),
+        uiText(QT_TRANSLATE_NOOP("Workbench", "CSV 文件 (*.csv)")));
     if (path.isEmpty()) {
         return;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_charts->csv()) < 0 || !file.commit()) {
-        m_timeouts->setText(QStringLiteral("无法写入 %1：%2").arg(path, file.errorString()));
+        showStatus([path, cause = file.errorString()] {
+            return uiText(QT_TRANSLATE_NOOP("Workbench", "无法写入 %1：%2")).arg(path, cause);
+        });
     }
 }
 
 void MonitorPage::exportPng() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出图片"), QString(),
-                                                      QStringLiteral("PNG 图片 (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, uiText(QT_TRANSLATE_NOOP("Workbench", "导出图片")), QString(),
+        uiText(QT_TRANSLATE_NOOP("Workbench", "PNG 图片 (*.png)")));
     if (!path.isEmpty() && !m_charts->grab().save(path, "PNG")) {
-        m_timeouts->setText(QStringLiteral("无法写入 %1").arg(path));
+        showStatus(
+            [path] { return uiText(QT_TRANSLATE_NOOP("Workbench", "无法写入 %1")).arg(path); });
     }
+}
+
+void MonitorPage::showPauseCaption() {
+    // The caption names what a click does next.
+    m_pause->setText(m_pause->isChecked() ? uiText(QT_TRANSLATE_NOOP("Workbench", "继续显示"))
+                                          : uiText(QT_TRANSLATE_NOOP("Workbench", "暂停显示")));
+}
+
+void MonitorPage::showStatus(std::function<QString()> text) {
+    m_status = std::move(text);
+    m_timeouts->setText(m_status());
 }

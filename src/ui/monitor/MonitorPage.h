@@ -53,6 +53,9 @@ private:
     void onTimeout();
     void exportCsv();
     void exportPng();
+    void showPauseCaption();
+    // The line under the buttons: the timeouts, or why an export failed.
+    void showStatus(std::function<QString()> text);
 
     PollLink& m_link;
     Window m_window;
@@ -67,5 +70,6 @@ private:
     QPushButton* m_pause = nullptr;
     QComboBox* m_span = nullptr;
     QLabel* m_timeouts = nullptr;
+    std::function<QString()> m_status;
     qint64 m_startedAtMs = 0;
 };
