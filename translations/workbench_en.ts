@@ -498,7 +498,7 @@
     </message>
     <message>
         <source>新设值      查询值             运动相关查询</source>
-        <translation>New value   Queried                  Motion queries</translation>
+        <translation>New value   Queried           Motion queries</translation>
     </message>
     <message>
         <source>%1新设值</source>
