@@ -2,6 +2,7 @@
 // the language, every caption keeps room for itself, and what the user typed or chose stays.
 #include "ui/FrmMain.h"
 #include "ui/Language.h"
+#include "ui/widgets/Lamp.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void captionsFitInEnglish();
     void chineseLayoutComesBack();
     void stateSurvivesSwitch();
+    void lampsStandOverEnglishLegend();
 
 private:
     // Switches and lets the layouts settle.
@@ -272,6 +274,28 @@ void TestLanguagePanels::stateSurvivesSwitch() {
     QCOMPARE(m_window->control<QLabel>("Label15")->text(), QStringLiteral("运动中"));
     QCOMPARE(m_window->control<QPushButton>("Command109")->text(), QStringLiteral("K1关"));
     m_window->control<QCheckBox>("Check1")->setChecked(false);
+}
+
+// The English legend words are longer than the Chinese pairs: each still stands centred under
+// its lamp, the words spaced evenly, a blank apart at least.
+void TestLanguagePanels::lampsStandOverEnglishLegend() {
+    switchTo(UiLanguage::English);
+    auto* legend = m_window->control<QLabel>("Label41");
+    const QFontMetrics metrics = legend->fontMetrics();
+    const QStringList words{QStringLiteral("Left"), QStringLiteral("Right"),
+                            QStringLiteral("Zero")};
+    int widest = 0;
+    for (const QString& word : words) {
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    const int column = widest + metrics.horizontalAdvance(u' ');
+    const int start = legend->mapTo(m_window.get(), legend->contentsRect().topLeft()).x();
+    const char* const kOrder[] = {"Shape2", "Shape4", "Shape3"};
+    for (int i = 0; i < 3; ++i) {
+        auto* lamp = m_window->control<Lamp>(QLatin1String(kOrder[i]));
+        const int centre = lamp->mapTo(m_window.get(), lamp->rect().center()).x();
+        QVERIFY2(qAbs(centre - (start + i * column + column / 2)) <= 2, kOrder[i]);
+    }
 }
 
 QTEST_MAIN(TestLanguagePanels)
