@@ -79,7 +79,7 @@ void TestCoreTexts::followTheLanguage_data() {
         << QStringLiteral("Received data checksum error (CRC), not decoded:\n\r");
     QTest::newRow("motion state") << MakeText([] {
         return decodeReply(rtu("013B0401010101")).texts.at(0).text;
-    }) << QStringLiteral("运动中") << QStringLiteral("moving");
+    }) << QStringLiteral("运动中") << QStringLiteral("Moving");
     QTest::newRow("PLC refusal") << MakeText([] {
         return MapToPlcRequest(QByteArray("\x01", 1), QStringLiteral("0"), false).problem;
     }) << QStringLiteral("PLC模式：帧太短，无法映射，未发送")

@@ -1,3 +1,4 @@
+#include "ui/Language.h"
 #include "ui/panels/Panels.h"
 #include "ui/widgets/Widgets.h"
 
@@ -5,44 +6,89 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-// The panel keeps its controls at fixed places (1 pixel = 15 twips).
-void place(QWidget* w, int leftTwips, int topTwips, int width, int height) {
-    w->setGeometry(leftTwips / 15, topTwips / 15, width, height);
+// A control at its documented place (1 pixel = 15 twips) and size.
+struct Placed {
+    QPointer<QWidget> widget;
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+constexpr int kGap = 2;
+constexpr int kCaptionPadding = 12;
+
+// The panel keeps its controls at fixed places. A caption wider than its place (another
+// language) widens its control and moves the rest of its row to the right, and the frame
+// grows with the widest row; captions that fit leave every control where it was.
+void placeRows(QGroupBox& frame, const std::vector<std::vector<Placed>>& rows) {
+    int right = 0;
+    for (const std::vector<Placed>& row : rows) {
+        int rowEnd = 0;
+        for (const Placed& p : row) {
+            if (!p.widget) {
+                continue;
+            }
+            int width = p.width;
+            if (auto* button = qobject_cast<QPushButton*>(p.widget.data())) {
+                width = std::max(width, button->fontMetrics().horizontalAdvance(button->text()) +
+                                            kCaptionPadding);
+            } else if (auto* label = qobject_cast<QLabel*>(p.widget.data())) {
+                width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()));
+            }
+            const int left = std::max(p.left / 15, rowEnd == 0 ? 0 : rowEnd + kGap);
+            p.widget->setGeometry(left, p.top / 15, width, p.height);
+            rowEnd = left + width;
+        }
+        right = std::max(right, rowEnd);
+    }
+    frame.setMinimumSize(std::max(212, right + 8), 106);
 }
 
 } // namespace
 
 void buildBusSetupPanel(QGroupBox& frame) {
-    frame.setMinimumSize(212, 106);
-    place(makeButton(QStringLiteral("Command13"), QStringLiteral("查地址"), QString(), &frame), 225,
-          270, 54, 24);
-    place(makeButton(QStringLiteral("Command12"), QStringLiteral("握手"), QString(), &frame), 1065,
-          270, 54, 24);
-    place(makeButton(QStringLiteral("Command15"), QStringLiteral("查波特率"), QString(), &frame),
-          1905, 270, 68, 24);
+    auto* queryAddress = makeButton(QStringLiteral("Command13"),
+                                    QT_TRANSLATE_NOOP("Workbench", "查地址"), nullptr, &frame);
+    auto* handshake = makeButton(QStringLiteral("Command12"),
+                                 QT_TRANSLATE_NOOP("Workbench", "握手"), nullptr, &frame);
+    auto* queryBaud = makeButton(QStringLiteral("Command15"),
+                                 QT_TRANSLATE_NOOP("Workbench", "查波特率"), nullptr, &frame);
 
     auto* newAddress = makeLabel(QStringLiteral("Label12"), QStringLiteral("New Addr:"), &frame);
-    place(newAddress, 240, 780, 62, 18);
     auto* text7 = makeEdit(QStringLiteral("Text7"), QString(), &frame);
-    place(text7, 1200, 735, 52, 22);
     labelFor(newAddress, text7);
-    place(makeButton(QStringLiteral("Command14"), QStringLiteral("改地址"), QString(), &frame),
-          2055, 675, 68, 24);
+    auto* setAddress = makeButton(QStringLiteral("Command14"),
+                                  QT_TRANSLATE_NOOP("Workbench", "改地址"), nullptr, &frame);
 
     auto* bitrate = makeLabel(QStringLiteral("Label13"), QStringLiteral("Bitrate:"), &frame);
-    place(bitrate, 255, 1185, 46, 18);
     auto* combo6 =
         makeCombo(QStringLiteral("Combo6"),
                   {QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
                    QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400"),
                    QStringLiteral("56000"), QStringLiteral("57600")},
                   QStringLiteral("9600"), &frame);
-    place(combo6, 975, 1125, 68, 22);
     labelFor(bitrate, combo6);
-    place(makeButton(QStringLiteral("Command16"), QStringLiteral("改波特率"), QString(), &frame),
-          2055, 1110, 68, 24);
+    auto* setBaud = makeButton(QStringLiteral("Command16"),
+                               QT_TRANSLATE_NOOP("Workbench", "改波特率"), nullptr, &frame);
+
+    const std::vector<std::vector<Placed>> rows{
+        {{queryAddress, 225, 270, 54, 24},
+         {handshake, 1065, 270, 54, 24},
+         {queryBaud, 1905, 270, 68, 24}},
+        {{newAddress, 240, 780, 62, 18},
+         {text7, 1200, 735, 52, 22},
+         {setAddress, 2055, 675, 68, 24}},
+        {{bitrate, 255, 1185, 46, 18}, {combo6, 975, 1125, 68, 22}, {setBaud, 2055, 1110, 68, 24}},
+    };
+    // Bound to the last control made, so every caption is in the new language when it runs.
+    bindText(setBaud, [&frame, rows] { placeRows(frame, rows); });
 }

@@ -1,3 +1,4 @@
+#include "ui/Language.h"
 #include "ui/panels/PanelParts.h"
 #include "ui/panels/Panels.h"
 #include "ui/widgets/Widgets.h"
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -14,29 +16,35 @@ namespace {
 constexpr int kBoxWidth = 62;
 constexpr int kSmallButton = 26;
 
-QLineEdit* valueBox(const QString& name, const QString& text, const QString& accessibleName) {
+// `spokenName`: a marked source, or nullptr when a label names the box.
+QLineEdit* valueBox(const QString& name, const QString& text, const char* spokenName) {
     auto* box = makeEdit(name, text);
     box->setMinimumWidth(kBoxWidth);
     box->setMaximumWidth(kBoxWidth + 30);
-    if (!accessibleName.isEmpty()) {
-        box->setAccessibleName(accessibleName);
+    if (spokenName != nullptr) {
+        bindSpokenName(box, spokenName);
     }
     return box;
 }
 
-QPushButton* smallButton(const QString& name, const QString& caption,
-                         const QString& accessibleName) {
-    auto* button = makeButton(name, caption, accessibleName);
+QPushButton* smallButton(const QString& name, const QString& caption, const char* spokenName) {
+    auto* button = makeButton(name, caption);
+    bindSpokenName(button, spokenName);
     button->setFixedWidth(kSmallButton);
     return button;
 }
 
-QComboBox* directionCombo(const QString& name, const QString& accessibleName) {
+QComboBox* directionCombo(const QString& name, const char* spokenName) {
     auto* combo = makeCombo(name, {QStringLiteral("0"), QStringLiteral("1")}, QStringLiteral("0"));
     combo->setMinimumWidth(kBoxWidth);
     combo->setMaximumWidth(kBoxWidth + 30);
-    combo->setAccessibleName(accessibleName);
+    bindSpokenName(combo, spokenName);
     return combo;
+}
+
+// A button whose width follows its caption; `caption` is a marked source.
+QPushButton* fitted(const char* name, const char* caption) {
+    return fitCaption(makeButton(QLatin1String(name), caption));
 }
 
 } // namespace
@@ -53,70 +61,70 @@ void buildClosedLoopPanel(QGroupBox& frame) {
         const char* button;
         const char* caption;
     } moves[] = {
-        {"Label5", "反馈脉冲", "Text35", "4096", "Command4", "4倍频运动"},
-        {"Label6", "反馈脉冲", "Text36", "2048", "Command107", "齿轮比运动"},
-        {"Label29", "反馈位置", "Text21", "1000", "Command35", "到闭环位置"},
+        {"Label5", QT_TRANSLATE_NOOP("Workbench", "反馈脉冲"), "Text35", "4096", "Command4",
+         QT_TRANSLATE_NOOP("Workbench", "4倍频运动")},
+        {"Label6", QT_TRANSLATE_NOOP("Workbench", "反馈脉冲"), "Text36", "2048", "Command107",
+         QT_TRANSLATE_NOOP("Workbench", "齿轮比运动")},
+        {"Label29", QT_TRANSLATE_NOOP("Workbench", "反馈位置"), "Text21", "1000", "Command35",
+         QT_TRANSLATE_NOOP("Workbench", "到闭环位置")},
     };
     for (int row = 0; row < 3; ++row) {
-        auto* label =
-            makeLabel(QLatin1String(moves[row].label), QString::fromUtf8(moves[row].labelText));
+        auto* label = makeLabel(QLatin1String(moves[row].label), moves[row].labelText);
         auto* box =
-            valueBox(QLatin1String(moves[row].box), QLatin1String(moves[row].initial), QString());
-        const QString caption = QString::fromUtf8(moves[row].caption);
+            valueBox(QLatin1String(moves[row].box), QLatin1String(moves[row].initial), nullptr);
+        const char* caption = moves[row].caption;
         labelFor(label, box);
         // Two boxes share the label "反馈脉冲": name each after the move it feeds.
-        box->setAccessibleName(label->text() + QStringLiteral("（") + caption +
-                               QStringLiteral("）"));
+        bindText(label, [label, box = QPointer<QLineEdit>(box), caption] {
+            if (box) {
+                box->setAccessibleName(uiText(QT_TRANSLATE_NOOP("Workbench", "%1（%2）"))
+                                           .arg(label->text(), uiText(caption)));
+            }
+        });
         grid->addWidget(label, row, 0);
         grid->addWidget(box, row, 1);
-        grid->addWidget(fitCaption(makeButton(QLatin1String(moves[row].button), caption)), row, 2);
+        grid->addWidget(fitted(moves[row].button, caption), row, 2);
     }
 
     // Gear and direction block.
-    grid->addWidget(fitCaption(makeButton(QStringLiteral("Command63"), QStringLiteral("齿轮分子"))),
-                    0, 3);
-    grid->addWidget(
-        valueBox(QStringLiteral("Text4"), QStringLiteral("1"), QStringLiteral("齿轮分子")), 0, 4);
-    grid->addWidget(
-        smallButton(QStringLiteral("Command9"), QStringLiteral("?"), QStringLiteral("读齿轮分子")),
-        0, 5);
-    grid->addWidget(fitCaption(makeButton(QStringLiteral("Command71"), QStringLiteral("齿轮分母"))),
-                    1, 3);
-    grid->addWidget(
-        valueBox(QStringLiteral("Text39"), QStringLiteral("1"), QStringLiteral("齿轮分母")), 1, 4);
-    grid->addWidget(
-        smallButton(QStringLiteral("Command72"), QStringLiteral("?"), QStringLiteral("读齿轮分母")),
-        1, 5);
-    grid->addWidget(fitCaption(makeButton(QStringLiteral("Command73"), QStringLiteral("控制方向"))),
-                    2, 3);
-    grid->addWidget(directionCombo(QStringLiteral("Combo11"), QStringLiteral("控制方向")), 2, 4);
+    constexpr const char* kNumerator = QT_TRANSLATE_NOOP("Workbench", "齿轮分子");
+    constexpr const char* kDenominator = QT_TRANSLATE_NOOP("Workbench", "齿轮分母");
+    constexpr const char* kControlDirection = QT_TRANSLATE_NOOP("Workbench", "控制方向");
+    grid->addWidget(fitted("Command63", kNumerator), 0, 3);
+    grid->addWidget(valueBox(QStringLiteral("Text4"), QStringLiteral("1"), kNumerator), 0, 4);
+    grid->addWidget(smallButton(QStringLiteral("Command9"), QStringLiteral("?"),
+                                QT_TRANSLATE_NOOP("Workbench", "读齿轮分子")),
+                    0, 5);
+    grid->addWidget(fitted("Command71", kDenominator), 1, 3);
+    grid->addWidget(valueBox(QStringLiteral("Text39"), QStringLiteral("1"), kDenominator), 1, 4);
+    grid->addWidget(smallButton(QStringLiteral("Command72"), QStringLiteral("?"),
+                                QT_TRANSLATE_NOOP("Workbench", "读齿轮分母")),
+                    1, 5);
+    grid->addWidget(fitted("Command73", kControlDirection), 2, 3);
+    grid->addWidget(directionCombo(QStringLiteral("Combo11"), kControlDirection), 2, 4);
 
     // Position block.
-    grid->addWidget(fitCaption(makeButton(QStringLiteral("Command46"), QStringLiteral("绝对位置"))),
-                    0, 6);
-    grid->addWidget(
-        valueBox(QStringLiteral("Text37"), QStringLiteral("0"), QStringLiteral("闭环绝对位置")), 0,
-        7);
+    grid->addWidget(fitted("Command46", QT_TRANSLATE_NOOP("Workbench", "绝对位置")), 0, 6);
+    grid->addWidget(valueBox(QStringLiteral("Text37"), QStringLiteral("0"),
+                             QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置")),
+                    0, 7);
     grid->addWidget(smallButton(QStringLiteral("Command48"), QStringLiteral("0"),
-                                QStringLiteral("闭环绝对位置清零")),
+                                QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置清零")),
                     0, 8);
-    grid->addWidget(fitCaption(makeButton(QStringLiteral("Command47"), QStringLiteral("相对位置"))),
-                    1, 6);
-    grid->addWidget(
-        valueBox(QStringLiteral("Text38"), QStringLiteral("0"), QStringLiteral("闭环相对位置")), 1,
-        7);
+    grid->addWidget(fitted("Command47", QT_TRANSLATE_NOOP("Workbench", "相对位置")), 1, 6);
+    grid->addWidget(valueBox(QStringLiteral("Text38"), QStringLiteral("0"),
+                             QT_TRANSLATE_NOOP("Workbench", "闭环相对位置")),
+                    1, 7);
     grid->addWidget(smallButton(QStringLiteral("Command49"), QStringLiteral("0"),
-                                QStringLiteral("闭环相对位置清零")),
+                                QT_TRANSLATE_NOOP("Workbench", "闭环相对位置清零")),
                     1, 8);
-    grid->addWidget(fitCaption(makeButton(QStringLiteral("Command50"), QStringLiteral("编码方向"))),
-                    2, 6);
-    grid->addWidget(directionCombo(QStringLiteral("Combo12"), QStringLiteral("编码方向")), 2, 7);
+    constexpr const char* kEncoderDirection = QT_TRANSLATE_NOOP("Workbench", "编码方向");
+    grid->addWidget(fitted("Command50", kEncoderDirection), 2, 6);
+    grid->addWidget(directionCombo(QStringLiteral("Combo12"), kEncoderDirection), 2, 7);
 
     // Error mode.
-    grid->addWidget(
-        fitCaption(makeButton(QStringLiteral("Command108"), QStringLiteral("无积累误差"))), 0, 9);
-    grid->addWidget(
-        fitCaption(makeButton(QStringLiteral("Command56"), QStringLiteral("有积累误差"))), 1, 9);
+    grid->addWidget(fitted("Command108", QT_TRANSLATE_NOOP("Workbench", "无积累误差")), 0, 9);
+    grid->addWidget(fitted("Command56", QT_TRANSLATE_NOOP("Workbench", "有积累误差")), 1, 9);
 
     // Spare width goes to the right edge.
     grid->setColumnStretch(10, 1);

@@ -2,6 +2,7 @@
 
 #include "link/FrameCodec.h"
 #include "link/LinkSession.h"
+#include "ui/Language.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -24,6 +25,12 @@ CommandButtons::CommandButtons(QWidget& window, FormState& state, LinkSession& s
       m_report(std::move(report)) {}
 
 void CommandButtons::connectButtons() {
+    // Each toggle's caption names what its next click does, in the window's language.
+    for (const char* name : {"Command109", "Command110", "Command78"}) {
+        if (auto* button = m_window.findChild<QAbstractButton*>(QLatin1String(name))) {
+            bindText(button, [this] { showToggleCaptions(); });
+        }
+    }
     for (const CommandRow& row : commandCatalogue()) {
         auto* button = m_window.findChild<QAbstractButton*>(QLatin1String(row.button));
         if (button != nullptr) {
@@ -120,8 +127,7 @@ void CommandButtons::perform(const CommandRow& row) {
         return;
     case BuildResult::OutOfRange:
         m_state.RecordToList = false;
-        QMessageBox::warning(&m_window, QStringLiteral("系统提示"),
-                             QStringLiteral("偏移地址超出范围,请设置0-65500之间"));
+        QMessageBox::warning(&m_window, tr("系统提示"), tr("偏移地址超出范围,请设置0-65500之间"));
         return;
     }
 
@@ -143,22 +149,27 @@ void CommandButtons::perform(const CommandRow& row) {
     afterSend(row);
 }
 
-void CommandButtons::afterSend(const CommandRow& row) {
+void CommandButtons::showToggleCaptions() {
     auto caption = [this](const char* name, const QString& text) {
         if (auto* button = m_window.findChild<QAbstractButton*>(QLatin1String(name))) {
             button->setText(text);
         }
     };
+    caption("Command109", uiText(m_state.K1State ? QT_TRANSLATE_NOOP("Workbench", "K1关")
+                                                 : QT_TRANSLATE_NOOP("Workbench", "K1开")));
+    caption("Command110", uiText(m_state.K2State ? QT_TRANSLATE_NOOP("Workbench", "K2关")
+                                                 : QT_TRANSLATE_NOOP("Workbench", "K2开")));
+    // The option names stay as they are in every language.
+    caption("Command78",
+            m_state.LastChrState ? QStringLiteral("NoLast") : QStringLiteral("LastChr"));
+}
+
+void CommandButtons::afterSend(const CommandRow& row) {
     switch (row.shape) {
     case DataShape::OutputK1:
     case DataShape::OutputK2:
-        // Each caption names what the next click on that button does.
-        caption("Command109", m_state.K1State ? QStringLiteral("K1关") : QStringLiteral("K1开"));
-        caption("Command110", m_state.K2State ? QStringLiteral("K2关") : QStringLiteral("K2开"));
-        break;
     case DataShape::LastChr:
-        caption("Command78",
-                m_state.LastChrState ? QStringLiteral("NoLast") : QStringLiteral("LastChr"));
+        showToggleCaptions();
         break;
     case DataShape::RegisterBase:
         setPlcMode(true);

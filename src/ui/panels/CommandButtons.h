@@ -29,6 +29,8 @@ private:
     void setPlcMode(bool on);
     void highlight(const QString& control);
     void afterSend(const CommandRow& row);
+    // The K1, K2 and LastChr buttons name what their next click does.
+    void showToggleCaptions();
 
     QWidget& m_window;
     FormState& m_state;

@@ -3,6 +3,7 @@
 #include "link/LinkSession.h"
 #include "tools/CommandFile.h"
 #include "tools/CommandList.h"
+#include "ui/Language.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 namespace {
 
 const QString kBlank = QStringLiteral("        ");
+constexpr const char* kOpenFile = QT_TRANSLATE_NOOP("Workbench", "打开文件");
 constexpr int kDelayBoxWidth = 46;
 
 constexpr qint64 msToNs(qint64 ms) {
@@ -34,10 +36,17 @@ constexpr qint64 msToNs(qint64 ms) {
 
 // Label32 keeps its caption with the blanks, but draws the blank part as wide as the delay
 // box that stands over it; proportional fonts make eight blanks too narrow for a number.
+// `prefix` and `suffix` are marked sources, shown in the window's language.
 class BlankHoldingLabel : public QLabel {
 public:
-    BlankHoldingLabel(const QString& prefix, const QString& suffix, QWidget* parent)
-        : QLabel(prefix + kBlank + suffix, parent), m_prefix(prefix), m_suffix(suffix) {}
+    BlankHoldingLabel(const char* prefix, const char* suffix, QWidget* parent) : QLabel(parent) {
+        bindText(this, [this, prefix, suffix] {
+            m_prefix = uiText(prefix);
+            m_suffix = uiText(suffix);
+            setText(m_prefix + kBlank + m_suffix);
+            updateGeometry();
+        });
+    }
 
     // Where the blank part begins, in the label's coordinates.
     int blankStart() const {
@@ -102,10 +111,10 @@ void CommandListPanel::buildControls() {
     column->setSpacing(4);
 
     auto* gapRow = new QHBoxLayout;
-    auto* gapLabel = makeLabel(QStringLiteral("Label59"), QStringLiteral("隔"));
+    auto* gapLabel = makeLabel(QStringLiteral("Label59"), QT_TRANSLATE_NOOP("Workbench", "隔"));
     m_gapBox = makeEdit(QStringLiteral("Text22"), QStringLiteral("1000"));
     m_gapBox->setFixedWidth(56);
-    m_gapBox->setAccessibleName(QStringLiteral("命令间隔(MS)"));
+    bindSpokenName(m_gapBox, QT_TRANSLATE_NOOP("Workbench", "命令间隔(MS)"));
     gapLabel->setBuddy(m_gapBox);
     gapRow->addWidget(gapLabel);
     gapRow->addWidget(m_gapBox);
@@ -113,20 +122,22 @@ void CommandListPanel::buildControls() {
     gapRow->addStretch(1);
     column->addLayout(gapRow);
 
-    m_run = new QCheckBox(QStringLiteral("按行循环执行命令"));
+    m_run = new QCheckBox;
     m_run->setObjectName(QStringLiteral("Check1"));
+    bindCaption(m_run, QT_TRANSLATE_NOOP("Workbench", "按行循环执行命令"));
     column->addWidget(m_run);
 
     auto* fileRow = new QHBoxLayout;
-    auto* open = makeButton(QStringLiteral("Command54"), QStringLiteral("打开文件"));
-    auto* save = makeButton(QStringLiteral("Command55"), QStringLiteral("命令另存为"));
+    auto* open = makeButton(QStringLiteral("Command54"), kOpenFile);
+    auto* save =
+        makeButton(QStringLiteral("Command55"), QT_TRANSLATE_NOOP("Workbench", "命令另存为"));
     fileRow->addWidget(open);
     fileRow->addWidget(save);
     column->addLayout(fileRow);
 
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setAccessibleName(QStringLiteral("命令列表"));
+    bindSpokenName(m_list, QT_TRANSLATE_NOOP("Workbench", "命令列表"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setMinimumHeight(120);
@@ -134,25 +145,33 @@ void CommandListPanel::buildControls() {
     column->addWidget(m_list, 1);
 
     // The delay box stands over the blank part of its label.
-    m_delayLabel =
-        new BlankHoldingLabel(QStringLiteral("延时:"), QStringLiteral("毫秒50-6000"), &m_frame);
+    m_delayLabel = new BlankHoldingLabel(QT_TRANSLATE_NOOP("Workbench", "延时:"),
+                                         QT_TRANSLATE_NOOP("Workbench", "毫秒50-6000"), &m_frame);
     m_delayLabel->setObjectName(QStringLiteral("Label32"));
     m_delayBox = makeEdit(QStringLiteral("Text20"), QStringLiteral("1000"), &m_frame);
-    m_delayBox->setAccessibleName(QStringLiteral("延时(毫秒)"));
+    bindSpokenName(m_delayBox, QT_TRANSLATE_NOOP("Workbench", "延时(毫秒)"));
     m_delayLabel->setBuddy(m_delayBox);
     m_delayLabel->setMinimumHeight(m_delayBox->sizeHint().height());
     m_delayLabel->installEventFilter(this);
+    // The blank moves with the caption before it.
+    bindText(m_delayLabel, [this] { placeDelayBox(); });
     column->addWidget(m_delayLabel);
 
-    auto* insert = makeButton(QStringLiteral("Command34"), QStringLiteral("插入命令"));
+    auto* insert =
+        makeButton(QStringLiteral("Command34"), QT_TRANSLATE_NOOP("Workbench", "插入命令"));
     column->addWidget(insert);
 
-    m_menu = new QMenu(QStringLiteral("命令操作"), &m_frame);
+    m_menu = new QMenu(&m_frame);
     m_menu->setObjectName(QStringLiteral("MenuCMD"));
-    QAction* remove = m_menu->addAction(QStringLiteral("删除"));
+    QAction* remove = m_menu->addAction(QString());
     remove->setObjectName(QStringLiteral("DelectList"));
-    QAction* clear = m_menu->addAction(QStringLiteral("清空"));
+    QAction* clear = m_menu->addAction(QString());
     clear->setObjectName(QStringLiteral("DelectAll"));
+    bindText(m_menu, [this, remove, clear] {
+        m_menu->setTitle(uiText(QT_TRANSLATE_NOOP("Workbench", "命令操作")));
+        remove->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "删除")));
+        clear->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "清空")));
+    });
 
     connect(m_run, &QCheckBox::toggled, this, &CommandListPanel::onRunToggled);
     connect(open, &QPushButton::clicked, this, &CommandListPanel::onOpenClicked);
@@ -222,8 +241,8 @@ void CommandListPanel::onRunToggled(bool on) {
     }
     const std::optional<int> gap = gapFromText(m_gapBox->text());
     if (!gap) {
-        m_report(QStringLiteral("间隔“%1”无效：隔须为1到65535之间的整数毫秒，命令未执行")
-                     .arg(m_gapBox->text()));
+        m_report(
+            tr("间隔“%1”无效：隔须为1到65535之间的整数毫秒，命令未执行").arg(m_gapBox->text()));
         m_run->setChecked(false);
         m_gapBox->setFocus();
         m_gapBox->selectAll();
@@ -270,15 +289,14 @@ void CommandListPanel::onTick(bool resumed) {
 }
 
 void CommandListPanel::onOpenClicked() {
-    const QString name = m_askFileName(Dialog::Open, QStringLiteral("打开文件"),
-                                       QStringLiteral("txt文件(*.txt);;所有文件(*.*)"));
+    const QString name =
+        m_askFileName(Dialog::Open, uiText(kOpenFile), tr("txt文件(*.txt);;所有文件(*.*)"));
     if (name.isEmpty()) {
         return;
     }
     m_folder = QFileInfo(name).absolutePath();
     if (!FileExists(name)) {
-        QMessageBox::information(&m_frame, QStringLiteral("打开文件"),
-                                 QStringLiteral("文件名无效,请重新打开!"));
+        QMessageBox::information(&m_frame, uiText(kOpenFile), tr("文件名无效,请重新打开!"));
         return;
     }
     const LoadedCommandFile loaded = LoadCommandFile(name);
@@ -292,15 +310,14 @@ void CommandListPanel::onOpenClicked() {
 }
 
 void CommandListPanel::onSaveClicked() {
-    const QString name = m_askFileName(Dialog::Save, QStringLiteral("保存文件"),
-                                       QStringLiteral("TXT文件(*.TXT);;所有文件(*.*)"));
+    const QString name =
+        m_askFileName(Dialog::Save, tr("保存文件"), tr("TXT文件(*.TXT);;所有文件(*.*)"));
     if (name.isEmpty()) {
         return;
     }
     m_folder = QFileInfo(name).absolutePath();
     if (FileExists(name) &&
-        QMessageBox::question(&m_frame, QStringLiteral("文件保存"),
-                              QStringLiteral("是否覆盖文件？"),
+        QMessageBox::question(&m_frame, tr("文件保存"), tr("是否覆盖文件？"),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
     }

@@ -1,3 +1,4 @@
+#include "ui/Language.h"
 #include "ui/panels/PanelParts.h"
 #include "ui/panels/Panels.h"
 #include "ui/widgets/Lamp.h"
@@ -14,10 +15,12 @@
 
 namespace {
 
-QPushButton* captureCompanion(const QString& name, const QString& actionCaption) {
-    auto* button =
-        makeButton(name, QStringLiteral("↓"), actionCaption + QStringLiteral("加入IO取代命令"));
-    button->setToolTip(kCaptureTip);
+// `actionCaption`: a marked source.
+QPushButton* captureCompanion(const QString& name, const char* actionCaption) {
+    auto* button = makeButton(name, QStringLiteral("↓"));
+    bindCompanionName(button, QT_TRANSLATE_NOOP("Workbench", "%1加入IO取代命令"),
+                      [actionCaption] { return uiText(actionCaption); });
+    bindToolTip(button, kCaptureTip);
     tint(button, kCaptureTint);
     button->setFixedWidth(24);
     return button;
@@ -55,6 +58,12 @@ QWidget* inputLamps() {
     return block;
 }
 
+// A button whose width follows its caption; `caption` is a marked source.
+QPushButton* fitted(const char* name, const char* caption,
+                    std::initializer_list<const char*> otherCaptions = {}) {
+    return fitCaption(makeButton(QLatin1String(name), caption), otherCaptions);
+}
+
 } // namespace
 
 void buildOtherPanel(QGroupBox& frame) {
@@ -74,41 +83,43 @@ void buildOtherPanel(QGroupBox& frame) {
     };
 
     auto* factor = makeEdit(QStringLiteral("Text32"), QStringLiteral("500"));
-    factor->setAccessibleName(QStringLiteral("运动因子"));
-    addRow(
-        {fitCaption(makeButton(QStringLiteral("Command91"), QStringLiteral("运动因子"))), factor});
-    addRow({fitCaption(makeButton(QStringLiteral("Command92"), QStringLiteral("加速度"))),
-            captureCompanion(QStringLiteral("Command97"), QStringLiteral("加速度")),
-            fitCaption(makeButton(QStringLiteral("Command93"), QStringLiteral("减速度"))),
-            captureCompanion(QStringLiteral("Command98"), QStringLiteral("减速度"))});
+    constexpr const char* kFactor = QT_TRANSLATE_NOOP("Workbench", "运动因子");
+    bindSpokenName(factor, kFactor);
+    addRow({fitted("Command91", kFactor), factor});
+    constexpr const char* kAccelerate = QT_TRANSLATE_NOOP("Workbench", "加速度");
+    constexpr const char* kDecelerate = QT_TRANSLATE_NOOP("Workbench", "减速度");
+    addRow({fitted("Command92", kAccelerate),
+            captureCompanion(QStringLiteral("Command97"), kAccelerate),
+            fitted("Command93", kDecelerate),
+            captureCompanion(QStringLiteral("Command98"), kDecelerate)});
 
-    auto* record = makeButton(QStringLiteral("Command99"), QStringLiteral(">"),
-                              QStringLiteral("查询IN加入高级命令"));
-    record->setToolTip(kRecordTip);
+    constexpr const char* kQueryInputs = QT_TRANSLATE_NOOP("Workbench", "查询IN");
+    auto* record = makeButton(QStringLiteral("Command99"), QStringLiteral(">"));
+    bindCompanionName(record, QT_TRANSLATE_NOOP("Workbench", "%1加入高级命令"),
+                      [] { return uiText(kQueryInputs); });
+    bindToolTip(record, kRecordTip);
     record->setFixedWidth(24);
-    addRow({fitCaption(makeButton(QStringLiteral("Command94"), QStringLiteral("查询IN"))), record,
-            inputLamps()},
-           1);
+    addRow({fitted("Command94", kQueryInputs), record, inputLamps()}, 1);
 
-    addRow({fitCaption(makeButton(QStringLiteral("Command102"), QStringLiteral("无校验检查"))),
-            fitCaption(makeButton(QStringLiteral("Command103"), QStringLiteral("有校验检查")))});
-    addRow({fitCaption(makeButton(QStringLiteral("Command104"), QStringLiteral("回8byte长"))),
-            fitCaption(makeButton(QStringLiteral("Command105"), QStringLiteral("回协议长"))),
-            fitCaption(makeButton(QStringLiteral("Command96"), QStringLiteral("出厂设置")))});
+    addRow({fitted("Command102", QT_TRANSLATE_NOOP("Workbench", "无校验检查")),
+            fitted("Command103", QT_TRANSLATE_NOOP("Workbench", "有校验检查"))});
+    addRow({fitted("Command104", QT_TRANSLATE_NOOP("Workbench", "回8byte长")),
+            fitted("Command105", QT_TRANSLATE_NOOP("Workbench", "回协议长")),
+            fitted("Command96", QT_TRANSLATE_NOOP("Workbench", "出厂设置"))});
     auto* lastValue = makeEdit(QStringLiteral("Text40"), QStringLiteral("128"));
-    lastValue->setAccessibleName(QStringLiteral("LastChr值"));
+    bindSpokenName(lastValue, QT_TRANSLATE_NOOP("Workbench", "LastChr值"));
     lastValue->setMinimumWidth(34);
-    addRow({lastValue,
-            fitCaption(makeButton(QStringLiteral("Command78"), QStringLiteral("LastChr")),
-                       {QStringLiteral("NoLast")}),
-            fitCaption(makeButton(QStringLiteral("Command109"), QStringLiteral("K1开")),
-                       {QStringLiteral("K1关")}),
-            fitCaption(makeButton(QStringLiteral("Command110"), QStringLiteral("K2开")),
-                       {QStringLiteral("K2关")})});
+    // The option names LastChr and NoLast stay as they are in every language.
+    addRow({lastValue, fitted("Command78", "LastChr", {"NoLast"}),
+            fitted("Command109", QT_TRANSLATE_NOOP("Workbench", "K1开"),
+                   {QT_TRANSLATE_NOOP("Workbench", "K1关")}),
+            fitted("Command110", QT_TRANSLATE_NOOP("Workbench", "K2开"),
+                   {QT_TRANSLATE_NOOP("Workbench", "K2关")})});
 
-    addRow({makeLabel(QStringLiteral("Label65"), QStringLiteral("以下CAN相关"))}, 0);
-    addRow({fitCaption(makeButton(QStringLiteral("Command100"), QStringLiteral("标准帧"))),
-            fitCaption(makeButton(QStringLiteral("Command101"), QStringLiteral("扩展帧")))});
+    addRow({makeLabel(QStringLiteral("Label65"), QT_TRANSLATE_NOOP("Workbench", "以下CAN相关"))},
+           0);
+    addRow({fitted("Command100", QT_TRANSLATE_NOOP("Workbench", "标准帧")),
+            fitted("Command101", QT_TRANSLATE_NOOP("Workbench", "扩展帧"))});
     auto* rate = makeCombo(QStringLiteral("Combo9"),
                            {QStringLiteral("1M"), QStringLiteral("900K"), QStringLiteral("800K"),
                             QStringLiteral("750K"), QStringLiteral("600K"), QStringLiteral("500K"),
@@ -117,13 +128,12 @@ void buildOtherPanel(QGroupBox& frame) {
                             QStringLiteral("80K"), QStringLiteral("50K"), QStringLiteral("25K"),
                             QStringLiteral("20K"), QStringLiteral("10K"), QStringLiteral("5K")},
                            QStringLiteral("100K"));
-    rate->setAccessibleName(QStringLiteral("CAN波特率"));
+    constexpr const char* kCanRate = QT_TRANSLATE_NOOP("Workbench", "CAN波特率");
+    bindSpokenName(rate, kCanRate);
     rate->setMinimumWidth(64);
-    addRow(
-        {fitCaption(makeButton(QStringLiteral("Command95"), QStringLiteral("CAN波特率"))), rate});
+    addRow({fitted("Command95", kCanRate), rate});
     auto* canBytes = makeEdit(QStringLiteral("Text33"), QStringLiteral("01 02 03 04 05"));
-    canBytes->setAccessibleName(QStringLiteral("CAN发送数据(HEX)"));
+    bindSpokenName(canBytes, QT_TRANSLATE_NOOP("Workbench", "CAN发送数据(HEX)"));
     canBytes->setMinimumWidth(canBytes->fontMetrics().horizontalAdvance(canBytes->text()) + 8);
-    addRow({fitCaption(makeButton(QStringLiteral("Command106"), QStringLiteral("HEX到CAN发送"))),
-            canBytes});
+    addRow({fitted("Command106", QT_TRANSLATE_NOOP("Workbench", "HEX到CAN发送")), canBytes});
 }

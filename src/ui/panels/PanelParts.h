@@ -1,37 +1,48 @@
 #pragma once
 
+#include "ui/Language.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
 // Shared bits of the panels: compact sizing and the documented tints and tooltips.
 
 inline const QColor kQueryTint(192, 255, 192);   // query buttons and queried values
 inline const QColor kCaptureTint(255, 128, 128); // capture and IO substitution buttons
-inline const QString kRecordTip = QStringLiteral("加入高级命令");
-inline const QString kCaptureTip = QStringLiteral("添加IO取代命令");
+inline constexpr const char* kRecordTip = QT_TRANSLATE_NOOP("Workbench", "加入高级命令");
+inline constexpr const char* kCaptureTip = QT_TRANSLATE_NOOP("Workbench", "添加IO取代命令");
 
 // The style gives every captioned button a wide minimum; these rows need the caption only.
+// The width follows the caption into every language: call it after the caption is bound.
 inline void fixToCaption(QPushButton* button, int padding = 12) {
-    const int text = button->fontMetrics().horizontalAdvance(button->text());
-    button->setFixedWidth(std::max(text + padding, 24));
+    bindText(button, [button, padding] {
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        button->setFixedWidth(std::max(text + padding, 24));
+    });
 }
 
 // Lets a layout shrink the button down to its widest caption (it may still grow with its
-// column); `otherCaptions` are captions the button takes later.
-inline QPushButton* fitCaption(QPushButton* button, const QStringList& otherCaptions = {}) {
-    int widest = button->fontMetrics().horizontalAdvance(button->text());
-    for (const QString& caption : otherCaptions) {
-        widest = std::max(widest, button->fontMetrics().horizontalAdvance(caption));
-    }
-    button->setMinimumWidth(widest + 12);
+// column); `otherCaptions` are captions the button takes later, as marked sources (or texts
+// that are never translated). Refitted after every change of language.
+inline QPushButton* fitCaption(QPushButton* button,
+                               std::initializer_list<const char*> otherCaptions = {}) {
+    bindText(button, [button, others = std::vector<const char*>(otherCaptions)] {
+        int widest = button->fontMetrics().horizontalAdvance(button->text());
+        for (const char* caption : others) {
+            widest = std::max(widest, button->fontMetrics().horizontalAdvance(uiText(caption)));
+        }
+        button->setMinimumWidth(widest + 12);
+    });
     return button;
 }
 
@@ -56,11 +67,25 @@ inline QGridLayout* compactGrid(QWidget* frame) {
     return grid;
 }
 
+// The spoken name of a ">" or "↓" companion: `format` (a marked source with %1) around the
+// action it records or captures, in the window's language.
+inline void bindCompanionName(QWidget* companion, const char* format,
+                              std::function<QString()> action) {
+    bindText(companion, [companion, format, action = std::move(action)] {
+        companion->setAccessibleName(uiText(format).arg(action()));
+    });
+}
+
 // ">" beside its action; `action` names what it records, for the spoken name.
-inline QPushButton* recordButton(const char* name, const QString& action) {
-    auto* button = makeButton(QLatin1String(name), QStringLiteral(">"),
-                              action + QStringLiteral("加入高级命令"));
-    button->setToolTip(kRecordTip);
+inline QPushButton* recordButton(const char* name, std::function<QString()> action) {
+    auto* button = makeButton(QLatin1String(name), QStringLiteral(">"));
+    bindCompanionName(button, QT_TRANSLATE_NOOP("Workbench", "%1加入高级命令"), std::move(action));
+    bindToolTip(button, kRecordTip);
     fixToCaption(button);
     return button;
+}
+
+// `action` is a marked source.
+inline QPushButton* recordButton(const char* name, const char* action) {
+    return recordButton(name, [action] { return uiText(action); });
 }

@@ -2,6 +2,7 @@
 
 #include "link/FrameCodec.h"
 #include "link/LinkSession.h"
+#include "ui/Language.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QHBoxLayout>
@@ -12,19 +13,20 @@
 
 namespace {
 
-const QString kCompanionTip = QStringLiteral("添加高级命令");
-
-// The column beside the logs is narrow: buttons are only as wide as their captions.
-QPushButton* compactButton(const QString& name, const QString& caption,
-                           const QString& accessibleName = QString()) {
-    QPushButton* button = makeButton(name, caption, accessibleName);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(caption) + 6);
+// The column beside the logs is narrow: buttons are only as wide as their captions, in every
+// language. `caption`: a marked source, or a text that is never translated.
+QPushButton* compactButton(const QString& name, const char* caption,
+                           const char* spokenName = nullptr) {
+    QPushButton* button = makeButton(name, caption, spokenName);
+    bindText(button, [button] {
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 6);
+    });
     return button;
 }
 
-QPushButton* companionButton(const QString& name, const QString& accessibleName) {
-    QPushButton* button = compactButton(name, QStringLiteral(">"), accessibleName);
-    button->setToolTip(kCompanionTip);
+QPushButton* companionButton(const QString& name, const char* spokenName) {
+    QPushButton* button = compactButton(name, ">", spokenName);
+    bindToolTip(button, QT_TRANSLATE_NOOP("Workbench", "添加高级命令"));
     return button;
 }
 
@@ -44,52 +46,60 @@ RawToolsPanel::RawToolsPanel(QWidget& host, FormState& state, LinkSession& sessi
     column->setSpacing(2);
 
     QHBoxLayout* first = row(column);
-    QLabel* textLabel = makeLabel(QStringLiteral("Label4"), QStringLiteral("字符串："));
+    QLabel* textLabel =
+        makeLabel(QStringLiteral("Label4"), QT_TRANSLATE_NOOP("Workbench", "字符串："));
     m_text = makeEdit(QStringLiteral("Text5"), QString());
     m_text->setMaxLength(int(kMaxToolText));
     labelFor(textLabel, m_text);
     QPushButton* sendString =
-        compactButton(QStringLiteral("Command37"), QStringLiteral("发字符串"));
-    QPushButton* toHex = compactButton(QStringLiteral("Command5"), QStringLiteral("转16进制"));
+        compactButton(QStringLiteral("Command37"), QT_TRANSLATE_NOOP("Workbench", "发字符串"));
+    QPushButton* toHex =
+        compactButton(QStringLiteral("Command5"), QT_TRANSLATE_NOOP("Workbench", "转16进制"));
     first->addWidget(textLabel);
     first->addWidget(m_text, 1);
     first->addWidget(sendString);
     first->addWidget(toHex);
 
     QHBoxLayout* second = row(column);
-    QLabel* hexLabel = makeLabel(QStringLiteral("Label3"), QStringLiteral("16进制："));
+    QLabel* hexLabel =
+        makeLabel(QStringLiteral("Label3"), QT_TRANSLATE_NOOP("Workbench", "16进制："));
     m_hex = makeEdit(QStringLiteral("Text1"), QString());
     m_hex->setMaxLength(int(kMaxToolText));
     labelFor(hexLabel, m_hex);
-    QPushButton* sendHex = compactButton(QStringLiteral("Command1"), QStringLiteral("发16进制"));
+    QPushButton* sendHex =
+        compactButton(QStringLiteral("Command1"), QT_TRANSLATE_NOOP("Workbench", "发16进制"));
     second->addWidget(hexLabel);
     second->addWidget(m_hex, 1);
     second->addWidget(sendHex);
-    second->addWidget(
-        companionButton(QStringLiteral("Command79"), QStringLiteral("记录并发16进制")));
+    second->addWidget(companionButton(QStringLiteral("Command79"),
+                                      QT_TRANSLATE_NOOP("Workbench", "记录并发16进制")));
 
     QHBoxLayout* third = row(column);
     third->setSpacing(1);
-    QPushButton* crcLowHigh = compactButton(QStringLiteral("Command8"), QStringLiteral("CRC-L/H"));
-    QPushButton* crcHighLow = compactButton(QStringLiteral("Command2"), QStringLiteral("CRC-H/L"));
+    QPushButton* crcLowHigh = compactButton(QStringLiteral("Command8"), "CRC-L/H");
+    QPushButton* crcHighLow = compactButton(QStringLiteral("Command2"), "CRC-H/L");
     m_crcFirst = makeEdit(QStringLiteral("Text2"), QString());
-    m_crcFirst->setAccessibleName(QStringLiteral("CRC第一字节"));
+    bindSpokenName(m_crcFirst, QT_TRANSLATE_NOOP("Workbench", "CRC第一字节"));
     m_crcSecond = makeEdit(QStringLiteral("Text3"), QString());
-    m_crcSecond->setAccessibleName(QStringLiteral("CRC第二字节"));
+    bindSpokenName(m_crcSecond, QT_TRANSLATE_NOOP("Workbench", "CRC第二字节"));
     for (QLineEdit* box : {m_crcFirst, m_crcSecond}) {
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("DD")) + 6);
     }
-    QPushButton* sendAsc = compactButton(QStringLiteral("Command10"), QStringLiteral("发送ASC"));
-    QPushButton* sendRtu = compactButton(QStringLiteral("Command11"), QStringLiteral("发送RTU"));
+    QPushButton* sendAsc =
+        compactButton(QStringLiteral("Command10"), QT_TRANSLATE_NOOP("Workbench", "发送ASC"));
+    QPushButton* sendRtu =
+        compactButton(QStringLiteral("Command11"), QT_TRANSLATE_NOOP("Workbench", "发送RTU"));
     third->addWidget(crcLowHigh);
     third->addWidget(crcHighLow);
     third->addWidget(m_crcFirst);
     third->addWidget(m_crcSecond);
     third->addStretch(1);
     third->addWidget(sendAsc);
-    third->addWidget(companionButton(QStringLiteral("Command77"), QStringLiteral("记录并发送ASC")));
+    third->addWidget(companionButton(QStringLiteral("Command77"),
+                                     QT_TRANSLATE_NOOP("Workbench", "记录并发送ASC")));
     third->addWidget(sendRtu);
-    third->addWidget(companionButton(QStringLiteral("Command80"), QStringLiteral("记录并发送RTU")));
+    third->addWidget(companionButton(QStringLiteral("Command80"),
+                                     QT_TRANSLATE_NOOP("Workbench", "记录并发送RTU")));
 
     connect(sendString, &QPushButton::clicked, this, &RawToolsPanel::sendString);
     connect(toHex, &QPushButton::clicked, this, &RawToolsPanel::convertToHex);
