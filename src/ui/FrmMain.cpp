@@ -287,11 +287,16 @@ QWidget* FrmMain::buildTopRows() {
     languageRow->setObjectName(QStringLiteral("LanguageRow"));
     languageRow->setFixedSize(432, 24);
     // The caption names the language in both scripts, so anyone can find the selector.
-    makeLabel(QStringLiteral("Label31"),
-              QT_TRANSLATE_NOOP("Workbench", "语言(Language):                     "
-                                             "Version 5.5 for R77(55)系列"),
-              languageRow)
-        ->move(0, 4);
+    auto* label31 = makeLabel(QStringLiteral("Label31"),
+                              QT_TRANSLATE_NOOP("Workbench", "语言(Language):                     "
+                                                             "Version 5.5 for R77(55)系列"),
+                              languageRow);
+    label31->move(0, 4);
+    // Placed by hand, so it does not follow a new caption by itself.
+    bindText(label31, [label31, languageRow] {
+        label31->adjustSize();
+        languageRow->setFixedWidth(std::max(432, label31->width()));
+    });
     m_combo10 =
         makeCombo(QStringLiteral("Combo10"), {QStringLiteral("中文"), QStringLiteral("English")},
                   QString(), languageRow, false);

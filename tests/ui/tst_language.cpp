@@ -58,6 +58,33 @@ QStringList controlStates(const FrmMain& window) {
     return states;
 }
 
+// Where every named control stands in the window, once layouts have settled.
+// Layouts settle from the inside out, one level per pass.
+void settleLayouts() {
+    for (int level = 0; level < 8; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+QStringList placesOf(FrmMain& window) {
+    settleLayouts();
+    QStringList places;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->objectName().isEmpty() && w->isVisibleTo(&window) &&
+            !qobject_cast<const QTabBar*>(w->parentWidget())) {
+            const QRect r(w->mapTo(&window, QPoint()), w->size());
+            places << QStringLiteral("%1 %2,%3 %4x%5")
+                          .arg(w->objectName())
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height());
+        }
+    }
+    places.sort();
+    return places;
+}
+
 QString captionOf(const FrmMain& window, const QString& name, const QString& what) {
     if (name == QLatin1String("FrmMain")) {
         return window.windowTitle();
@@ -98,6 +125,7 @@ private Q_SLOTS:
     void switchKeepsEveryState();
     void choiceIsRememberedAndShownBySelector();
     void qtOwnTextsFollow();
+    void protocolPageInEachLanguage();
 
 private:
     QTemporaryDir m_config;
@@ -207,12 +235,20 @@ void TestLanguage::switchKeepsEveryState() {
     const QString sendLog = window.sendLog().text();
     const QStringList before = controlStates(window);
     QVERIFY(before.size() > 100);
+    const QStringList placesBefore = placesOf(window);
 
     window.control<QComboBox>("Combo10")->setCurrentIndex(1);
     QVERIFY(QMetaObject::invokeMethod(window.control<QComboBox>("Combo10"), "activated",
                                       Q_ARG(int, 1)));
     QCOMPARE(currentLanguage(), UiLanguage::English);
     QCOMPARE(window.control<QPushButton>("Command33")->text(), QStringLiteral("Close"));
+    settleLayouts();
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&window) && !label->wordWrap() && !label->text().isEmpty()) {
+            const int needed = label->fontMetrics().horizontalAdvance(label->text().trimmed());
+            QVERIFY2(needed <= label->contentsRect().width(), qPrintable(label->text()));
+        }
+    }
     QVERIFY(window.port().isOpen());
     QCOMPARE(window.sendLog().text(), sendLog);
 
@@ -224,6 +260,8 @@ void TestLanguage::switchKeepsEveryState() {
     QCOMPARE(after, before);
     QCOMPARE(window.control<QPushButton>("Command33")->text(), QStringLiteral("关闭"));
     QVERIFY(window.port().isOpen());
+    // Back in Chinese, the window looks as it did.
+    QCOMPARE(placesOf(window), placesBefore);
 }
 
 void TestLanguage::choiceIsRememberedAndShownBySelector() {
@@ -247,6 +285,20 @@ void TestLanguage::qtOwnTextsFollow() {
     QCOMPARE(cancel(), QStringLiteral("Cancel"));
     QVERIFY(setLanguage(UiLanguage::Chinese));
     QCOMPARE(cancel(), QStringLiteral("取消"));
+}
+
+void TestLanguage::protocolPageInEachLanguage() {
+    FrmMain window;
+    auto* page = window.control<QTextBrowser>("RichTextBox3");
+    const auto title = [page] { return page->toPlainText().section(u'\n', 0, 0).trimmed(); };
+    QCOMPARE(title(), QStringLiteral("Torvane 步进/闭环驱动器 MODBUS 通讯协议 V1.5"));
+    QVERIFY(setLanguage(UiLanguage::English));
+    QCOMPARE(
+        title(),
+        QStringLiteral("Torvane Stepper / Closed-Loop Driver MODBUS Communication Protocol V1.5"));
+    QVERIFY(page->toPlainText().size() > 10000);
+    QVERIFY(setLanguage(UiLanguage::Chinese));
+    QCOMPARE(title(), QStringLiteral("Torvane 步进/闭环驱动器 MODBUS 通讯协议 V1.5"));
 }
 
 QTEST_MAIN(TestLanguage)
