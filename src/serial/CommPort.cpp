@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -37,7 +39,7 @@ CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     m_port.setReadBufferSize(kReadLength);
     connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &CommPort::onError);
-    connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::bytesWritten);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::onBytesWritten);
 }
 
 QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
@@ -117,7 +119,13 @@ bool CommPort::write(const QByteArray& bytes) {
     if (!m_port.isOpen()) {
         return false;
     }
-    return m_port.write(bytes) == bytes.size();
+    if (m_port.write(bytes) != bytes.size()) {
+        return false;
+    }
+    // Straight to the driver, not on the next pass of the event loop: a click's request is on
+    // the line before the button repaints.
+    flushOutput();
+    return true;
 }
 
 qint64 CommPort::unsentBytes() {
@@ -138,8 +146,18 @@ void CommPort::discardOutput() {
 }
 
 void CommPort::flushOutput() {
-    if (m_port.isOpen()) {
+    // Inside its bytesWritten the port writes what was added at once anyway; a flush there
+    // would make it report the new bytes as part of the count it is reporting, and lose them.
+    if (m_port.isOpen() && !m_reportingWritten) {
         m_port.flush();
+    }
+}
+
+void CommPort::onBytesWritten(qint64 count) {
+    const bool outer = !std::exchange(m_reportingWritten, true);
+    Q_EMIT bytesWritten(count);
+    if (outer) {
+        m_reportingWritten = false;
     }
 }
 
