@@ -2,8 +2,6 @@
 
 #include <QFileInfo>
 
-#include <utility>
-
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -39,7 +37,7 @@ CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     m_port.setReadBufferSize(kReadLength);
     connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &CommPort::onError);
-    connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::onBytesWritten);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::bytesWritten);
 }
 
 QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
@@ -119,13 +117,7 @@ bool CommPort::write(const QByteArray& bytes) {
     if (!m_port.isOpen()) {
         return false;
     }
-    if (m_port.write(bytes) != bytes.size()) {
-        return false;
-    }
-    // Straight to the driver, not on the next pass of the event loop: a click's request is on
-    // the line before the button repaints.
-    flushOutput();
-    return true;
+    return m_port.write(bytes) == bytes.size();
 }
 
 qint64 CommPort::unsentBytes() {
@@ -146,18 +138,8 @@ void CommPort::discardOutput() {
 }
 
 void CommPort::flushOutput() {
-    // Inside its bytesWritten the port writes what was added at once anyway; a flush there
-    // would make it report the new bytes as part of the count it is reporting, and lose them.
-    if (m_port.isOpen() && !m_reportingWritten) {
+    if (m_port.isOpen()) {
         m_port.flush();
-    }
-}
-
-void CommPort::onBytesWritten(qint64 count) {
-    const bool outer = !std::exchange(m_reportingWritten, true);
-    Q_EMIT bytesWritten(count);
-    if (outer) {
-        m_reportingWritten = false;
     }
 }
 

@@ -29,7 +29,6 @@ public:
     const QString& settings() const { return m_settings; }
     void close();
     bool isOpen() const override;
-    // Hands the bytes to the driver at once.
     bool write(const QByteArray& bytes) override;
     // The port's own buffer plus the driver's output queue (a pseudo-terminal reports none).
     qint64 unsentBytes() override;
@@ -44,12 +43,10 @@ private:
     QString openDevice(const QString& portName, const QString& device, const QString& settings);
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
-    void onBytesWritten(qint64 count);
 
     DeviceLookup m_lookup;
     QSerialPort m_port;
     QString m_device;
     QString m_portName;
     QString m_settings;
-    bool m_reportingWritten = false;
 };
