@@ -8,6 +8,7 @@
 #include "serial/Reconnector.h"
 #include "ui/Language.h"
 #include "ui/LogPane.h"
+#include "ui/ScreenPacer.h"
 #include "ui/SessionTools.h"
 #include "ui/WindowSettings.h"
 #include "ui/monitor/MonitorPage.h"
@@ -121,6 +122,8 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
         [this](const QString& text) { showProblem(text); }, this);
     m_reconnector = new Reconnector(
         *m_devices.watcher, [this](const QString& device) { return m_port->reopen(device); }, this);
+    // Made before the controls it updates; it holds them by QPointer.
+    m_pacer = new ScreenPacer(this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -434,6 +437,8 @@ QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titl
     column->addWidget(pane, 1);
 
     connect(clear, &QPushButton::clicked, &model, &LogModel::clear);
+    connect(pane, &LogPane::refreshWanted, m_pacer,
+            [this, pane] { m_pacer->refreshLater(pane, [pane] { pane->refresh(); }); });
     connect(pane, &LogPane::saveRequested, m_sessionTools,
             [this, &model] { m_sessionTools->saveLogs(&model); });
     return block;
@@ -621,18 +626,12 @@ QWidget* FrmMain::replyTarget(const char* name) {
 }
 
 qint16 FrmMain::CommRec(const QByteArray& chunk, const ReplyDecoding& decoding) {
+    // Shown at the screen's pace: a flood of replies repaints 30 times a second, not 1000.
     for (const auto& update : decoding.texts) {
-        QWidget* target = replyTarget(update.control);
-        if (auto* edit = qobject_cast<QLineEdit*>(target)) {
-            edit->setText(update.text);
-        } else if (auto* label = qobject_cast<QLabel*>(target)) {
-            label->setText(update.text);
-        }
+        m_pacer->setText(replyTarget(update.control), update.text);
     }
     for (const auto& update : decoding.lamps) {
-        if (auto* lamp = qobject_cast<Lamp*>(replyTarget(update.lamp))) {
-            lamp->setOn(update.on);
-        }
+        m_pacer->setLamp(qobject_cast<Lamp*>(replyTarget(update.lamp)), update.on);
     }
     // The gatherer's reply time holds while the reply is being handed on.
     m_sessionTools->replyReceived(chunk, decoding.logLine, m_session->gatherer().plcMode(),

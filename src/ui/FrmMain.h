@@ -17,6 +17,7 @@ class CommPort;
 class LinkSession;
 class MonitorPage;
 class Reconnector;
+class ScreenPacer;
 class SessionTools;
 class TransmitQueue;
 struct ReplyDecoding;
@@ -53,7 +54,8 @@ public:
     // once written. Frames are dropped while the port is closed. An unlogged frame (a poll
     // query) is counted but kept out of the send log.
     void SendComm(const QByteArray& frame, bool logged = true);
-    // Shows one whole reply the session has logged and decoded: values, texts and lamps.
+    // Shows one whole reply the session has logged and decoded: values, texts and lamps (at
+    // the screen's pace, see screenPacer()).
     qint16 CommRec(const QByteArray& chunk, const ReplyDecoding& decoding);
     // Bytes from the serial port, handed to the session to be gathered into replies.
     void MSComm1_OnComm(const QByteArray& bytes);
@@ -65,6 +67,9 @@ public:
     LogModel& receiveLog();
     LogModel& sendLog();
     SessionTools& sessionTools() { return *m_sessionTools; }
+    // Replies reach boxes, lamps, counters and log panes through it, at the screen's pace;
+    // apply() shows what is pending now.
+    ScreenPacer& screenPacer() { return *m_pacer; }
     // The device a port name ("COM3") stands for now, or an empty text.
     QString deviceForPort(const QString& portName) const;
 
@@ -120,6 +125,7 @@ private:
     Reconnector* m_reconnector = nullptr;
     CommandButtons* m_commands = nullptr;
     SessionTools* m_sessionTools = nullptr;
+    ScreenPacer* m_pacer = nullptr;
     MonitorPage* m_monitor = nullptr;
     QWidget* m_mainPage = nullptr;
     QTabWidget* m_tabs = nullptr;

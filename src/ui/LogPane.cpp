@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QTextCursor>
 
+#include <utility>
+
 LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, const char* counterCaption,
                  QWidget* parent)
     : QPlainTextEdit(parent), m_model(model), m_counter(counter), m_counterCaption(counterCaption) {
@@ -16,10 +18,6 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, const ch
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     buildMenu();
-    m_refresh.setSingleShot(true);
-    // 20 refreshes a second read as live and leave the UI thread idle under a full line.
-    m_refresh.setInterval(50);
-    connect(&m_refresh, &QTimer::timeout, this, &LogPane::refresh);
     connect(&m_model, &LogModel::prepended, this, [this](qsizetype count) {
         m_newAtTop += count;
         scheduleRefresh();
@@ -66,9 +64,8 @@ void LogPane::showCount() {
 }
 
 void LogPane::scheduleRefresh() {
-    m_dirty = true;
-    if (!m_refresh.isActive()) {
-        m_refresh.start();
+    if (!std::exchange(m_dirty, true)) {
+        Q_EMIT refreshWanted();
     }
 }
 

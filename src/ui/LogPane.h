@@ -1,15 +1,15 @@
 #pragma once
 
 #include <QPlainTextEdit>
-#include <QTimer>
 
 class LogModel;
 class QLabel;
 class QMenu;
 
 // Read-only view of a LogModel and its byte counter label. The model changes on every frame;
-// the view catches up at most about 30 times a second, inserting only the text that is new
-// at the top, so a fast stream of frames never stalls the window. Its text can be selected
+// the view says once that it is behind (refreshWanted) and catches up when the window's
+// ScreenPacer calls refresh(), at most about 30 times a second, inserting only the text that
+// is new at the top, so a fast stream of frames never stalls the window. Its text can be selected
 // and copied from the keyboard; the context menu copies, selects all, clears and saves.
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
@@ -26,6 +26,8 @@ public:
 Q_SIGNALS:
     // "保存…" was chosen in the context menu.
     void saveRequested();
+    // The model changed since the last refresh (said once until then).
+    void refreshWanted();
 
 private:
     void buildMenu();
@@ -35,7 +37,6 @@ private:
     LogModel& m_model;
     QLabel& m_counter;
     const char* m_counterCaption;
-    QTimer m_refresh;
     QMenu* m_menu = nullptr;
     bool m_dirty = false;
     bool m_reset = false;

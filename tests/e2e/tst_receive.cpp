@@ -3,14 +3,19 @@
 #include "WireFrames.h"
 #include "ui/widgets/Lamp.h"
 
+#include "ui/LogPane.h"
+#include "ui/ScreenPacer.h"
+
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 class TestReceive : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void sizeRuleAndClear();
     void repliesReachTheirControls();
+    void aBurstOfRepliesRepaintsOnce();
 };
 
 void TestReceive::sizeRuleAndClear() {
@@ -52,6 +57,30 @@ void TestReceive::repliesReachTheirControls() {
     for (const auto& [name, colour] : lamps) {
         QCOMPARE(window.control<Lamp>(name)->fillColor(), colour);
     }
+}
+
+// Fifty replies in one read: every byte is logged and counted, the speed box shows the last
+// value, and it changed once or twice (the window's pace), not fifty times.
+void TestReceive::aBurstOfRepliesRepaintsOnce() {
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    auto* speed = window.control<QLineEdit>("Text27");
+    QSignalSpy changes(speed, &QLineEdit::textChanged);
+    QByteArray burst;
+    for (int value = 1; value <= 50; ++value) {
+        burst += rtu("0126040000" + QByteArray::number(value, 16).rightJustified(4, '0'));
+    }
+    QVERIFY(pty.write(burst));
+    QTRY_COMPARE(speed->text(), QStringLiteral(" 50"));
+    QVERIFY2(changes.size() <= 2, qPrintable(QString::number(changes.size())));
+    window.screenPacer().apply();
+    QCOMPARE(window.control<QLabel>("Label45")->text(), QString::number(burst.size()));
+    // Line breaks aside (the pane makes paragraphs of them), the pane shows the log whole.
+    const auto unbroken = [](QString text) { return text.remove(u'\r').remove(u'\n'); };
+    QCOMPARE(unbroken(window.control<LogPane>("RichTextBox1")->toPlainText()),
+             unbroken(window.receiveLog().text()));
+    QCOMPARE(window.receiveLog().text().count(QStringLiteral("RecHex:")), 50);
 }
 
 QTEST_MAIN(TestReceive)

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void gapFollowsLineSpeed();
     void neverMoreThan512();
     void replyTimeIsItsFirstRead();
+    void readsCloserThanTheGapKeepAReplyWhole();
 };
 
 void TestReplyGatherer::everyChunkingGivesTheSameReplies_data() {
@@ -242,6 +243,25 @@ void TestReplyGatherer::replyTimeIsItsFirstRead() {
     QCOMPARE(times.size(), 2);
     QVERIFY(times[0] >= beforeFirstRead && times[0] < beforeSecondRead);
     QVERIFY(times[1] >= beforeSecondRead);
+}
+
+// The reply takes longer than the gap to come in, but no pause within it is that long.
+void TestReplyGatherer::readsCloserThanTheGapKeepAReplyWhole() {
+    const QByteArray reply = rtu("0126040000"
+                                 "03E8");
+    ReplyGatherer gatherer;
+    gatherer.setBaudRate(300);
+    QList<QByteArray> got;
+    QObject::connect(&gatherer, &ReplyGatherer::replyReady,
+                     [&got](const QByteArray& chunk) { got << chunk; });
+    const QList<QByteArray> pieces = split(reply, {2, 4, 6});
+    for (const QByteArray& piece : pieces) {
+        gatherer.feed(piece);
+        if (&piece != &pieces.last()) {
+            QTest::qWait(gatherer.gapMs() * 2 / 5);
+        }
+    }
+    QCOMPARE(got, QList<QByteArray>{reply});
 }
 
 QTEST_MAIN(TestReplyGatherer)
