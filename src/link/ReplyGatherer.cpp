@@ -14,15 +14,16 @@ constexpr int kMinGapMs = 20;
 
 } // namespace
 
-ReplyGatherer::ReplyGatherer(QObject* parent) : QObject(parent), m_gapMs(kMinGapMs) {
+ReplyGatherer::ReplyGatherer(QObject* parent) : QObject(parent) {
     m_gap.setSingleShot(true);
     m_gap.setTimerType(Qt::PreciseTimer);
-    connect(&m_gap, &QTimer::timeout, this, &ReplyGatherer::onGapTimer);
+    m_gap.setInterval(kMinGapMs);
+    connect(&m_gap, &QTimer::timeout, this, &ReplyGatherer::flush);
 }
 
 void ReplyGatherer::setBaudRate(qint32 baud) {
     const int charTimes = baud > 0 ? int(std::ceil(3.5 * 10 * 1000.0 / baud)) : kMinGapMs;
-    m_gapMs = std::max(kMinGapMs, charTimes);
+    m_gap.setInterval(std::max(kMinGapMs, charTimes));
 }
 
 void ReplyGatherer::reset() {
@@ -39,8 +40,8 @@ void ReplyGatherer::feed(const QByteArray& bytes) {
     cutReplies(false);
     if (m_buffer.isEmpty()) {
         m_gap.stop();
-    } else if (!m_gap.isActive()) {
-        m_gap.start(m_gapMs);
+    } else {
+        m_gap.start();
     }
 }
 
@@ -96,12 +97,6 @@ void ReplyGatherer::cutReplies(bool silent) {
     }
 }
 
-void ReplyGatherer::onGapTimer() {
-    const qint64 quietUs = SessionClock::now() - m_lastReadAt;
-    const qint64 gapUs = qint64(m_gapMs) * 1000;
-    if (quietUs < gapUs) {
-        m_gap.start(int((gapUs - quietUs + 999) / 1000));
-        return;
-    }
+void ReplyGatherer::flush() {
     cutReplies(true);
 }

@@ -28,7 +28,7 @@ public:
     bool plcMode() const { return m_splitter.traffic() == FrameSplitter::Traffic::PlcReplies; }
     // The silence that ends a reply depends on the line speed.
     void setBaudRate(qint32 baud);
-    int gapMs() const { return m_gapMs; }
+    int gapMs() const { return m_gap.interval(); }
 
     void feed(const QByteArray& bytes);
     // Drops anything gathered (the port was closed).
@@ -45,14 +45,11 @@ private:
     bool frontCanComplete() const;
     // `silent`: the line has been quiet past the gap, so nothing at the front can grow.
     void cutReplies(bool silent);
-    // The gap timer runs from the first read after a quiet spell and is not restarted by
-    // later reads: when it fires it looks how long the line has really been quiet.
-    void onGapTimer();
+    void flush();
     void emitFront(qsizetype length);
 
     QByteArray m_buffer;
     QTimer m_gap;
-    int m_gapMs;
     FrameSplitter m_splitter{FrameSplitter::Traffic::Replies};
     qint64 m_bufferStartedAt = 0; // the read that made the buffer non-empty
     qint64 m_lastReadAt = 0;
