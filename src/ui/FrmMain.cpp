@@ -40,6 +40,7 @@
 #include <QScrollArea>
 #include <QSerialPortInfo>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -76,6 +77,56 @@ QPixmap drawLogo(const QString& line) {
                      line);
     return logo;
 }
+
+// Label31 keeps its caption, blanks included, but draws the blank run as wide as the selector
+// that stands over it: with some fonts the blanks are narrower than the selector.
+class SelectorCaption : public QLabel {
+public:
+    SelectorCaption(int selectorWidth, QWidget* parent)
+        : QLabel(parent), m_selectorWidth(selectorWidth) {}
+
+    // Where the selector goes, in the caption's coordinates.
+    int selectorStart() const {
+        return contentsRect().left() + fontMetrics().horizontalAdvance(parts().first) + 4;
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics = fontMetrics();
+        const QMargins margins = contentsMargins();
+        return {selectorStart() + m_selectorWidth + 4 + metrics.horizontalAdvance(parts().second) +
+                    margins.right(),
+                metrics.height() + margins.top() + margins.bottom()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const int suffixStart = selectorStart() + m_selectorWidth + 4;
+        const auto [prefix, suffix] = parts();
+        style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                              isEnabled(), prefix, foregroundRole());
+        style()->drawItemText(&painter, area.adjusted(suffixStart - area.left(), 0, 0, 0),
+                              Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), suffix,
+                              foregroundRole());
+    }
+
+private:
+    // The caption before and after its run of blanks.
+    std::pair<QString, QString> parts() const {
+        const QString caption = text();
+        const qsizetype blanks = caption.indexOf(QLatin1String("  "));
+        if (blanks < 0) {
+            return {caption, QString()};
+        }
+        qsizetype end = blanks;
+        while (end < caption.size() && caption.at(end) == u' ') {
+            ++end;
+        }
+        return {caption.left(blanks), caption.mid(end)};
+    }
+
+    int m_selectorWidth;
+};
 
 } // namespace
 
@@ -290,20 +341,21 @@ QWidget* FrmMain::buildTopRows() {
     languageRow->setObjectName(QStringLiteral("LanguageRow"));
     languageRow->setFixedSize(432, 24);
     // The caption names the language in both scripts, so anyone can find the selector.
-    auto* label31 = makeLabel(QStringLiteral("Label31"),
-                              QT_TRANSLATE_NOOP("Workbench", "语言(Language):                     "
-                                                             "Version 5.5 for R77(55)系列"),
-                              languageRow);
+    constexpr int kSelectorWidth = 74;
+    auto* label31 = new SelectorCaption(kSelectorWidth, languageRow);
+    label31->setObjectName(QStringLiteral("Label31"));
+    bindCaption(label31, QT_TRANSLATE_NOOP("Workbench", "语言(Language):                     "
+                                                        "Version 5.5 for R77(55)系列"));
     label31->move(0, 4);
-    // Placed by hand, so it does not follow a new caption by itself.
-    bindText(label31, [label31, languageRow] {
-        label31->adjustSize();
-        languageRow->setFixedWidth(std::max(432, label31->width()));
-    });
     m_combo10 =
         makeCombo(QStringLiteral("Combo10"), {QStringLiteral("中文"), QStringLiteral("English")},
                   QString(), languageRow, false);
-    m_combo10->setGeometry(100, 0, 74, 22);
+    // Placed by hand, so neither follows a new caption by itself.
+    bindText(label31, [label31, languageRow, combo = m_combo10] {
+        label31->adjustSize();
+        combo->setGeometry(label31->x() + label31->selectorStart(), 0, kSelectorWidth, 22);
+        languageRow->setFixedWidth(std::max(432, label31->width()));
+    });
     m_combo10->setAccessibleName(QStringLiteral("语言(Language)"));
     grid->addWidget(languageRow, 0, 0, 1, 5);
 

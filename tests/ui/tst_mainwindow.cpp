@@ -54,6 +54,23 @@ int captionWidth(const QFontMetrics& metrics, const QString& text) {
     return widest;
 }
 
+// True when the part of `below` that `over` hides (both children of one parent) is blank:
+// no caption is drawn there.
+bool nothingDrawnUnder(QWidget& below, const QWidget& over) {
+    const QImage image = below.grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    const int from = std::max(0, over.x() - below.x());
+    const int to = std::min(int(image.width()), over.x() + over.width() - below.x());
+    for (int x = from; x < to; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != background) {
+                return false;
+            }
+        }
+    }
+    return from < to;
+}
+
 } // namespace
 
 void TestMainWindow::cleanup() {
@@ -247,6 +264,9 @@ void TestMainWindow::framesDoNotOverlap() {
                     kCoversLabel.contains(parts[i]->objectName() + u'/' + parts[j]->objectName());
                 QVERIFY2(coversLabel || !parts[i]->geometry().intersects(parts[j]->geometry()),
                          pair.constData());
+                if (coversLabel && parts[i]->objectName() == QLatin1String("Label31")) {
+                    QVERIFY2(nothingDrawnUnder(*parts[i], *parts[j]), pair.constData());
+                }
             }
         }
     }
