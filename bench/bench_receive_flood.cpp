@@ -4,6 +4,7 @@
 // Usage: bench_receive_flood [--seconds N] [--capture]
 #include "CpuTime.h"
 #include "OpenWindow.h"
+#include "PacedWriter.h"
 #include "ReferenceChecksums.h"
 #include "ui/SessionTools.h"
 
@@ -67,25 +68,8 @@ int main(int argc, char* argv[]) {
     QElapsedTimer wall;
     wall.start();
     std::thread writer([&] {
-        timespec next{};
-        clock_gettime(CLOCK_MONOTONIC, &next);
-        const qint64 total = qint64(seconds * bytesPerSecond / reply.size());
-        for (qint64 i = 0; i < total; ++i) {
-            next.tv_nsec += periodNs;
-            while (next.tv_nsec >= 1000000000L) {
-                next.tv_nsec -= 1000000000L;
-                ++next.tv_sec;
-            }
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-            qsizetype off = 0;
-            while (off < reply.size()) {
-                const ssize_t n = ::write(fd, reply.constData() + off, size_t(reply.size() - off));
-                if (n > 0) {
-                    off += n;
-                }
-            }
-            written += reply.size();
-        }
+        writePaced(fd, reply, periodNs, qint64(seconds * bytesPerSecond / reply.size()),
+                   [&] { written += reply.size(); });
         done = true;
     });
     QTimer poll;

@@ -8,6 +8,7 @@
 #include "BenchArgs.h"
 #include "CpuTime.h"
 #include "OpenWindow.h"
+#include "PacedWriter.h"
 #include "ReferenceChecksums.h"
 #include "XDisplay.h"
 
@@ -230,26 +231,7 @@ long long flood(const std::vector<int>& masters, double bytesPerSecond, int seco
     const long long replies = (long long)(seconds * bytesPerSecond / double(reply.size()));
     std::vector<std::thread> writers;
     for (const int fd : masters) {
-        writers.emplace_back([&, fd] {
-            timespec next{};
-            clock_gettime(CLOCK_MONOTONIC, &next);
-            for (long long i = 0; i < replies; ++i) {
-                next.tv_nsec += periodNs;
-                while (next.tv_nsec >= 1000000000L) {
-                    next.tv_nsec -= 1000000000L;
-                    ++next.tv_sec;
-                }
-                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-                qsizetype off = 0;
-                while (off < reply.size()) {
-                    const ssize_t n =
-                        ::write(fd, reply.constData() + off, size_t(reply.size() - off));
-                    if (n > 0) {
-                        off += n;
-                    }
-                }
-            }
-        });
+        writers.emplace_back([&, fd] { writePaced(fd, reply, periodNs, replies, [] {}); });
     }
     for (auto& writer : writers) {
         writer.join();

@@ -17,6 +17,7 @@
 #include "ui/panels/CommandListPanel.h"
 #include "ui/panels/Panels.h"
 #include "ui/panels/RawToolsPanel.h"
+#include "ui/widgets/BlankRunLabel.h"
 #include "ui/widgets/Lamp.h"
 #include "ui/widgets/Widgets.h"
 
@@ -40,7 +41,6 @@
 #include <QScrollArea>
 #include <QSerialPortInfo>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -77,56 +77,6 @@ QPixmap drawLogo(const QString& line) {
                      line);
     return logo;
 }
-
-// Label31 keeps its caption, blanks included, but draws the blank run as wide as the selector
-// that stands over it: with some fonts the blanks are narrower than the selector.
-class SelectorCaption : public QLabel {
-public:
-    SelectorCaption(int selectorWidth, QWidget* parent)
-        : QLabel(parent), m_selectorWidth(selectorWidth) {}
-
-    // Where the selector goes, in the caption's coordinates.
-    int selectorStart() const {
-        return contentsRect().left() + fontMetrics().horizontalAdvance(parts().first) + 4;
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics = fontMetrics();
-        const QMargins margins = contentsMargins();
-        return {selectorStart() + m_selectorWidth + 4 + metrics.horizontalAdvance(parts().second) +
-                    margins.right(),
-                metrics.height() + margins.top() + margins.bottom()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        const int suffixStart = selectorStart() + m_selectorWidth + 4;
-        const auto [prefix, suffix] = parts();
-        style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(),
-                              isEnabled(), prefix, foregroundRole());
-        style()->drawItemText(&painter, area.adjusted(suffixStart - area.left(), 0, 0, 0),
-                              Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), suffix,
-                              foregroundRole());
-    }
-
-private:
-    // The caption before and after its run of blanks.
-    std::pair<QString, QString> parts() const {
-        const QString caption = text();
-        const qsizetype blanks = caption.indexOf(QLatin1String("  "));
-        if (blanks < 0) {
-            return {caption, QString()};
-        }
-        qsizetype end = blanks;
-        while (end < caption.size() && caption.at(end) == u' ') {
-            ++end;
-        }
-        return {caption.left(blanks), caption.mid(end)};
-    }
-
-    int m_selectorWidth;
-};
 
 } // namespace
 
@@ -342,7 +292,7 @@ QWidget* FrmMain::buildTopRows() {
     languageRow->setFixedSize(432, 24);
     // The caption names the language in both scripts, so anyone can find the selector.
     constexpr int kSelectorWidth = 74;
-    auto* label31 = new SelectorCaption(kSelectorWidth, languageRow);
+    auto* label31 = new BlankRunLabel(kSelectorWidth, languageRow);
     label31->setObjectName(QStringLiteral("Label31"));
     bindCaption(label31, QT_TRANSLATE_NOOP("Workbench", "语言(Language):                     "
                                                         "Version 5.5 for R77(55)系列"));
@@ -353,7 +303,7 @@ QWidget* FrmMain::buildTopRows() {
     // Placed by hand, so neither follows a new caption by itself.
     bindText(label31, [label31, languageRow, combo = m_combo10] {
         label31->adjustSize();
-        combo->setGeometry(label31->x() + label31->selectorStart(), 0, kSelectorWidth, 22);
+        combo->setGeometry(label31->x() + label31->blankStart(), 0, kSelectorWidth, 22);
         languageRow->setFixedWidth(std::max(432, label31->width()));
     });
     m_combo10->setAccessibleName(QStringLiteral("语言(Language)"));

@@ -123,10 +123,11 @@ bool setLanguage(UiLanguage language) {
         delete previous;
     }
     followWithQtTexts(language);
-    // Qt posts its own notice for later; the window changes now, in one go.
+    // The window changes now, in one go; the notice Qt posted for later would only repeat it.
     QEvent change(QEvent::LanguageChange);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         QCoreApplication::sendEvent(window, &change);
+        QCoreApplication::removePostedEvents(window, QEvent::LanguageChange);
     }
     return true;
 }

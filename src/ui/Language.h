@@ -27,6 +27,11 @@ void bindText(QWidget* owner, std::function<void()> apply);
 void bindCaption(QWidget* widget, const char* source);
 void bindToolTip(QWidget* widget, const char* source);
 void bindSpokenName(QWidget* widget, const char* source);
+// The widget with its caption bound, for building a row in one expression.
+template <typename Widget> Widget* captioned(Widget* widget, const char* source) {
+    bindCaption(widget, source);
+    return widget;
+}
 
 UiLanguage currentLanguage();
 // Loads the language and shows every bound text in it at once; false (and nothing changed)

@@ -1,3 +1,4 @@
+#include "CaptionShown.h"
 #include "OpenWindow.h"
 #include "PtyPair.h"
 #include "ui/FrmMain.h"
@@ -99,16 +100,7 @@ QString captionOf(const FrmMain& window, const QString& name, const QString& wha
     if (what.startsWith(QLatin1String("tab"))) {
         return qobject_cast<QTabWidget*>(w)->tabText(what.mid(3).toInt());
     }
-    if (auto* frame = qobject_cast<QGroupBox*>(w)) {
-        return frame->title();
-    }
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        return button->text();
-    }
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-        return label->text();
-    }
-    return w->windowTitle();
+    return captionShown(w).value_or(w->windowTitle());
 }
 
 } // namespace

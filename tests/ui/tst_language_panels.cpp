@@ -1,5 +1,6 @@
 // The panels of the main page in English and back: captions, tooltips and spoken names follow
 // the language, every caption keeps room for itself, and what the user typed or chose stays.
+#include "CaptionShown.h"
 #include "ui/FrmMain.h"
 #include "ui/Language.h"
 #include "ui/widgets/Lamp.h"
@@ -33,19 +34,7 @@ QString shown(QObject* control, const QString& kind) {
     if (kind == QLatin1String("spoken")) {
         return widget->accessibleName();
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        return button->text();
-    }
-    if (auto* label = qobject_cast<QLabel*>(control)) {
-        return label->text();
-    }
-    if (auto* menu = qobject_cast<QMenu*>(control)) {
-        return menu->title();
-    }
-    if (auto* action = qobject_cast<QAction*>(control)) {
-        return action->text();
-    }
-    return QStringLiteral("<no caption>");
+    return captionShown(control).value_or(QStringLiteral("<no caption>"));
 }
 
 // Where every widget of the panels stands, relative to its panel.

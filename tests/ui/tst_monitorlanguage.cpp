@@ -1,3 +1,4 @@
+#include "CaptionShown.h"
 #include "tools/PollLink.h"
 #include "ui/Language.h"
 #include "ui/monitor/BusScanDialog.h"
@@ -51,11 +52,8 @@ struct Page {
 
 // What a control shows: a caption, a combo box's chosen item or a chart's title.
 QString shown(QWidget* control) {
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        return button->text();
-    }
-    if (auto* label = qobject_cast<QLabel*>(control)) {
-        return label->text();
+    if (const auto caption = captionShown(control)) {
+        return *caption;
     }
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
         return combo->currentText();

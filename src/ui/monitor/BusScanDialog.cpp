@@ -15,11 +15,6 @@
 
 namespace {
 
-template <typename Widget> Widget* captioned(Widget* widget, const char* source) {
-    bindCaption(widget, source);
-    return widget;
-}
-
 QString foundText(int drives) {
     return uiText(QT_TRANSLATE_NOOP("Workbench", "找到 %1 台")).arg(drives);
 }

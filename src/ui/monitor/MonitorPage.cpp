@@ -47,12 +47,6 @@ constexpr Span kSpans[] = {{QT_TRANSLATE_NOOP("Workbench", "60 秒"), 60},
                            {QT_TRANSLATE_NOOP("Workbench", "30 分钟"), 1800},
                            {QT_TRANSLATE_NOOP("Workbench", "1 小时"), 3600}};
 
-// A caption that follows the window's language.
-template <typename Widget> Widget* captioned(Widget* widget, const char* source) {
-    bindCaption(widget, source);
-    return widget;
-}
-
 QString timeoutsText(qint64 timeouts) {
     return uiText(QT_TRANSLATE_NOOP("Workbench", "超时：%1")).arg(timeouts);
 }

@@ -4,6 +4,7 @@
 #include "tools/CommandFile.h"
 #include "tools/CommandList.h"
 #include "ui/Language.h"
+#include "ui/widgets/BlankRunLabel.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -19,9 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,50 +32,6 @@ constexpr int kDelayBoxWidth = 46;
 constexpr qint64 msToNs(qint64 ms) {
     return ms * 1'000'000;
 }
-
-// Label32 keeps its caption with the blanks, but draws the blank part as wide as the delay
-// box that stands over it; proportional fonts make eight blanks too narrow for a number.
-// `prefix` and `suffix` are marked sources, shown in the window's language.
-class BlankHoldingLabel : public QLabel {
-public:
-    BlankHoldingLabel(const char* prefix, const char* suffix, QWidget* parent) : QLabel(parent) {
-        bindText(this, [this, prefix, suffix] {
-            m_prefix = uiText(prefix);
-            m_suffix = uiText(suffix);
-            setText(m_prefix + kBlank + m_suffix);
-            updateGeometry();
-        });
-    }
-
-    // Where the blank part begins, in the label's coordinates.
-    int blankStart() const {
-        return contentsRect().left() + fontMetrics().horizontalAdvance(m_prefix) + 2;
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics = fontMetrics();
-        const QMargins margins = contentsMargins();
-        return {metrics.horizontalAdvance(m_prefix) + kDelayBoxWidth + 6 +
-                    metrics.horizontalAdvance(m_suffix) + margins.left() + margins.right(),
-                metrics.height() + margins.top() + margins.bottom()};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        const int suffixStart = blankStart() + kDelayBoxWidth + 4;
-        style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(),
-                              isEnabled(), m_prefix, foregroundRole());
-        style()->drawItemText(&painter, area.adjusted(suffixStart - area.left(), 0, 0, 0),
-                              Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), m_suffix,
-                              foregroundRole());
-    }
-
-private:
-    QString m_prefix;
-    QString m_suffix;
-};
 
 QString askWithFileDialog(QWidget* parent, CommandListPanel::Dialog dialog, const QString& title,
                           const QString& filter, const QString& folder) {
@@ -145,9 +100,13 @@ void CommandListPanel::buildControls() {
     column->addWidget(m_list, 1);
 
     // The delay box stands over the blank part of its label.
-    m_delayLabel = new BlankHoldingLabel(QT_TRANSLATE_NOOP("Workbench", "延时:"),
-                                         QT_TRANSLATE_NOOP("Workbench", "毫秒50-6000"), &m_frame);
+    m_delayLabel = new BlankRunLabel(kDelayBoxWidth, &m_frame);
     m_delayLabel->setObjectName(QStringLiteral("Label32"));
+    bindText(m_delayLabel, [label = m_delayLabel] {
+        label->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "延时:")) + kBlank +
+                       uiText(QT_TRANSLATE_NOOP("Workbench", "毫秒50-6000")));
+        label->updateGeometry();
+    });
     m_delayBox = makeEdit(QStringLiteral("Text20"), QStringLiteral("1000"), &m_frame);
     bindSpokenName(m_delayBox, QT_TRANSLATE_NOOP("Workbench", "延时(毫秒)"));
     m_delayLabel->setBuddy(m_delayBox);
@@ -192,7 +151,7 @@ void CommandListPanel::buildControls() {
 void CommandListPanel::placeDelayBox() {
     const QRect label = m_delayLabel->geometry();
     const int height = qMin(label.height(), m_delayBox->sizeHint().height());
-    m_delayBox->setGeometry(label.x() + static_cast<BlankHoldingLabel*>(m_delayLabel)->blankStart(),
+    m_delayBox->setGeometry(label.x() + m_delayLabel->blankStart(),
                             label.y() + (label.height() - height) / 2, kDelayBoxWidth, height);
 }
 

@@ -7,10 +7,10 @@
 
 #include <functional>
 
+class BlankRunLabel;
 class LinkSession;
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -61,7 +61,7 @@ private:
     QLineEdit* m_gapBox = nullptr;
     QCheckBox* m_run = nullptr;
     QListWidget* m_list = nullptr;
-    QLabel* m_delayLabel = nullptr;
+    BlankRunLabel* m_delayLabel = nullptr;
     QLineEdit* m_delayBox = nullptr;
     QMenu* m_menu = nullptr;
     DeadlinePacer m_pacer;
