@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,7 @@ class PressClock : public QObject {
 public:
     explicit PressClock(QWidget* button) : m_button(button) {}
     std::vector<Clock::time_point> presses;
+    std::vector<Clock::time_point> releases;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -46,6 +49,9 @@ protected:
         if (watched == m_button && (event->type() == QEvent::MouseButtonPress ||
                                     event->type() == QEvent::MouseButtonDblClick)) {
             presses.push_back(Clock::now());
+        }
+        if (watched == m_button && event->type() == QEvent::MouseButtonRelease) {
+            releases.push_back(Clock::now());
         }
         return QObject::eventFilter(watched, event);
     }
@@ -96,12 +102,17 @@ int main(int argc, char* argv[]) {
         }
     });
 
-    // The far side: the first read after a quiet spell is the first byte of a request.
+    // The far side: every read is timestamped; a press's request is the first read after it.
     std::atomic<bool> stop{false};
     std::mutex arrivalsLock;
     std::vector<Clock::time_point> arrivals;
     std::thread reader([&] {
-        auto lastRead = Clock::time_point{};
+        // The far side stands for a device, which timestamps on arrival: where allowed it runs
+        // ahead of everything else on a busy machine.
+        const sched_param priority{1};
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0) {
+            std::fprintf(stderr, "far side runs without real-time priority\n");
+        }
         char buffer[512];
         while (!stop) {
             pollfd p{pty.masterFd(), POLLIN, 0};
@@ -110,11 +121,8 @@ int main(int argc, char* argv[]) {
             }
             const auto now = Clock::now();
             if (::read(pty.masterFd(), buffer, sizeof buffer) > 0) {
-                if (now - lastRead > std::chrono::milliseconds(20)) {
-                    const std::lock_guard lock(arrivalsLock);
-                    arrivals.push_back(now);
-                }
-                lastRead = now;
+                const std::lock_guard lock(arrivalsLock);
+                arrivals.push_back(now);
             }
         }
     });
@@ -139,8 +147,8 @@ int main(int argc, char* argv[]) {
     finish.setInterval(100);
     QObject::connect(&finish, &QTimer::timeout, [&] {
         const std::lock_guard lock(arrivalsLock);
-        if (arrivals.size() >= std::size_t(clicks) &&
-            pressClock.presses.size() >= arrivals.size()) {
+        if (handed.size() >= std::size_t(clicks) && !arrivals.empty() &&
+            arrivals.back() > pressClock.presses.back()) {
             app.quit();
         }
     });
@@ -151,24 +159,35 @@ int main(int argc, char* argv[]) {
     stop = true;
     reader.join();
 
-    const std::size_t n = std::min(pressClock.presses.size(), arrivals.size());
+    const std::size_t n = pressClock.presses.size();
     std::vector<double> toWire;
     std::vector<double> toDriver;
+    std::vector<double> toRelease;
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     for (std::size_t i = 0; i < n; ++i) {
-        toWire.push_back(
-            std::chrono::duration<double, std::milli>(arrivals[i] - pressClock.presses[i]).count());
+        const auto press = pressClock.presses[i];
+        const auto next = i + 1 < n ? pressClock.presses[i + 1] : Clock::time_point::max();
+        const auto arrival = std::lower_bound(arrivals.begin(), arrivals.end(), press);
+        if (arrival != arrivals.end() && *arrival < next) {
+            toWire.push_back(ms(*arrival - press));
+        }
+        if (i < pressClock.releases.size()) {
+            toRelease.push_back(ms(pressClock.releases[i] - press));
+        }
         if (i < handed.size()) {
-            toDriver.push_back(
-                std::chrono::duration<double, std::milli>(handed[i] - pressClock.presses[i])
-                    .count());
+            toDriver.push_back(ms(handed[i] - press));
         }
     }
     std::printf("click on 握手 through X display %s: %zu presses, %zu requests on the wire\n",
-                qgetenv("DISPLAY").constData(), pressClock.presses.size(), arrivals.size());
+                qgetenv("DISPLAY").constData(), pressClock.presses.size(), toWire.size());
     std::printf("  press -> first byte on the far side (ms): median %.3f, p90 %.3f, max %.3f\n",
                 percentile(toWire, 0.5), percentile(toWire, 0.9),
                 toWire.empty() ? 0.0 : *std::max_element(toWire.begin(), toWire.end()));
     std::printf("  press -> bytes handed to the driver, in process (ms): median %.3f, p90 %.3f\n",
                 percentile(toDriver, 0.5), percentile(toDriver, 0.9));
-    return n == std::size_t(clicks) ? 0 : 2;
+    std::printf("  of which press -> release reaching the window (ms): median %.3f, p90 %.3f\n",
+                percentile(toRelease, 0.5), percentile(toRelease, 0.9));
+    return toWire.size() == std::size_t(clicks) ? 0 : 2;
 }

@@ -16,6 +16,9 @@ public:
     virtual QString deviceName() const = 0;
     // One write of all bytes; false when the port is closed or refuses them.
     virtual bool write(const QByteArray& bytes) = 0;
+    // Like write(), but when the port holds nothing else the bytes reach the driver inside
+    // this call instead of on the event loop's next pass.
+    virtual bool writeAtOnce(const QByteArray& bytes) { return write(bytes); }
     // Bytes written and not yet on the line, as far as the port can tell.
     virtual qint64 unsentBytes() = 0;
     // Drops what the port and its driver still hold.

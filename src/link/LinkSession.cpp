@@ -9,7 +9,8 @@ LinkSession::LinkSession(LinkPort& port, QObject* parent)
     : QObject(parent), m_port(port),
       m_queue({[this](const QByteArray& bytes) { return m_port.write(bytes); },
                [this] { return m_port.unsentBytes(); }, [this] { m_port.discardOutput(); },
-               [this] { m_port.flushOutput(); }}) {
+               [this] { m_port.flushOutput(); },
+               [this](const QByteArray& bytes) { return m_port.writeAtOnce(bytes); }}) {
     connect(&m_port, &LinkPort::bytesWritten, &m_queue, &TransmitQueue::bytesWritten);
     connect(&m_port, &LinkPort::portLost, this, &LinkSession::onPortLost);
     connect(&m_queue, &TransmitQueue::roomAvailable, this, [this] {
@@ -59,16 +60,25 @@ void LinkSession::restart() {
 }
 
 void LinkSession::send(const QByteArray& frame, bool logged) {
+    transmit(frame, logged, false);
+}
+
+void LinkSession::sendNow(const QByteArray& frame) {
+    transmit(frame, true, true);
+}
+
+void LinkSession::transmit(const QByteArray& frame, bool logged, bool atOnce) {
     if (!m_port.isOpen()) {
         if (m_away) {
             Q_EMIT sentWhileAway();
         }
         return;
     }
-    if (m_gate && m_gate(frame, [this, frame, logged] { send(frame, logged); })) {
+    if (m_gate &&
+        m_gate(frame, [this, frame, logged, atOnce] { transmit(frame, logged, atOnce); })) {
         return;
     }
-    Transmission transmission{frame, frame, m_settings.plcMode, m_settings.mode, logged};
+    Transmission transmission{frame, frame, m_settings.plcMode, m_settings.mode, logged, atOnce};
     if (transmission.plcMode) {
         const PlcMapping mapped =
             MapToPlcRequest(frame, m_settings.registerBase, m_settings.plcRead);

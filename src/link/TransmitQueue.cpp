@@ -2,6 +2,8 @@
 
 #include "link/TransmitLog.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -119,7 +121,10 @@ void TransmitQueue::bytesWritten(qint64 count) {
             Q_EMIT written(done);
         }
     }
-    pump();
+    // Reported from inside a hand-over: the caller goes on handing over.
+    if (!m_handingOver) {
+        pump();
+    }
 }
 
 void TransmitQueue::pump() {
@@ -156,7 +161,10 @@ bool TransmitQueue::handOver(const Transmission& transmission) {
     }
     // Listed before the write: the port may report the bytes written from inside it.
     m_inPort.append({transmission, size});
-    if (!m_port.write(transmission.outgoing)) {
+    const auto& write =
+        transmission.atOnce && m_port.writeAtOnce ? m_port.writeAtOnce : m_port.write;
+    const QScopedValueRollback handing(m_handingOver, true);
+    if (!write(transmission.outgoing)) {
         m_inPort.removeLast();
         return false;
     }

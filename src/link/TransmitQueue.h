@@ -19,6 +19,7 @@ struct Transmission {
     bool plcMode = false;
     ProtocolMode selected = ProtocolMode::Rtu; // the framing chosen in the window
     bool logged = true;                        // false: counted but not written in the log
+    bool atOnce = false; // a click's request: written inside the click's handler
 };
 
 // The queue towards the line. The port and its driver are given at most about 100 ms of
@@ -41,6 +42,9 @@ public:
         std::function<void()> discard;
         // Hands what the port buffers to the driver now, without waiting.
         std::function<void()> flush;
+        // Same, but the bytes reach the driver inside the call when the port holds nothing
+        // else (a click's request, which should not wait for the event loop).
+        std::function<bool(const QByteArray& bytes)> writeAtOnce;
     };
     using Clock = std::function<qint64()>; // monotonic nanoseconds
 
@@ -109,6 +113,7 @@ private:
     std::optional<Transmission> m_pendingStop;
     qint64 m_stopDueNs = 0;
     QTimer m_drain;
+    bool m_handingOver = false;
 };
 
 // The decelerating and the immediate stop: they jump the queue.

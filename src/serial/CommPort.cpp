@@ -2,8 +2,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +123,27 @@ bool CommPort::write(const QByteArray& bytes) {
         return false;
     }
     return m_port.write(bytes) == bytes.size();
+}
+
+bool CommPort::writeAtOnce(const QByteArray& bytes) {
+    if (!m_port.isOpen()) {
+        return false;
+    }
+    qint64 taken = 0;
+    // Behind bytes the port still buffers, these must wait their turn.
+    if (m_port.bytesToWrite() == 0) {
+        const ssize_t written = ::write(m_port.handle(), bytes.constData(), size_t(bytes.size()));
+        taken = std::max<qint64>(written, 0);
+    }
+    // What the driver did not take (full, or failing: the port then reports the error).
+    const QByteArray rest = bytes.mid(taken);
+    if (!rest.isEmpty() && m_port.write(rest) != rest.size()) {
+        return false;
+    }
+    if (taken > 0) {
+        Q_EMIT bytesWritten(taken);
+    }
+    return true;
 }
 
 qint64 CommPort::unsentBytes() {

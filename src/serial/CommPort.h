@@ -30,6 +30,7 @@ public:
     void close();
     bool isOpen() const override;
     bool write(const QByteArray& bytes) override;
+    bool writeAtOnce(const QByteArray& bytes) override;
     // The port's own buffer plus the driver's output queue (a pseudo-terminal reports none).
     qint64 unsentBytes() override;
     void discardOutput() override;

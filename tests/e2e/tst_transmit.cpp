@@ -16,7 +16,28 @@ private Q_SLOTS:
     void sizeRuleEmptiesLogFirst();
     void refusedValueSendsNothing();
     void fastSeriesOfSends();
+    void clickIsOnTheLineWhenItReturns_data();
+    void clickIsOnTheLineWhenItReturns();
 };
+
+namespace {
+
+// What the far side holds, read without running the window's event loop.
+QByteArray readWithoutEvents(PtyPair& pty) {
+    QByteArray out;
+    char buffer[256];
+    pollfd p{pty.masterFd(), POLLIN, 0};
+    while (::poll(&p, 1, out.isEmpty() ? 200 : 20) > 0) {
+        const ssize_t n = ::read(pty.masterFd(), buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        out.append(buffer, n);
+    }
+    return out;
+}
+
+} // namespace
 
 void TestTransmit::handshake_data() {
     QTest::addColumn<QString>("mode");
@@ -118,6 +139,30 @@ void TestTransmit::fastSeriesOfSends() {
     // The view catches up with the model within a refresh period.
     QTRY_VERIFY(pane->toPlainText().startsWith(QStringLiteral("SndAsc:")));
     QTRY_COMPARE(pane->toPlainText().size(), window.sendLog().text().size());
+}
+
+void TestTransmit::clickIsOnTheLineWhenItReturns_data() {
+    QTest::addColumn<QByteArray>("heldByPort");
+    QTest::newRow("quiet port") << QByteArray();
+    QTest::newRow("port still holds bytes") << QByteArray("held");
+}
+
+void TestTransmit::clickIsOnTheLineWhenItReturns() {
+    QFETCH(QByteArray, heldByPort);
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    const QByteArray request = QByteArray::fromHex("01200039C0");
+    // Bytes the port buffers go out on the event loop's next pass; a click must not pass them.
+    window.port().serialPort().write(heldByPort);
+    QTest::mouseClick(window.control<QPushButton>("Command12"), Qt::LeftButton);
+    if (heldByPort.isEmpty()) {
+        QCOMPARE(readWithoutEvents(pty), request);
+        QCOMPARE(window.sendLog().byteCount(), request.size());
+    } else {
+        QCOMPARE(readWithoutEvents(pty), QByteArray());
+        QCOMPARE(pty.read(heldByPort.size() + request.size()), heldByPort + request);
+    }
 }
 
 QTEST_MAIN(TestTransmit)

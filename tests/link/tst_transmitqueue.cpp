@@ -16,7 +16,13 @@ struct Fixture {
                              handed += bytes;
                              return true;
                          },
-                         [this] { return held; }, [this] { ++discards; }, [this] { ++flushes; }}};
+                         [this] { return held; }, [this] { ++discards; }, [this] { ++flushes; },
+                         [this](const QByteArray& bytes) {
+                             // A write straight to the driver, reported from inside the call.
+                             handed += bytes;
+                             queue.bytesWritten(bytes.size());
+                             return true;
+                         }}};
 
     explicit Fixture(qint32 baud) {
         queue.setClock([this] { return nowNs; });
@@ -42,6 +48,7 @@ private Q_SLOTS:
     void portGetsAtMostTheWindow();
     void driverQueueCountsAgainstTheWindow();
     void writtenOnlyWhenTheDriverHasIt();
+    void writtenInsideTheHandOverKeepsOrder();
     void stopJumpsAndDropsTheRest();
     void stopOnQuietLineGoesAtOnce();
 };
@@ -106,6 +113,27 @@ void TestTransmitQueue::writtenOnlyWhenTheDriverHasIt() {
     QCOMPARE(written.at(0).at(0).value<Transmission>().frame, QByteArray(5, 'a'));
     f.queue.bytesWritten(3);
     QCOMPARE(written.size(), 2);
+}
+
+void TestTransmitQueue::writtenInsideTheHandOverKeepsOrder() {
+    Fixture f(9600);
+    f.held = 960;
+    Transmission click = frame('a');
+    click.atOnce = true;
+    f.queue.enqueue(click);
+    f.queue.enqueue(frame('b'));
+    f.queue.enqueue(frame('c'));
+    QSignalSpy written(&f.queue, &TransmitQueue::written);
+    QSignalSpy room(&f.queue, &TransmitQueue::roomAvailable);
+    f.held = 0;
+    f.queue.pump();
+    QCOMPARE(f.handed, QByteArray("aaaaabbbbbccccc"));
+    QCOMPARE(written.size(), 1);
+    // One announcement: a producer told twice would hand over two frames for one.
+    QCOMPARE(room.size(), 1);
+    f.queue.bytesWritten(10);
+    QCOMPARE(written.size(), 3);
+    QCOMPARE(written.at(2).at(0).value<Transmission>().frame, QByteArray(5, 'c'));
 }
 
 void TestTransmitQueue::stopJumpsAndDropsTheRest() {

@@ -145,7 +145,7 @@ void CommandButtons::perform(const CommandRow& row) {
             list->addItem(FormatHexPairs(frame));
         }
     }
-    m_session.send(frame);
+    m_session.sendNow(frame);
     afterSend(row);
 }
 

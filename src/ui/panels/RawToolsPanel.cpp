@@ -122,7 +122,7 @@ void RawToolsPanel::sendHex(RawFraming framing) {
         m_state.RecordToList = false;
         m_hooks.record(FormatHexPairs(*frame));
     }
-    m_session.send(*frame);
+    m_session.sendNow(*frame);
 }
 
 void RawToolsPanel::sendString() {
@@ -142,7 +142,7 @@ void RawToolsPanel::sendString() {
         m_state.RecordToList = false;
         m_hooks.record(text);
     }
-    m_session.send(frame.bytes);
+    m_session.sendNow(frame.bytes);
 }
 
 void RawToolsPanel::convertToHex() {

@@ -1,6 +1,7 @@
 #include "ui/widgets/Widgets.h"
 
 #include "ui/Language.h"
+#include "ui/widgets/ClickFirstButton.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,7 +24,7 @@ QLabel* makeLabel(const QString& name, const QString& caption, QWidget* parent) 
 
 QPushButton* makeButton(const QString& name, const QString& caption, const QString& accessibleName,
                         QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new ClickFirstButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     if (!accessibleName.isEmpty()) {

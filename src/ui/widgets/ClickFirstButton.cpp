@@ -1,0 +1,32 @@
+#include "ui/widgets/ClickFirstButton.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+ClickFirstButton::ClickFirstButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent) {
+    m_showPressed.setSingleShot(true);
+    m_showPressed.setInterval(kPressedLookDelayMs);
+    connect(&m_showPressed, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+}
+
+void ClickFirstButton::mousePressEvent(QMouseEvent* event) {
+    setUpdatesEnabled(false);
+    QPushButton::mousePressEvent(event);
+    m_showPressed.start();
+}
+
+void ClickFirstButton::mouseReleaseEvent(QMouseEvent* event) {
+    m_showPressed.stop();
+    setUpdatesEnabled(false);
+    // A handler that opens a modal dialog runs an event loop of its own: the button is
+    // repainted from there instead of staying pressed under the dialog.
+    QMetaObject::invokeMethod(
+        this, [this] { setUpdatesEnabled(true); }, Qt::QueuedConnection);
+    const QPointer<ClickFirstButton> alive(this);
+    QPushButton::mouseReleaseEvent(event);
+    if (alive) {
+        // Schedules the repaint that was left out.
+        setUpdatesEnabled(true);
+    }
+}

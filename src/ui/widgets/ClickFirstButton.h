@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPushButton>
+#include <QTimer>
+
+// A push button whose click is handled before the button repaints. QAbstractButton repaints
+// at once on press and again on release, before it emits clicked(); on X each repaint waits
+// for the server, which would sit between the user's click and the request on the line.
+// Here the pressed look follows a moment after the press (a click's release, usually close
+// behind, is handled first) and the released look right after the click's handler, or as
+// soon as the handler opens a dialog of its own.
+class ClickFirstButton : public QPushButton {
+public:
+    explicit ClickFirstButton(const QString& caption, QWidget* parent = nullptr);
+
+    // How long the pressed look waits for the release.
+    static constexpr int kPressedLookDelayMs = 20;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QTimer m_showPressed;
+};
