@@ -180,10 +180,9 @@ void TestSimClosedLoopIo::errorCodeReachesItsBoxOnlyInEightByteReplies() {
     QFETCH(QString, errorBox);
     bench->click(replyLengthButton.constData());
     bench->setText("Text21", QStringLiteral("100000"));
-    // A stop drops what has not reached the port's driver yet: let the move go out first.
-    const qint64 before = bench->window.sendLog().byteCount();
+    // A stop also drops what the port's driver still holds: the drive must have the move.
     bench->click("Command35");
-    QTRY_VERIFY(bench->window.sendLog().byteCount() > before);
+    QTRY_VERIFY(bench->state().contains(QStringLiteral("moving")));
     bench->click("Command23");
     QTRY_VERIFY(bench->state().contains(QStringLiteral("error 1")));
 
