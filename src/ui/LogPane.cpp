@@ -6,9 +6,50 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTextCursor>
 
+#include <tuple>
 #include <utility>
+
+namespace {
+
+// A flood of text changes the range on every refresh, yet the handle soon stops moving (it is
+// at its smallest, at the top). Repainting the bar for nothing costs as much as the text, so a
+// range change that leaves the painted bar as it is does not repaint it.
+class LogScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if ((change == SliderRangeChange || change == SliderStepsChange) && look() == m_painted) {
+            return;
+        }
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        m_painted = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the range decides of the picture: the handle and which ends are reached.
+    using Look = std::tuple<QRect, bool, bool>;
+    Look look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    Look m_painted;
+};
+
+} // namespace
 
 LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, const char* counterCaption,
                  QWidget* parent)
@@ -17,6 +58,7 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, const ch
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBar(new LogScrollBar(Qt::Vertical));
     buildMenu();
     connect(&m_model, &LogModel::prepended, this, [this](qsizetype count) {
         m_newAtTop += count;

@@ -9,8 +9,13 @@
 #include <utility>
 
 ScreenPacer::ScreenPacer(QObject* parent) : QObject(parent) {
-    m_tick.setSingleShot(true);
-    connect(&m_tick, &QTimer::timeout, this, &ScreenPacer::apply);
+    m_controls.intervalMs = kIntervalMs;
+    m_views.intervalMs = kViewIntervalMs;
+    for (Pace* pace : {&m_controls, &m_views}) {
+        pace->tick.setSingleShot(true);
+    }
+    connect(&m_controls.tick, &QTimer::timeout, this, &ScreenPacer::applyControls);
+    connect(&m_views.tick, &QTimer::timeout, this, &ScreenPacer::applyViews);
 }
 
 void ScreenPacer::setText(QWidget* target, const QString& text) {
@@ -18,7 +23,7 @@ void ScreenPacer::setText(QWidget* target, const QString& text) {
         return;
     }
     m_texts.insert(target, {target, text});
-    schedule();
+    schedule(m_controls);
 }
 
 void ScreenPacer::setLamp(Lamp* lamp, bool on) {
@@ -26,7 +31,7 @@ void ScreenPacer::setLamp(Lamp* lamp, bool on) {
         return;
     }
     m_lamps.insert(lamp, {lamp, on});
-    schedule();
+    schedule(m_controls);
 }
 
 void ScreenPacer::refreshLater(QObject* view, std::function<void()> refresh) {
@@ -35,25 +40,28 @@ void ScreenPacer::refreshLater(QObject* view, std::function<void()> refresh) {
     if (known == m_refreshes.end()) {
         m_refreshes.push_back({view, std::move(refresh)});
     }
-    schedule();
+    schedule(m_views);
 }
 
-void ScreenPacer::schedule() {
-    if (m_tick.isActive()) {
+void ScreenPacer::schedule(Pace& pace) {
+    if (pace.tick.isActive()) {
         return;
     }
     // The first change after a quiet spell goes on the next pass; a stream waits its turn.
-    const qint64 since = m_lastApply.isValid() ? m_lastApply.elapsed() : kIntervalMs;
-    m_tick.start(int(std::max<qint64>(0, kIntervalMs - since)));
+    const qint64 since = pace.last.isValid() ? pace.last.elapsed() : pace.intervalMs;
+    pace.tick.start(int(std::max<qint64>(0, pace.intervalMs - since)));
 }
 
 void ScreenPacer::apply() {
-    m_tick.stop();
-    m_lastApply.start();
-    // Taken first: a refresh may bring further changes, due at the next tick.
+    applyControls();
+    applyViews();
+}
+
+void ScreenPacer::applyControls() {
+    m_controls.tick.stop();
+    m_controls.last.start();
     const auto texts = std::exchange(m_texts, {});
     const auto lamps = std::exchange(m_lamps, {});
-    const auto refreshes = std::exchange(m_refreshes, {});
     for (const auto& [target, text] : texts) {
         if (auto* edit = qobject_cast<QLineEdit*>(target)) {
             if (edit->text() != text) {
@@ -70,6 +78,13 @@ void ScreenPacer::apply() {
             lamp->setOn(on);
         }
     }
+}
+
+void ScreenPacer::applyViews() {
+    m_views.tick.stop();
+    m_views.last.start();
+    // Taken first: a refresh may bring further changes, due at the next tick.
+    const auto refreshes = std::exchange(m_refreshes, {});
     for (const Refresh& pending : refreshes) {
         if (pending.view) {
             pending.refresh();

@@ -15,15 +15,18 @@ class Lamp;
 
 // What replies change on screen, applied at the screen's pace: at most about 30 times a
 // second, each control getting the last value it was given, and a control whose value did not
-// change is not touched (nor repainted). A change after a quiet spell shows on the next pass
-// of the event loop. The data behind the controls (logs, counts) is complete at all times;
-// only showing it waits.
+// change is not touched (nor repainted). Views (log panes) catch up at most about 10 times a
+// second: laying out and painting a stream of text costs far more than a box or a lamp, and
+// nobody reads text that scrolls by faster. A change after a quiet spell shows on the next
+// pass of the event loop. The data behind the controls (logs, counts) is complete at all
+// times; only showing it waits.
 //
 // Controls are held by QPointer: one that is gone by the next tick is skipped.
 class ScreenPacer : public QObject {
     Q_OBJECT
 public:
     static constexpr int kIntervalMs = 33;
+    static constexpr int kViewIntervalMs = 100;
 
     explicit ScreenPacer(QObject* parent = nullptr);
 
@@ -33,11 +36,19 @@ public:
     // `refresh` brings `view` up to date (a log pane catching up with its model).
     void refreshLater(QObject* view, std::function<void()> refresh);
 
-    // Applies everything pending now (tests, and the tick).
+    // Applies everything pending now (tests).
     void apply();
 
 private:
-    void schedule();
+    // One rate: its timer and when it last applied.
+    struct Pace {
+        QTimer tick;
+        QElapsedTimer last;
+        int intervalMs = 0;
+    };
+    static void schedule(Pace& pace);
+    void applyControls();
+    void applyViews();
 
     struct Refresh {
         QPointer<QObject> view;
@@ -46,6 +57,6 @@ private:
     QHash<QWidget*, std::pair<QPointer<QWidget>, QString>> m_texts;
     QHash<Lamp*, std::pair<QPointer<Lamp>, bool>> m_lamps;
     std::vector<Refresh> m_refreshes;
-    QTimer m_tick;
-    QElapsedTimer m_lastApply;
+    Pace m_controls;
+    Pace m_views;
 };

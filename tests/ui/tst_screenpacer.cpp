@@ -46,9 +46,11 @@ void TestScreenPacer::lastValueWinsAndUnchangedIsLeftAlone() {
     pacer.apply();
     QCOMPARE(refreshes, 1);
 
-    // Without apply() the tick shows the value on its own.
+    // Without apply() the ticks show the value and refresh the view on their own.
     pacer.setText(&edit, QStringLiteral("51"));
+    pacer.refreshLater(&edit, [&refreshes] { ++refreshes; });
     QTRY_COMPARE(edit.text(), QStringLiteral("51"));
+    QTRY_COMPARE(refreshes, 2);
 }
 
 // A control closed between a reply and the tick is passed over.
