@@ -124,7 +124,9 @@ void LinkSession::onReply(const QByteArray& chunk) {
     }
     m_receiveLog.beginEntry();
     const ReplyDecoding decoding = decodeReply(chunk);
-    m_receiveLog.prepend(receiveDumpLines(chunk) + decoding.logLine);
+    QString entry = receiveDumpLines(chunk);
+    entry += decoding.logLine;
+    m_receiveLog.prepend(entry);
     m_receiveLog.addBytes(chunk.size());
     Q_EMIT replyDecoded(chunk, decoding);
 }

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\n\r");
@@ -25,13 +27,24 @@ QByteArray rtuFromAsc(QByteArrayView chunk) {
 
 } // namespace
 
+// Both are built in one piece each: a flood brings thousands of replies a second.
 QString valueText(qint64 value) {
-    return value < 0 ? QString::number(value) : u' ' + QString::number(value);
+    char text[24] = {' '};
+    const char* end = std::to_chars(text + 1, text + sizeof text, value).ptr;
+    const char* begin = value < 0 ? text + 1 : text;
+    return QString::fromLatin1(begin, end - begin);
 }
 
 QString receiveDumpLines(QByteArrayView chunk) {
-    return QStringLiteral("RecAsc:") + dumpCharacters(chunk) + u'\n' + QStringLiteral("RecHex:") +
-           FormatHexPairs(chunk) + u'\n';
+    QString lines;
+    // With room for the decoded line that usually follows in the log.
+    lines.reserve(chunk.size() * 4 + 64);
+    lines += QLatin1StringView("RecAsc:");
+    lines += dumpCharacters(chunk);
+    lines += QLatin1StringView("\nRecHex:");
+    lines += FormatHexPairs(chunk);
+    lines += u'\n';
+    return lines;
 }
 
 ReplyDecoding decodeReply(QByteArrayView chunk) {

@@ -8,7 +8,7 @@ class QMenu;
 
 // Read-only view of a LogModel and its byte counter label. The model changes on every frame;
 // the view says once that it is behind (refreshWanted) and catches up when the window's
-// ScreenPacer calls refresh(), at most about 10 times a second, inserting only the text that
+// ScreenPacer calls refresh(), at most about 7 times a second, inserting only the text that
 // is new at the top, so a fast stream of frames never stalls the window. Its text can be selected
 // and copied from the keyboard; the context menu copies, selects all, clears and saves.
 class LogPane : public QPlainTextEdit {

@@ -22,7 +22,13 @@ void ScreenPacer::setText(QWidget* target, const QString& text) {
     if (target == nullptr) {
         return;
     }
-    m_texts.insert(target, {target, text});
+    // Most calls replace a value still waiting: no new guard for them.
+    if (const auto waiting = m_texts.find(target);
+        waiting != m_texts.end() && waiting->first == target) {
+        waiting->second = text;
+    } else {
+        m_texts.insert(target, {target, text});
+    }
     schedule(m_controls);
 }
 
@@ -30,7 +36,12 @@ void ScreenPacer::setLamp(Lamp* lamp, bool on) {
     if (lamp == nullptr) {
         return;
     }
-    m_lamps.insert(lamp, {lamp, on});
+    if (const auto waiting = m_lamps.find(lamp);
+        waiting != m_lamps.end() && waiting->first == lamp) {
+        waiting->second = on;
+    } else {
+        m_lamps.insert(lamp, {lamp, on});
+    }
     schedule(m_controls);
 }
 

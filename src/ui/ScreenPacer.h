@@ -15,7 +15,7 @@ class Lamp;
 
 // What replies change on screen, applied at the screen's pace: at most about 30 times a
 // second, each control getting the last value it was given, and a control whose value did not
-// change is not touched (nor repainted). Views (log panes) catch up at most about 10 times a
+// change is not touched (nor repainted). Views (log panes) catch up at most about 7 times a
 // second: laying out and painting a stream of text costs far more than a box or a lamp, and
 // nobody reads text that scrolls by faster. A change after a quiet spell shows on the next
 // pass of the event loop. The data behind the controls (logs, counts) is complete at all
@@ -26,7 +26,7 @@ class ScreenPacer : public QObject {
     Q_OBJECT
 public:
     static constexpr int kIntervalMs = 33;
-    static constexpr int kViewIntervalMs = 100;
+    static constexpr int kViewIntervalMs = 150;
 
     explicit ScreenPacer(QObject* parent = nullptr);
 

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // Control updates as "name=value" texts and lamps as "name:on"/"name:off", in table order.
@@ -132,6 +134,9 @@ void TestReplyDecoder::dumpLines() {
     QCOMPARE(receiveDumpLines(QByteArray(":012000DF\r\n")),
              QStringLiteral("RecAsc::012000DF\r\n\nRecHex:3A 30 31 32 30 30 30 44 46 0D 0A \n"));
     QCOMPARE(valueText(0), QStringLiteral(" 0"));
+    QCOMPARE(valueText(4294967295), QStringLiteral(" 4294967295"));
+    QCOMPARE(valueText(-1), QStringLiteral("-1"));
+    QCOMPARE(valueText(std::numeric_limits<qint64>::min()), QStringLiteral("-9223372036854775808"));
 }
 
 // Every RTU frame to and from address 0x3A starts with ":". Request and reply of each value
