@@ -6,12 +6,57 @@
 #include "protocol/DriverCommands.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
 
 #include <charconv>
 
 namespace {
 
 const QString kLineEnd = QStringLiteral("\n\r");
+
+// Labels translated once per language: a flood decodes thousands of replies a second, and a
+// lookup through the translators costs more than the rest of decoding. Installing or removing
+// a translator tells the application, which empties the cache.
+class LabelCache : public QObject {
+public:
+    QString text(const char* source) {
+        follow(QCoreApplication::instance());
+        auto known = m_texts.constFind(source);
+        if (known == m_texts.cend()) {
+            known = m_texts.insert(source, QCoreApplication::translate("Workbench", source));
+        }
+        return *known;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_app && event->type() == QEvent::LanguageChange) {
+            m_texts.clear();
+        }
+        return false;
+    }
+
+private:
+    void follow(QCoreApplication* app) {
+        if (app != m_app) {
+            m_texts.clear();
+            m_app = app;
+            if (app != nullptr) {
+                app->installEventFilter(this);
+            }
+        }
+    }
+
+    QPointer<QCoreApplication> m_app;
+    QHash<const char*, QString> m_texts;
+};
+
+QString label(const char* source) {
+    static LabelCache cache;
+    return cache.text(source);
+}
 
 // A lamp is off only for the value 1 (switch or input not active).
 bool lampOn(char byte) {
@@ -58,15 +103,13 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
         reply = rtuFromAsc(chunk);
         if (reply.isEmpty()) {
             result.logLine =
-                QCoreApplication::translate("Workbench", "接收数据校验错误(LRC)，未解码:") +
-                kLineEnd;
+                label(QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(LRC)，未解码:")) + kLineEnd;
             return result;
         }
     } else {
         if (!HasValidCrc(chunk)) {
             result.logLine =
-                QCoreApplication::translate("Workbench", "接收数据校验错误(CRC)，未解码:") +
-                kLineEnd;
+                label(QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(CRC)，未解码:")) + kLineEnd;
             return result;
         }
         reply = chunk.toByteArray();
@@ -77,24 +120,24 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
         return result;
     }
     const qsizetype count = reply.size();
-    const QString label = QCoreApplication::translate("Workbench", row->replyLabel);
+    const QString caption = label(row->replyLabel);
     switch (row->reply) {
     case ReplyValue::AddressHex:
-        result.logLine = label + QString::number(quint8(reply[0]), 16).toUpper() + kLineEnd;
+        result.logLine = caption + QString::number(quint8(reply[0]), 16).toUpper() + kLineEnd;
         return result;
     case ReplyValue::BaudHex:
         if (count > 3) {
-            result.logLine = label + QString::number(quint8(reply[3]), 16).toUpper() + kLineEnd;
+            result.logLine = caption + QString::number(quint8(reply[3]), 16).toUpper() + kLineEnd;
         }
         return result;
     case ReplyValue::HexCapture:
-        result.logLine = label + kLineEnd;
+        result.logLine = caption + kLineEnd;
         result.texts.push_back({row->replyTarget, FormatHexPairs(reply, 4, count - 3)});
         return result;
     default:
         break;
     }
-    result.logLine = label + kLineEnd;
+    result.logLine = caption + kLineEnd;
     if (count < 8) {
         return result;
     }
@@ -111,9 +154,8 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
     case ReplyValue::MotionLamps: {
         const bool moving = reply[3] != 0;
         result.lamps.push_back({"Shape1", moving});
-        result.texts.push_back({"Label15", moving
-                                               ? QCoreApplication::translate("Workbench", "运动中")
-                                               : QCoreApplication::translate("Workbench", "停止")});
+        result.texts.push_back({"Label15", moving ? label(QT_TRANSLATE_NOOP("Workbench", "运动中"))
+                                                  : label(QT_TRANSLATE_NOOP("Workbench", "停止"))});
         result.lamps.push_back({"Shape2", lampOn(reply[4])});
         result.lamps.push_back({"Shape3", lampOn(reply[5])});
         result.lamps.push_back({"Shape4", lampOn(reply[6])});

@@ -1,6 +1,7 @@
 #include "CaptionShown.h"
 #include "OpenWindow.h"
 #include "PtyPair.h"
+#include "link/ReplyDecoder.h"
 #include "ui/FrmMain.h"
 #include "ui/Language.h"
 #include "ui/LogPane.h"
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void switchKeepsEveryState();
     void choiceIsRememberedAndShownBySelector();
     void qtOwnTextsFollow();
+    void decodedLinesFollow();
     void protocolPageInEachLanguage();
 
 private:
@@ -269,6 +271,20 @@ void TestLanguage::choiceIsRememberedAndShownBySelector() {
     QVERIFY(
         QMetaObject::invokeMethod(next.control<QComboBox>("Combo10"), "activated", Q_ARG(int, 0)));
     QCOMPARE(startLanguage(), UiLanguage::Chinese);
+}
+
+// The decoder keeps its translated labels: every switch must still reach the receive log.
+void TestLanguage::decodedLinesFollow() {
+    const QByteArray handshake = QByteArray::fromHex("01200039C0");
+    const QByteArray broken = QByteArray::fromHex("01200039C1");
+    QCOMPARE(decodeReply(handshake).logLine, QStringLiteral("请求握手命令:\n\r"));
+    QVERIFY(setLanguage(UiLanguage::English));
+    QCOMPARE(decodeReply(handshake).logLine, QStringLiteral("Handshake request:\n\r"));
+    QCOMPARE(decodeReply(broken).logLine,
+             QStringLiteral("Received data checksum error (CRC), not decoded:\n\r"));
+    QVERIFY(setLanguage(UiLanguage::Chinese));
+    QCOMPARE(decodeReply(handshake).logLine, QStringLiteral("请求握手命令:\n\r"));
+    QCOMPARE(decodeReply(broken).logLine, QStringLiteral("接收数据校验错误(CRC)，未解码:\n\r"));
 }
 
 void TestLanguage::qtOwnTextsFollow() {
