@@ -12,8 +12,9 @@ ClickFirstButton::ClickFirstButton(const QString& caption, QWidget* parent)
 
 void ClickFirstButton::mousePressEvent(QMouseEvent* event) {
     setUpdatesEnabled(false);
-    QPushButton::mousePressEvent(event);
+    // Started first: a press that opens something with its own event loop still shows.
     m_showPressed.start();
+    QPushButton::mousePressEvent(event);
 }
 
 void ClickFirstButton::mouseReleaseEvent(QMouseEvent* event) {
