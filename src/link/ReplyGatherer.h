@@ -31,6 +31,9 @@ public:
     int gapMs() const { return m_gap.interval(); }
 
     void feed(const QByteArray& bytes);
+    // Bytes wait for the rest of their reply or for the gap: until they are handed on, when
+    // the next bytes come matters.
+    bool holdsBytes() const { return !m_buffer.isEmpty(); }
     // Drops anything gathered (the port was closed).
     void reset();
     // While replyReady is being handled: when the reply's first byte was read from the port

@@ -11,6 +11,12 @@
 namespace {
 
 constexpr qint64 kReadLength = 512;
+// Reads closer together than this are a flood: the next bytes may gather for kPauseMs,
+// far below the shortest silence that ends a reply (20 ms).
+constexpr qint64 kFloodNs = 1'000'000;
+constexpr int kPauseMs = 1;
+// The terminal's whole input buffer: a read that fills it leaves more behind.
+constexpr qsizetype kPauseReadLength = 4096;
 
 QString openFailureReason(QSerialPort::SerialPortError error, const QString& detail) {
     switch (error) {
@@ -41,12 +47,15 @@ CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &CommPort::onError);
     connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::bytesWritten);
+    m_readPause.setSingleShot(true);
+    m_readPause.setTimerType(Qt::PreciseTimer);
+    m_readPause.setInterval(kPauseMs);
+    connect(&m_readPause, &QTimer::timeout, this, &CommPort::onReadPauseOver);
+    m_clock.start();
 }
 
 QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
-    if (m_port.isOpen()) {
-        m_port.close();
-    }
+    close();
     if (portNumber > 9 || portNumber < 1) {
         portNumber = 1;
     }
@@ -68,9 +77,7 @@ QString CommPort::reopen(const QString& device) {
     if (m_portName.isEmpty()) {
         return tr("串口从未打开过，无法重新连接。");
     }
-    if (m_port.isOpen()) {
-        m_port.close();
-    }
+    close();
     m_device = device;
     return openDevice(m_portName, device, m_settings);
 }
@@ -109,6 +116,9 @@ QString CommPort::openDevice(const QString& portName, const QString& device,
 }
 
 void CommPort::close() {
+    // The port's notifier goes with it; a new one comes with the next open.
+    m_readPause.stop();
+    m_readNotifier = nullptr;
     if (m_port.isOpen()) {
         m_port.close();
     }
@@ -181,6 +191,87 @@ void CommPort::onReadyRead() {
         }
         Q_EMIT bytesArrived(bytes);
     }
+    const qint64 now = m_clock.nsecsElapsed();
+    const bool flood = now - m_lastReadAt < kFloodNs;
+    m_lastReadAt = now;
+    if (flood) {
+        pauseReads();
+    }
+}
+
+// QSerialPort reads from a read notifier of its own, its child on the port's handle; keeping
+// that notifier off is the only way to let bytes gather. Where it cannot be found, reads
+// never wait.
+QSocketNotifier* CommPort::readNotifier() {
+    const auto isPortReader = [this](const QSocketNotifier* notifier) {
+        return notifier->type() == QSocketNotifier::Read && notifier->isEnabled() &&
+               notifier->socket() == m_port.handle();
+    };
+    if (!m_readNotifier || !isPortReader(m_readNotifier)) {
+        m_readNotifier = nullptr;
+        for (QSocketNotifier* notifier :
+             m_port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+            if (isPortReader(notifier)) {
+                m_readNotifier = notifier;
+                break;
+            }
+        }
+    }
+    return m_readNotifier;
+}
+
+void CommPort::pauseReads() {
+    if (!m_port.isOpen() || m_readPause.isActive() || !m_readsMayWait || !m_readsMayWait()) {
+        return;
+    }
+    // Bytes the port still buffers would come after the ones read past it.
+    if (m_port.bytesAvailable() > 0) {
+        return;
+    }
+    QSocketNotifier* notifier = readNotifier();
+    if (notifier == nullptr) {
+        return;
+    }
+    notifier->setEnabled(false);
+    m_readPause.start();
+}
+
+void CommPort::onReadPauseOver() {
+    if (!m_port.isOpen() || !m_readNotifier || m_readNotifier->isEnabled() ||
+        m_port.bytesAvailable() > 0) {
+        // The port took reading back itself: its own path goes on.
+        resumeReads();
+        return;
+    }
+    QByteArray bytes(kPauseReadLength, Qt::Uninitialized);
+    const ssize_t taken = ::read(m_port.handle(), bytes.data(), size_t(bytes.size()));
+    if (taken <= 0) {
+        // A quiet line ends the flood; an error the port finds and reports on its own read.
+        resumeReads();
+        return;
+    }
+    bytes.truncate(taken);
+    m_lastReadAt = m_clock.nsecsElapsed();
+    Q_EMIT bytesArrived(bytes);
+    if (!m_port.isOpen()) {
+        return;
+    }
+    if (taken < kPauseReadLength && m_readsMayWait && m_readsMayWait()) {
+        m_readPause.start();
+        return;
+    }
+    resumeReads();
+}
+
+void CommPort::resumeReads() {
+    m_readPause.stop();
+    if (!m_port.isOpen() || !m_readNotifier || m_readNotifier->socket() != m_port.handle()) {
+        return;
+    }
+    m_readNotifier->setEnabled(true);
+    if (m_port.bytesAvailable() > 0) {
+        onReadyRead();
+    }
 }
 
 void CommPort::onError(QSerialPort::SerialPortError error) {
@@ -193,7 +284,7 @@ void CommPort::onError(QSerialPort::SerialPortError error) {
     }
     // Both errors come from a device that went away; the system's texts for them
     // ("Inappropriate ioctl for device", "Resource temporarily unavailable") do not say so.
-    m_port.close();
+    close();
     Q_EMIT portLost(tr("串口设备 %1 已断开或无法读取（USB 转串口适配器被拔出，或线路挂断），"
                        "串口已关闭。请检查连接，然后重新打开串口。")
                         .arg(m_device));

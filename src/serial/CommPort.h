@@ -2,8 +2,12 @@
 
 #include "link/LinkPort.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -40,14 +44,32 @@ public:
 
     QSerialPort& serialPort() { return m_port; }
 
+    // In a flood (reads less than a millisecond apart) the port lets bytes gather for about
+    // a millisecond and takes them in one read, while `mayWait` says it is harmless (the
+    // receiver holds no half reply, so no silence it measures can move). The read that
+    // finds the flood has already handed its bytes on; a reply after a quiet spell is
+    // always read at once.
+    void setReadsMayWait(std::function<bool()> mayWait) { m_readsMayWait = std::move(mayWait); }
+    // Bytes are waiting to be taken in one read.
+    bool readsWaiting() const { return m_readPause.isActive(); }
+
 private:
     QString openDevice(const QString& portName, const QString& device, const QString& settings);
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    void pauseReads();
+    void onReadPauseOver();
+    void resumeReads();
+    QSocketNotifier* readNotifier();
 
     DeviceLookup m_lookup;
     QSerialPort m_port;
     QString m_device;
     QString m_portName;
     QString m_settings;
+    std::function<bool()> m_readsMayWait;
+    QTimer m_readPause;
+    QElapsedTimer m_clock;
+    qint64 m_lastReadAt = 0;                  // m_clock nanoseconds
+    QPointer<QSocketNotifier> m_readNotifier; // the port's own, found on the first pause
 };

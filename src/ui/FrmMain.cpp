@@ -564,6 +564,8 @@ void FrmMain::wireWindow() {
         m_session->setHoldWhileAway(on);
     });
     connect(m_port, &CommPort::bytesArrived, this, &FrmMain::MSComm1_OnComm);
+    // Bytes may gather in a flood only between whole replies, where no silence is measured.
+    m_port->setReadsMayWait([this] { return !m_session->gatherer().holdsBytes(); });
     connect(m_session, &LinkSession::replyDecoded, this, &FrmMain::CommRec);
     connect(m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
         m_sessionTools->frameSent(transmission, m_port->deviceName(), SessionClock::now());

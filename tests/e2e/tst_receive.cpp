@@ -1,6 +1,7 @@
 #include "OpenWindow.h"
 
 #include "WireFrames.h"
+#include "link/LinkSession.h"
 #include "ui/widgets/Lamp.h"
 
 #include "ui/LogPane.h"
@@ -9,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <unistd.h>
 
 class TestReceive : public QObject {
     Q_OBJECT
@@ -16,6 +20,8 @@ private Q_SLOTS:
     void sizeRuleAndClear();
     void repliesReachTheirControls();
     void aBurstOfRepliesRepaintsOnce();
+    void aFloodKeepsEveryReply_data();
+    void aFloodKeepsEveryReply();
 };
 
 void TestReceive::sizeRuleAndClear() {
@@ -81,6 +87,62 @@ void TestReceive::aBurstOfRepliesRepaintsOnce() {
     QCOMPARE(unbroken(window.control<LogPane>("RichTextBox1")->toPlainText()),
              unbroken(window.receiveLog().text()));
     QCOMPARE(window.receiveLog().text().count(QStringLiteral("RecHex:")), 50);
+}
+
+void TestReceive::aFloodKeepsEveryReply_data() {
+    QTest::addColumn<int>("piece");
+    QTest::newRow("reads of whole replies") << 18;
+    QTest::newRow("reads ending inside replies") << 13;
+}
+
+// In a flood the port lets bytes gather between reads. Every reply still reaches the decoder
+// once, whole and in order; the port never lets bytes wait while a half reply is gathering
+// (its silence must be measured as it is); and once the line is quiet a lone reply is read.
+void TestReceive::aFloodKeepsEveryReply() {
+    QFETCH(int, piece);
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    QList<QByteArray> sent;
+    for (int value = 0; value < 3000; ++value) {
+        sent += rtu("0126040000" + QByteArray::number(value, 16).rightJustified(4, '0'));
+    }
+    const QByteArray line = sent.join();
+    QList<QByteArray> decoded;
+    connect(&window.session(), &LinkSession::replyDecoded,
+            [&](const QByteArray& chunk, const ReplyDecoding&) { decoded += chunk; });
+    qsizetype written = 0;
+    bool waited = false;
+    bool waitedOnHalfReply = false;
+    QTimer writer;
+    writer.setInterval(0);
+    connect(&writer, &QTimer::timeout, [&] {
+        // Between two passes of the event loop.
+        const bool waiting = window.port().readsWaiting();
+        waited = waited || waiting;
+        waitedOnHalfReply =
+            waitedOnHalfReply || (waiting && window.session().gatherer().holdsBytes());
+        if (written == line.size()) {
+            writer.stop();
+            return;
+        }
+        const QByteArray bytes = line.mid(written, piece);
+        const ssize_t taken = ::write(pty.masterFd(), bytes.constData(), size_t(bytes.size()));
+        written += std::max<qsizetype>(taken, 0);
+    });
+    writer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(decoded.size(), sent.size(), 30000);
+    QCOMPARE(decoded, sent);
+    if (piece % 9 == 0) {
+        QVERIFY(waited);
+    }
+    QVERIFY(!waitedOnHalfReply);
+
+    QTRY_VERIFY(!window.port().readsWaiting());
+    const QByteArray lone = rtu("0126040000FFFF");
+    QVERIFY(pty.write(lone));
+    QTRY_COMPARE(decoded.size(), sent.size() + 1);
+    QCOMPARE(decoded.last(), lone);
 }
 
 QTEST_MAIN(TestReceive)
