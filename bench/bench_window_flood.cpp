@@ -2,7 +2,9 @@
 // its own when DISPLAY is unset) takes back-to-back 9-byte replies at the pace of a 115200-baud
 // line, then at 8 times the bytes, while a minimal receiver (poll and read, nothing else) takes
 // the same flood on a pty of its own in the same run. Each runs in a process of its own and
-// reports the CPU time of all its threads per second of traffic and the bytes it lost.
+// reports the CPU time of all its threads per second of traffic and the bytes it lost. The
+// window also reports the longest an event posted to it waited during the flood: how long a
+// click would.
 //
 //   bench_window_flood [--seconds N]   (default 10 per speed)
 #include "BenchArgs.h"
@@ -17,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -190,6 +193,18 @@ int workbenchReceiver(Channel channel, const std::string& slave, int argc, char*
     double cpuAtStart = 0;
     long long expected = -1;
     QElapsedTimer countAsked;
+    // How long a click would wait for the window: every 50 ms an event is posted, and the
+    // longest it waited for the event loop is kept.
+    QElapsedTimer sincePosted;
+    qint64 longestWaitNs = 0;
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        sincePosted.start();
+        QMetaObject::invokeMethod(
+            &app, [&] { longestWaitNs = std::max(longestWaitNs, sincePosted.nsecsElapsed()); },
+            Qt::QueuedConnection);
+    });
     QTimer check;
     check.setInterval(10);
     QObject::connect(&check, &QTimer::timeout, [&] {
@@ -210,8 +225,12 @@ int workbenchReceiver(Channel channel, const std::string& slave, int argc, char*
         }
         if (line == "start") {
             cpuAtStart = cpuSeconds(RUSAGE_SELF);
+            probe.start();
         } else if (line == "stop") {
+            probe.stop();
             channel.say(("cpu " + std::to_string(cpuSeconds(RUSAGE_SELF) - cpuAtStart)).c_str());
+        } else if (line == "wait") {
+            channel.say(("wait " + std::to_string(double(longestWaitNs) / 1e6)).c_str());
         } else if (line.rfind("count ", 0) == 0) {
             expected = std::stoll(line.substr(6));
             countAsked.start();
@@ -287,6 +306,8 @@ int main(int argc, char* argv[]) {
             children[i]->channel.say("stop");
             reports[i].cpu = valueAfter(children[i]->channel, "cpu");
         }
+        workbench.channel.say("wait");
+        const double longestWaitMs = valueAfter(workbench.channel, "wait");
         for (int i = 0; i < 2; ++i) {
             children[i]->channel.say(("count " + std::to_string(written)).c_str());
             reports[i].bytes = (long long)valueAfter(children[i]->channel, "bytes");
@@ -310,6 +331,8 @@ int main(int argc, char* argv[]) {
         }
         std::printf("  workbench / minimal: %.2f\n",
                     reports[1].cpu > 0 ? reports[0].cpu / reports[1].cpu : 0.0);
+        std::printf("  window's event loop: longest wait of an event posted every 50 ms %.1f ms\n",
+                    longestWaitMs);
     }
     return ok ? 0 : 2;
 }
