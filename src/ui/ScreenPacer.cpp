@@ -8,6 +8,23 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// Most calls replace a value still waiting: no new guard for them. A waiting entry whose
+// control is gone (and whose address came back) gets a fresh guard.
+template <typename Control, typename Value>
+void keepLast(QHash<Control*, std::pair<QPointer<Control>, Value>>& waiting, Control* control,
+              const Value& value) {
+    if (const auto known = waiting.find(control);
+        known != waiting.end() && known->first == control) {
+        known->second = value;
+    } else {
+        waiting.insert(control, {control, value});
+    }
+}
+
+} // namespace
+
 ScreenPacer::ScreenPacer(QObject* parent) : QObject(parent) {
     m_controls.intervalMs = kIntervalMs;
     m_views.intervalMs = kViewIntervalMs;
@@ -22,13 +39,7 @@ void ScreenPacer::setText(QWidget* target, const QString& text) {
     if (target == nullptr) {
         return;
     }
-    // Most calls replace a value still waiting: no new guard for them.
-    if (const auto waiting = m_texts.find(target);
-        waiting != m_texts.end() && waiting->first == target) {
-        waiting->second = text;
-    } else {
-        m_texts.insert(target, {target, text});
-    }
+    keepLast(m_texts, target, text);
     schedule(m_controls);
 }
 
@@ -36,12 +47,7 @@ void ScreenPacer::setLamp(Lamp* lamp, bool on) {
     if (lamp == nullptr) {
         return;
     }
-    if (const auto waiting = m_lamps.find(lamp);
-        waiting != m_lamps.end() && waiting->first == lamp) {
-        waiting->second = on;
-    } else {
-        m_lamps.insert(lamp, {lamp, on});
-    }
+    keepLast(m_lamps, lamp, on);
     schedule(m_controls);
 }
 
