@@ -6,9 +6,7 @@
 #include "protocol/DriverCommands.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHash>
-#include <QPointer>
 
 #include <charconv>
 
@@ -17,45 +15,19 @@ namespace {
 const QString kLineEnd = QStringLiteral("\n\r");
 
 // Labels translated once per language: a flood decodes thousands of replies a second, and a
-// lookup through the translators costs more than the rest of decoding. Installing or removing
-// a translator tells the application, which empties the cache.
-class LabelCache : public QObject {
-public:
-    QString text(const char* source) {
-        follow(QCoreApplication::instance());
-        auto known = m_texts.constFind(source);
-        if (known == m_texts.cend()) {
-            known = m_texts.insert(source, QCoreApplication::translate("Workbench", source));
-        }
-        return *known;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_app && event->type() == QEvent::LanguageChange) {
-            m_texts.clear();
-        }
-        return false;
-    }
-
-private:
-    void follow(QCoreApplication* app) {
-        if (app != m_app) {
-            m_texts.clear();
-            m_app = app;
-            if (app != nullptr) {
-                app->installEventFilter(this);
-            }
-        }
-    }
-
-    QPointer<QCoreApplication> m_app;
-    QHash<const char*, QString> m_texts;
-};
+// lookup through the translators costs more than the rest of decoding.
+QHash<const char*, QString>& translatedLabels() {
+    static QHash<const char*, QString> labels;
+    return labels;
+}
 
 QString label(const char* source) {
-    static LabelCache cache;
-    return cache.text(source);
+    QHash<const char*, QString>& labels = translatedLabels();
+    auto known = labels.constFind(source);
+    if (known == labels.cend()) {
+        known = labels.insert(source, QCoreApplication::translate("Workbench", source));
+    }
+    return *known;
 }
 
 // A lamp is off only for the value 1 (switch or input not active).
@@ -71,6 +43,10 @@ QByteArray rtuFromAsc(QByteArrayView chunk) {
 }
 
 } // namespace
+
+void forgetTranslatedReplyLabels() {
+    translatedLabels().clear();
+}
 
 // Both are built in one piece each: a flood brings thousands of replies a second.
 QString valueText(qint64 value) {

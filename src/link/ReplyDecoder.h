@@ -27,6 +27,8 @@ struct ReplyDecoding {
 // right. A chunk with a wrong checksum gets a line saying so and changes no control. The
 // texts are in the language chosen when the chunk is decoded.
 ReplyDecoding decodeReply(QByteArrayView chunk);
+// The language changed: labels are translated again when next decoded.
+void forgetTranslatedReplyLabels();
 
 // Value text of a decoded number: a blank before zero and positive values, "-" otherwise.
 QString valueText(qint64 value);

@@ -583,12 +583,13 @@ void FrmMain::wireWindow() {
 }
 
 void FrmMain::chooseLanguage(UiLanguage language) {
-    if (!setLanguage(language)) {
-        m_combo10->setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
+    const bool switched = setLanguage(language);
+    // The selector shows the language the window speaks, whether or not the switch worked.
+    m_combo10->setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
+    if (!switched) {
         showProblem(tr("无法加载所选语言的翻译"));
         return;
     }
-    m_combo10->setCurrentIndex(language == UiLanguage::English ? 1 : 0);
     rememberLanguage(language);
     // Longer captions may need a wider window; it never shrinks under the user.
     fitToScreen();

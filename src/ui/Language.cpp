@@ -1,5 +1,7 @@
 #include "ui/Language.h"
 
+#include "link/ReplyDecoder.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -123,6 +125,7 @@ bool setLanguage(UiLanguage language) {
         delete previous;
     }
     followWithQtTexts(language);
+    forgetTranslatedReplyLabels();
     // The window changes now, in one go; the notice Qt posted for later would only repeat it.
     QEvent change(QEvent::LanguageChange);
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -1,26 +1,11 @@
+#include "PaintCounter.h"
 #include "ui/widgets/ClickFirstButton.h"
 
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
+#include <memory>
 
 class TestClickFirstButton : public QObject {
     Q_OBJECT
@@ -33,7 +18,7 @@ private Q_SLOTS:
 
 private:
     ClickFirstButton* m_button = nullptr;
-    PaintCounter m_counter;
+    std::unique_ptr<PaintCounter> m_counter;
 };
 
 void TestClickFirstButton::init() {
@@ -42,29 +27,29 @@ void TestClickFirstButton::init() {
     m_button->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_button));
     QTest::qWait(50);
-    m_counter.paints = 0;
-    m_button->installEventFilter(&m_counter);
+    m_counter = std::make_unique<PaintCounter>(*m_button);
 }
 
 void TestClickFirstButton::cleanup() {
+    m_counter.reset();
     delete m_button;
 }
 
 void TestClickFirstButton::clickIsHandledBeforeAnyRepaint() {
     int paintsAtClick = -1;
-    connect(m_button, &QPushButton::clicked, this, [&] { paintsAtClick = m_counter.paints; });
+    connect(m_button, &QPushButton::clicked, this, [&] { paintsAtClick = m_counter->count; });
     QTest::mouseClick(m_button, Qt::LeftButton);
     QCOMPARE(paintsAtClick, 0);
     // The released look is painted after the handler.
-    QTRY_VERIFY(m_counter.paints > 0);
+    QTRY_VERIFY(m_counter->count > 0);
     QVERIFY(!m_button->isDown());
 }
 
 void TestClickFirstButton::pressedLookFollowsAHeldPress() {
     QTest::mousePress(m_button, Qt::LeftButton);
-    QCOMPARE(m_counter.paints, 0);
+    QCOMPARE(m_counter->count, 0);
     QVERIFY(m_button->isDown());
-    QTRY_VERIFY(m_counter.paints > 0);
+    QTRY_VERIFY(m_counter->count > 0);
     QTest::mouseRelease(m_button, Qt::LeftButton);
     QVERIFY(!m_button->isDown());
 }
@@ -76,7 +61,7 @@ void TestClickFirstButton::handlerWithItsOwnLoopSeesTheButtonRepainted() {
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
-        paintsInLoop = m_counter.paints;
+        paintsInLoop = m_counter->count;
     });
     QTest::mouseClick(m_button, Qt::LeftButton);
     QVERIFY(paintsInLoop > 0);

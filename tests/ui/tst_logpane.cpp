@@ -1,3 +1,4 @@
+#include "PaintCounter.h"
 #include "link/LogModel.h"
 #include "ui/LogPane.h"
 
@@ -13,19 +14,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 QString entry(int i) {
     return QStringLiteral("RecHex:01 26 04 %1\n查询位置:\n\r").arg(i);
