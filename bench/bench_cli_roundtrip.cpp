@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Round trip of the command-line tool against the simulator on its pseudo-terminal, with the
 // port set to 115200 baud: request written to reply decoded, through the same link the tool
 // uses, against the line time of the two frames at that speed. A pseudo-terminal does not
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clicks "握手" through a real X server (xdotool sends the button press and release to an
 // Xvfb of its own when DISPLAY is unset) and measures, per click, from the press event
 // reaching the window to the first byte of the request on the far side of the pty. Beside
@@ -23,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace torvane;
 
 namespace {
 

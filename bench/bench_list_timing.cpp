@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays a command list with "Delay:N" entries (N = 10 and 50 ms) through the window against
 // a pseudo-terminal and measures, on the far side, how far the gaps between frames stray from
 // N. Beside it, in the same run, a bare process that does nothing but sleep on a timerfd to
@@ -33,6 +34,8 @@
 
 #include <sys/timerfd.h>
 #include <sys/wait.h>
+
+using namespace torvane;
 
 namespace {
 

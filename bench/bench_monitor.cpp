@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Polls two quantities every 10 ms at 115200 baud from the simulator while the drive runs,
 // with the monitor page shown, and reports the workbench's CPU time per second, the chart
 // redraws per second, samples and timeouts. Exits 1 above 10 % of one core or 30 redraws/s.
@@ -18,6 +19,8 @@
 
 #include <cstdio>
 #include <sys/resource.h>
+
+using namespace torvane;
 
 namespace {
 

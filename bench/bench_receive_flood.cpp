@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Floods the workbench's port at the pace of a 115200-baud line with back-to-back 9-byte
 // replies and reports the UI thread's CPU time per second of traffic, and whether every byte
 // was counted; with --capture every reply also goes to a CSV capture file.
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+
+using namespace torvane;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pulls the line of an open port and brings it back, again and again, while a command list
 // runs: COM1 is a link named by TORVANE_COM1; pulling closes the far side of the pty and
 // removes the link, bringing it back makes a new pty under the same link, as an adapter
@@ -32,6 +33,8 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one logged send with the send log at its 10000-character cap: the log model alone,
 // and the whole SendComm (log, counter, port write) of the window on a pty.
 #include "OpenWindow.h"
@@ -7,6 +8,8 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays a command list with "Delay:1" entries through the window against a pseudo-terminal
 // whose far side reads at the pace of a 9600 baud line (960 bytes a second), then measures:
 //   - after the run is unticked, how long frames it queued keep reaching the far side;
@@ -33,6 +34,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+using namespace torvane;
 
 namespace {
 

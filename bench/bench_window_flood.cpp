@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive flood where users see it: the workbench's window on a real X display (Xvfb of
 // its own when DISPLAY is unset) takes back-to-back 9-byte replies at the pace of a 115200-baud
 // line, then at 8 times the bytes, while a minimal receiver (poll and read, nothing else) takes
@@ -34,6 +35,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliLink.h"
 
 #include "link/PlcMapping.h"
 #include "serial/CommPort.h"
+
+namespace torvane {
 
 CliLink::CliLink(CommPort& port, QObject* parent) : QObject(parent), m_port(port) {
     connect(&m_port, &CommPort::bytesArrived, this, &CliLink::receive);
@@ -42,3 +45,5 @@ void CliLink::send(const QByteArray& frame) {
 void CliLink::receive(const QByteArray& bytes) {
     m_gatherer.feed(bytes);
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/FrameCodec.h"
@@ -7,6 +8,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+namespace torvane {
 
 class CommPort;
 
@@ -47,3 +50,5 @@ private:
     ReplyGatherer m_gatherer;
     CliLinkSettings m_settings;
 };
+
+} // namespace torvane

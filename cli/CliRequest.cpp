@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliRequest.h"
 
 #include "link/TextParsing.h"
 #include "protocol/BigEndian.h"
 
 #include <QRegularExpression>
+
+namespace torvane {
 
 namespace {
 
@@ -294,3 +297,5 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
 std::optional<quint8> parseAddress(const QString& text) {
     return isHexText(text) ? hexToByteField(ParseHexText(text)) : std::nullopt;
 }
+
+} // namespace torvane

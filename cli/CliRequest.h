@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "protocol/DriverCommands.h"
@@ -10,6 +11,8 @@
 
 // A command of the table with the arguments typed after it, checked and turned into request
 // bytes [address][code][data length][data].
+
+namespace torvane {
 
 // "VALUE", "DIRECTION AMOUNT", ... ("" for none).
 QString argumentSynopsis(const DriverCommand& command);
@@ -29,3 +32,5 @@ QString typedName(const DriverCommand& command);
 
 // A device address in hex, 0..FF.
 std::optional<quint8> parseAddress(const QString& text);
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliRunner.h"
 
 #include "link/FrameCodec.h"
@@ -9,6 +10,8 @@
 #include <QSerialPortInfo>
 
 #include <cstdio>
+
+namespace torvane {
 
 namespace {
 
@@ -234,3 +237,5 @@ void CliRunner::finish(int code) {
     m_port.close();
     QCoreApplication::exit(code);
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "CliLink.h"
@@ -8,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+
+namespace torvane {
 
 enum ExitCode {
     ExitReplied = 0,
@@ -70,3 +73,5 @@ private:
     int m_failures = 0;
     int m_missing = 0;
 };
+
+} // namespace torvane

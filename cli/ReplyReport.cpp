@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReplyReport.h"
 
 #include "CliRequest.h"
 
 #include "link/FrameCodec.h"
 #include "protocol/BigEndian.h"
+
+namespace torvane {
 
 namespace {
 
@@ -297,3 +300,5 @@ ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
     report.json[QStringLiteral("raw")] = FormatHexPairs(chunk).trimmed();
     return report;
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/ReplyDecoder.h"
@@ -8,6 +9,8 @@
 #include <QString>
 
 #include <optional>
+
+namespace torvane {
 
 // What a gathered reply says, for printing: the window's plain-language line with the value
 // and its unit, the value alone, and the same as JSON fields.
@@ -42,3 +45,5 @@ ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
 // The request bytes (address, code, length, data) of a frame in either framing; empty when
 // it is neither a whole RTU nor a whole ASC frame.
 QByteArray requestOfFrame(QByteArrayView frame);
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // torvane-cli: one request of the drivers' command protocol (or a command file) from the
 // command line, for scripted tests and production lines.
 
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+
+using namespace torvane;
 
 namespace {
 

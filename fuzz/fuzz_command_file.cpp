@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command file loader: any file content gives lines without line ends, and saving what
 // was loaded and loading it again gives back every non-empty line (as far as GBK can carry
 // it), with nothing split, merged or reordered.
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated drive bus: any sequence of requests, inputs and clock steps is handled, and
 // whatever answer goes back is a whole frame with a right checksum for the address asked.
 #include "DriveBus.h"
@@ -7,6 +8,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PLC mapping: any frame and any register base text either map to one well-formed
 // Modbus request (function 3 or 16, right CRC, the frame's address) or are refused with a
 // reason, never both and never neither.
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <fuzzer/FuzzedDataProvider.h>
+
+using namespace torvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);

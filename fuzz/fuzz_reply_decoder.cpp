@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply decoder: any chunk decodes without harm, and a control changes only when the
 // chunk's checksum is right (CRC for RTU, LRC for ASC), checked here independently.
 #include "FuzzCheck.h"
@@ -7,6 +8,8 @@
 #include <QByteArray>
 
 #include <cctype>
+
+using namespace torvane;
 
 namespace {
 

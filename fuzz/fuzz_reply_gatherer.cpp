@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply gatherer: no byte is lost or doubled whatever comes in, and a stream of
 // well-formed replies cut at any points, with only short gaps between the pieces, comes out
 // as exactly those replies.
@@ -14,6 +15,8 @@
 #include <cstdio>
 
 #include <fuzzer/FuzzedDataProvider.h>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's request gatherer: however the line cuts the bytes, the same requests come
 // out, each one whole and within the size limit.
 #include "FuzzCheck.h"
@@ -5,6 +6,8 @@
 #include "link/FrameCodec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number and hex readers behind every box the user types into: any text gives a defined
 // value, plain numbers read as the C library reads them, and rounding stays in its range.
 #include "FuzzCheck.h"
@@ -8,6 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpus under corpus/<target>/ from a few real frames (run by hand)."""
 import os
 

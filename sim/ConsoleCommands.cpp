@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConsoleCommands.h"
 
 #include "DriveBus.h"
 #include "SimOptions.h"
 
 #include <QStringList>
+
+namespace torvane {
 
 QString consoleHelp() {
     return QStringLiteral(
@@ -48,3 +51,5 @@ ConsoleResult runConsoleLine(DriveBus& bus, const QString& line, qint64 nowMs) {
     }
     return {QStringLiteral("unknown command '%1'; type help").arg(line.trimmed())};
 }
+
+} // namespace torvane

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
+
+namespace torvane {
 
 class DriveBus;
 
@@ -13,3 +16,5 @@ struct ConsoleResult {
 ConsoleResult runConsoleLine(DriveBus& bus, const QString& line, qint64 nowMs);
 
 QString consoleHelp();
+
+} // namespace torvane

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DriveBus.h"
 
 #include <algorithm>
+
+namespace torvane {
 
 namespace {
 
@@ -358,3 +361,5 @@ QString DriveBus::summary() const {
     }
     return parts.join(QLatin1Char('\n'));
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "SimulatedDriver.h"
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <optional>
+
+namespace torvane {
 
 // What goes back on the line for one request.
 struct BusReply {
@@ -60,3 +63,5 @@ private:
     std::optional<quint8> m_baudChange;
     int m_lineSpeed = 0;
 };
+
+} // namespace torvane

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MotionAxis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace torvane {
 
 namespace {
 
@@ -239,3 +242,5 @@ void MotionAxis::stopDecelerating(const MotionProfile& profile, qint64 nowMs) {
     double unused = 0;
     startPlan(Mode::Stopping, stoppingSegments(profile, &unused));
 }
+
+} // namespace torvane

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
 #include <QtGlobal>
+
+namespace torvane {
 
 // Speeds in pulses per second, accelerations in pulses per second squared.
 struct MotionProfile {
@@ -84,3 +87,5 @@ private:
     bool m_homingReversed = false;
     int m_homingsCompleted = 0;
 };
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PtyLine.h"
 
 #include "PtySpeed.h"
@@ -11,6 +12,8 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+namespace torvane {
 
 namespace {
 
@@ -137,3 +140,5 @@ void PtyLine::writePending() {
     // A full pseudo-terminal buffer: wait until the master side can take more.
     m_writeNotifier->setEnabled(!m_pending.isEmpty());
 }
+
+} // namespace torvane

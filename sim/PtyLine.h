@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "SerialLine.h"
 
 #include <QSocketNotifier>
+
+namespace torvane {
 
 // A pseudo-terminal in raw mode. The simulator holds the master side and keeps the slave
 // side open too, so clients can open and close the slave path without hanging up the line.
@@ -35,3 +38,5 @@ private:
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
 };
+
+} // namespace torvane

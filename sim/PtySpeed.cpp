@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PtySpeed.h"
 
 // The kernel's own termios: the C library's cannot carry speeds outside its B constants.
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
+
+namespace torvane {
 
 int terminalSpeed(int fd) {
     termios2 settings{};
@@ -11,3 +14,5 @@ int terminalSpeed(int fd) {
     }
     return int(settings.c_ospeed);
 }
+
+} // namespace torvane

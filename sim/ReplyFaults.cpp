@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReplyFaults.h"
 
 #include <utility>
+
+namespace torvane {
 
 namespace {
 
@@ -48,3 +51,5 @@ QList<ScheduledPiece> ReplyFaults::schedule(QByteArray frame, QByteArrayView tra
     }
     return pieces;
 }
+
+} // namespace torvane

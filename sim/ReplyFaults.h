@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+
+namespace torvane {
 
 // Faults to inject into replies, for testing the other side of the line.
 struct FaultOptions {
@@ -32,3 +35,5 @@ private:
     FaultOptions m_options;
     qint64 m_replies = 0;
 };
+
+} // namespace torvane

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestGatherer.h"
 
 #include "link/FrameCodec.h"
 
 #include <utility>
+
+namespace torvane {
 
 namespace {
 
@@ -36,3 +39,5 @@ QList<QByteArray> RequestGatherer::feed(QByteArrayView bytes) {
 QByteArray RequestGatherer::flush() {
     return std::exchange(m_pending, {});
 }
+
+} // namespace torvane

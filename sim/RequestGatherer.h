@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/FrameSplitter.h"
@@ -5,6 +6,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+
+namespace torvane {
 
 // Gathers the byte stream from the line into whole requests where the FrameSplitter says one
 // ends, byte by byte so that each request stops at its own end. The owner flushes whatever
@@ -23,3 +26,5 @@ private:
     QByteArray m_pending;
     FrameSplitter m_splitter{FrameSplitter::Traffic::Requests};
 };
+
+} // namespace torvane

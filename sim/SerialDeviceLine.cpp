@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SerialDeviceLine.h"
 
 #include <cmath>
+
+namespace torvane {
 
 namespace {
 
@@ -71,3 +74,5 @@ void SerialDeviceLine::startDrainTimer() {
     const double lineMs = 1000.0 * double(m_drainBytes * kBitsPerByte) / double(m_port.baudRate());
     m_drainTimer.start(int(std::ceil(lineMs)) + kDrainMarginMs);
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "SerialLine.h"
@@ -6,6 +7,8 @@
 #include <QTimer>
 
 #include <optional>
+
+namespace torvane {
 
 // A real serial device, 8N1 without flow control.
 class SerialDeviceLine : public SerialLine {
@@ -29,3 +32,5 @@ private:
     qint64 m_lastWriteSize = 0;
     qint64 m_drainBytes = 0;
 };
+
+} // namespace torvane

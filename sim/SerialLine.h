@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+namespace torvane {
 
 // The simulator's end of the serial line: a pseudo-terminal or a real serial device.
 class SerialLine : public QObject {
@@ -21,3 +24,5 @@ Q_SIGNALS:
     void received(const QByteArray& bytes);
     void failed(const QString& message);
 };
+
+} // namespace torvane

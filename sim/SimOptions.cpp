@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimOptions.h"
 
 #include "CommandTable.h"
@@ -6,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+
+namespace torvane {
 
 namespace {
 
@@ -277,3 +280,5 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
     result.options = options;
     return result;
 }
+
+} // namespace torvane

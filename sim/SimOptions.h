@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "MotionAxis.h"
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <optional>
+
+namespace torvane {
 
 // How long each driver takes before it answers: one time for all, or per address.
 struct ReplyDelays {
@@ -46,3 +49,5 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments);
 
 // Five binary digits IN5..IN1 (fewer are read as the low inputs); nullopt for anything else.
 std::optional<quint8> parseInputDigits(const QString& text);
+
+} // namespace torvane

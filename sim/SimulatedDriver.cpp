@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimulatedDriver.h"
 
 #include "protocol/BigEndian.h"
@@ -5,6 +6,8 @@
 #include <QStringList>
 
 #include <cmath>
+
+namespace torvane {
 
 namespace {
 
@@ -486,3 +489,5 @@ QString SimulatedDriver::summary() const {
                       stored.isEmpty() ? QStringLiteral("none") : stored.join(QLatin1Char(' ')));
     return lines.join(QLatin1Char('\n'));
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "CommandTable.h"
@@ -10,6 +11,8 @@
 
 #include <array>
 #include <optional>
+
+namespace torvane {
 
 // The six motion parameters as the driver stores them (pulses/s and pulses/s²).
 struct MotionParameters {
@@ -115,3 +118,5 @@ private:
     qint64 m_closedLoopTarget = 0;
     quint8 m_closedLoopError = 0;
 };
+
+} // namespace torvane

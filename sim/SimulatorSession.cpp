@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimulatorSession.h"
 
 #include "ConsoleCommands.h"
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
+
+namespace torvane {
 
 namespace {
 
@@ -175,3 +178,5 @@ void SimulatorSession::runConsoleLines() {
         m_stdinBuffer.clear();
     }
 }
+
+} // namespace torvane

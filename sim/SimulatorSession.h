@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "DriveBus.h"
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <optional>
+
+namespace torvane {
 
 class SerialLine;
 
@@ -55,3 +58,5 @@ private:
     QSocketNotifier* m_stdinNotifier = nullptr;
     QByteArray m_stdinBuffer;
 };
+
+} // namespace torvane

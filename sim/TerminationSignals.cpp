@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TerminationSignals.h"
 
 #include <array>
@@ -6,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace torvane {
 
 namespace {
 
@@ -59,3 +62,5 @@ void TerminationSignals::readPipe() {
         Q_EMIT received(byte);
     }
 }
+
+} // namespace torvane

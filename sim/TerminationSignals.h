@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QObject>
 #include <QSocketNotifier>
+
+namespace torvane {
 
 // SIGINT, SIGTERM and SIGHUP delivered through a self-pipe to the event loop, so the
 // program leaves through its normal exit path (and removes its symlink). SIGPIPE is ignored.
@@ -22,3 +25,5 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
 };
+
+} // namespace torvane

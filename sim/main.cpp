@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PtyLine.h"
 #include "SerialDeviceLine.h"
 #include "SimOptions.h"
@@ -8,6 +9,8 @@
 
 #include <cstdio>
 #include <memory>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/SessionClock.h"
 #include "ui/FrmMain.h"
 #include "ui/WindowSettings.h"
 
 #include <QApplication>
 #include <QTimer>
+
+using namespace torvane;
 
 int main(int argc, char* argv[]) {
     // Log and capture times run from here.

@@ -2,222 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
-    <name>BusScan</name>
-    <message>
-        <source>波特率 %1 无法设置</source>
-        <translation>baud rate %1 cannot be set</translation>
-    </message>
-</context>
-<context>
-    <name>CaptureFile</name>
-    <message>
-        <source>无法写入文件 %1：%2</source>
-        <translation>Cannot write file %1: %2</translation>
-    </message>
-    <message>
-        <source>记录到文件已停止（%1）：%2</source>
-        <translation>Recording to file stopped (%1): %2</translation>
-    </message>
-    <message>
-        <source>文件或其所在目录已不存在</source>
-        <translation>the file or its folder no longer exists</translation>
-    </message>
-</context>
-<context>
-    <name>CommPort</name>
-    <message>
-        <source>设备不存在。</source>
-        <translation>The device does not exist.</translation>
-    </message>
-    <message>
-        <source>没有访问权限，或串口已被其他程序占用。如果是权限问题，请把当前用户加入 dialout 组（sudo usermod -aG dialout $USER），重新登录后再试。</source>
-        <translation>No access permission, or the serial port is in use by another program. If it is a permission problem, add the current user to the dialout group (sudo usermod -aG dialout $USER), log in again and retry.</translation>
-    </message>
-    <message>
-        <source>串口已被打开。</source>
-        <translation>The serial port is already open.</translation>
-    </message>
-    <message>
-        <source>该设备不是串口，或不支持这些串口设置。请选择串口设备。</source>
-        <translation>The device is not a serial port, or does not support these port settings. Please choose a serial device.</translation>
-    </message>
-    <message>
-        <source>设备没有响应，可能已被拔出。请检查连接后再试。</source>
-        <translation>The device does not respond; it may have been unplugged. Check the connection and try again.</translation>
-    </message>
-    <message>
-        <source>设备无法使用（%1）。请检查连接后再试。</source>
-        <translation>The device cannot be used (%1). Check the connection and try again.</translation>
-    </message>
-    <message>
-        <source>无法打开串口 %1：没有对应的串口设备。请连接串口设备，或用环境变量 TORVANE_%1 指定设备路径。</source>
-        <translation>Cannot open serial port %1: there is no serial device for it. Connect a serial device, or give its device path in the environment variable TORVANE_%1.</translation>
-    </message>
-    <message>
-        <source>串口从未打开过，无法重新连接。</source>
-        <translation>The serial port was never opened, so it cannot be reconnected.</translation>
-    </message>
-    <message>
-        <source>无法打开串口 %1（%2）：%3</source>
-        <translation>Cannot open serial port %1 (%2): %3</translation>
-    </message>
-    <message>
-        <source>波特率“%1”无效。</source>
-        <translation>Baud rate “%1” is not valid.</translation>
-    </message>
-    <message>
-        <source>不支持波特率 %1（%2）。</source>
-        <translation>Baud rate %1 is not supported (%2).</translation>
-    </message>
-    <message>
-        <source>串口设备 %1 已断开或无法读取（USB 转串口适配器被拔出，或线路挂断），串口已关闭。请检查连接，然后重新打开串口。</source>
-        <translation>Serial device %1 was disconnected or cannot be read (USB serial adapter unplugged, or the line hung up); the serial port has been closed. Check the connection, then open the serial port again.</translation>
-    </message>
-</context>
-<context>
-    <name>CommandButtons</name>
-    <message>
-        <source>系统提示</source>
-        <translation>System notice</translation>
-    </message>
-    <message>
-        <source>偏移地址超出范围,请设置0-65500之间</source>
-        <translation>Offset address out of range, set it between 0 and 65500</translation>
-    </message>
-</context>
-<context>
-    <name>CommandListPanel</name>
-    <message>
-        <source>间隔“%1”无效：隔须为1到65535之间的整数毫秒，命令未执行</source>
-        <translation>Gap “%1” is invalid: the gap must be a whole number of milliseconds from 1 to 65535; no command was run</translation>
-    </message>
-    <message>
-        <source>txt文件(*.txt);;所有文件(*.*)</source>
-        <translation>Text files (*.txt);;All files (*.*)</translation>
-    </message>
-    <message>
-        <source>文件名无效,请重新打开!</source>
-        <translation>Invalid file name, please open again!</translation>
-    </message>
-    <message>
-        <source>保存文件</source>
-        <translation>Save file</translation>
-    </message>
-    <message>
-        <source>TXT文件(*.TXT);;所有文件(*.*)</source>
-        <translation>TXT files (*.TXT);;All files (*.*)</translation>
-    </message>
-    <message>
-        <source>文件保存</source>
-        <translation>Save file</translation>
-    </message>
-    <message>
-        <source>是否覆盖文件？</source>
-        <translation>Overwrite the file?</translation>
-    </message>
-</context>
-<context>
-    <name>FrmMain</name>
-    <message>
-        <source>Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列</source>
-        <translation>Torvane CNC MODBUS Workbench for R7731/R5531/R5532/R5533/R5534/PX-2 and related series</translation>
-    </message>
-    <message>
-        <source>串口已断开，命令未发送：等待设备重新接入后自动重连</source>
-        <translation>Serial port disconnected, command not sent: it reconnects automatically when the device is back</translation>
-    </message>
-    <message>
-        <source>无法加载所选语言的翻译</source>
-        <translation>The translation for the chosen language could not be loaded</translation>
-    </message>
-    <message>
-        <source>请选择正确的串口名</source>
-        <translation>Please choose a valid serial port name</translation>
-    </message>
-    <message>
-        <source>串口设置</source>
-        <translation>Serial port</translation>
-    </message>
-    <message>
-        <source>已打开 COM%1（%2），%3</source>
-        <translation>Opened COM%1 (%2), %3</translation>
-    </message>
-    <message>
-        <source>串口已重新连接</source>
-        <translation>Serial port reconnected</translation>
-    </message>
-    <message>
-        <source>串口已重新连接：%1（%2），%3</source>
-        <translation>Serial port reconnected: %1 (%2), %3</translation>
-    </message>
-    <message>
-        <source>串口已断开</source>
-        <translation>Serial port disconnected</translation>
-    </message>
-    <message>
-        <source>串口设备 %1 已断开，串口已关闭；设备重新接入后自动重新连接</source>
-        <translation>Serial device %1 was disconnected and the port closed; it reconnects automatically when the device is back</translation>
-    </message>
-    <message>
-        <source>所选串口号对应的设备</source>
-        <translation>Device of the selected port number</translation>
-    </message>
-    <message>
-        <source>（无设备）</source>
-        <translation>(no device)</translation>
-    </message>
-</context>
-<context>
-    <name>LinkSession</name>
-    <message>
-        <source>已丢弃 %1 帧未发送</source>
-        <translation>Discarded %1 unsent frame(s)</translation>
-    </message>
-</context>
-<context>
-    <name>SessionTools</name>
-    <message>
-        <source>记录到文件</source>
-        <translation>Record to file</translation>
-    </message>
-    <message>
-        <source>CSV文件(*.csv);;所有文件(*)</source>
-        <translation>CSV files (*.csv);;All files (*)</translation>
-    </message>
-    <message>
-        <source>停止记录</source>
-        <translation>Stop recording</translation>
-    </message>
-    <message>
-        <source>记录到文件…</source>
-        <translation>Record to file…</translation>
-    </message>
-    <message>
-        <source>记录：%1（%2）</source>
-        <translation>Recording: %1 (%2)</translation>
-    </message>
-    <message>
-        <source>保存日志</source>
-        <translation>Save logs</translation>
-    </message>
-    <message>
-        <source>文本文件(*.txt);;所有文件(*)</source>
-        <translation>Text files (*.txt);;All files (*)</translation>
-    </message>
-    <message>
-        <source>接收内容：</source>
-        <translation>Received:</translation>
-    </message>
-    <message>
-        <source>发送内容：</source>
-        <translation>Sent:</translation>
-    </message>
-    <message>
-        <source>无法保存日志 %1：%2</source>
-        <translation>Could not save the logs to %1: %2</translation>
-    </message>
-</context>
-<context>
     <name>Workbench</name>
     <message>
         <source>闭环步进驱动器</source>
@@ -1502,6 +1286,222 @@
     <message>
         <source>记录并发送RTU</source>
         <translation>Record and send RTU</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::BusScan</name>
+    <message>
+        <source>波特率 %1 无法设置</source>
+        <translation>baud rate %1 cannot be set</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::CaptureFile</name>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>Cannot write file %1: %2</translation>
+    </message>
+    <message>
+        <source>记录到文件已停止（%1）：%2</source>
+        <translation>Recording to file stopped (%1): %2</translation>
+    </message>
+    <message>
+        <source>文件或其所在目录已不存在</source>
+        <translation>the file or its folder no longer exists</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::CommPort</name>
+    <message>
+        <source>设备不存在。</source>
+        <translation>The device does not exist.</translation>
+    </message>
+    <message>
+        <source>没有访问权限，或串口已被其他程序占用。如果是权限问题，请把当前用户加入 dialout 组（sudo usermod -aG dialout $USER），重新登录后再试。</source>
+        <translation>No access permission, or the serial port is in use by another program. If it is a permission problem, add the current user to the dialout group (sudo usermod -aG dialout $USER), log in again and retry.</translation>
+    </message>
+    <message>
+        <source>串口已被打开。</source>
+        <translation>The serial port is already open.</translation>
+    </message>
+    <message>
+        <source>该设备不是串口，或不支持这些串口设置。请选择串口设备。</source>
+        <translation>The device is not a serial port, or does not support these port settings. Please choose a serial device.</translation>
+    </message>
+    <message>
+        <source>设备没有响应，可能已被拔出。请检查连接后再试。</source>
+        <translation>The device does not respond; it may have been unplugged. Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>设备无法使用（%1）。请检查连接后再试。</source>
+        <translation>The device cannot be used (%1). Check the connection and try again.</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1：没有对应的串口设备。请连接串口设备，或用环境变量 TORVANE_%1 指定设备路径。</source>
+        <translation>Cannot open serial port %1: there is no serial device for it. Connect a serial device, or give its device path in the environment variable TORVANE_%1.</translation>
+    </message>
+    <message>
+        <source>串口从未打开过，无法重新连接。</source>
+        <translation>The serial port was never opened, so it cannot be reconnected.</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1（%2）：%3</source>
+        <translation>Cannot open serial port %1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>波特率“%1”无效。</source>
+        <translation>Baud rate “%1” is not valid.</translation>
+    </message>
+    <message>
+        <source>不支持波特率 %1（%2）。</source>
+        <translation>Baud rate %1 is not supported (%2).</translation>
+    </message>
+    <message>
+        <source>串口设备 %1 已断开或无法读取（USB 转串口适配器被拔出，或线路挂断），串口已关闭。请检查连接，然后重新打开串口。</source>
+        <translation>Serial device %1 was disconnected or cannot be read (USB serial adapter unplugged, or the line hung up); the serial port has been closed. Check the connection, then open the serial port again.</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::CommandButtons</name>
+    <message>
+        <source>系统提示</source>
+        <translation>System notice</translation>
+    </message>
+    <message>
+        <source>偏移地址超出范围,请设置0-65500之间</source>
+        <translation>Offset address out of range, set it between 0 and 65500</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::CommandListPanel</name>
+    <message>
+        <source>间隔“%1”无效：隔须为1到65535之间的整数毫秒，命令未执行</source>
+        <translation>Gap “%1” is invalid: the gap must be a whole number of milliseconds from 1 to 65535; no command was run</translation>
+    </message>
+    <message>
+        <source>txt文件(*.txt);;所有文件(*.*)</source>
+        <translation>Text files (*.txt);;All files (*.*)</translation>
+    </message>
+    <message>
+        <source>文件名无效,请重新打开!</source>
+        <translation>Invalid file name, please open again!</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>TXT文件(*.TXT);;所有文件(*.*)</source>
+        <translation>TXT files (*.TXT);;All files (*.*)</translation>
+    </message>
+    <message>
+        <source>文件保存</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>是否覆盖文件？</source>
+        <translation>Overwrite the file?</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::FrmMain</name>
+    <message>
+        <source>Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列</source>
+        <translation>Torvane CNC MODBUS Workbench for R7731/R5531/R5532/R5533/R5534/PX-2 and related series</translation>
+    </message>
+    <message>
+        <source>串口已断开，命令未发送：等待设备重新接入后自动重连</source>
+        <translation>Serial port disconnected, command not sent: it reconnects automatically when the device is back</translation>
+    </message>
+    <message>
+        <source>无法加载所选语言的翻译</source>
+        <translation>The translation for the chosen language could not be loaded</translation>
+    </message>
+    <message>
+        <source>请选择正确的串口名</source>
+        <translation>Please choose a valid serial port name</translation>
+    </message>
+    <message>
+        <source>串口设置</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>已打开 COM%1（%2），%3</source>
+        <translation>Opened COM%1 (%2), %3</translation>
+    </message>
+    <message>
+        <source>串口已重新连接</source>
+        <translation>Serial port reconnected</translation>
+    </message>
+    <message>
+        <source>串口已重新连接：%1（%2），%3</source>
+        <translation>Serial port reconnected: %1 (%2), %3</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>Serial port disconnected</translation>
+    </message>
+    <message>
+        <source>串口设备 %1 已断开，串口已关闭；设备重新接入后自动重新连接</source>
+        <translation>Serial device %1 was disconnected and the port closed; it reconnects automatically when the device is back</translation>
+    </message>
+    <message>
+        <source>所选串口号对应的设备</source>
+        <translation>Device of the selected port number</translation>
+    </message>
+    <message>
+        <source>（无设备）</source>
+        <translation>(no device)</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::LinkSession</name>
+    <message>
+        <source>已丢弃 %1 帧未发送</source>
+        <translation>Discarded %1 unsent frame(s)</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::SessionTools</name>
+    <message>
+        <source>记录到文件</source>
+        <translation>Record to file</translation>
+    </message>
+    <message>
+        <source>CSV文件(*.csv);;所有文件(*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>记录到文件…</source>
+        <translation>Record to file…</translation>
+    </message>
+    <message>
+        <source>记录：%1（%2）</source>
+        <translation>Recording: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>保存日志</source>
+        <translation>Save logs</translation>
+    </message>
+    <message>
+        <source>文本文件(*.txt);;所有文件(*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>接收内容：</source>
+        <translation>Received:</translation>
+    </message>
+    <message>
+        <source>发送内容：</source>
+        <translation>Sent:</translation>
+    </message>
+    <message>
+        <source>无法保存日志 %1：%2</source>
+        <translation>Could not save the logs to %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Scripting a test with torvane-cli: set the speeds, move, wait for the stop by polling the
 # status, read the position and compare it with the move.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/CaptureFile.h"
 
 #include "link/TransmitLog.h"
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+
+namespace torvane {
 
 namespace {
 
@@ -191,3 +194,5 @@ void CaptureFile::checkStillThere() {
         fail(tr("文件或其所在目录已不存在"));
     }
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/FrameCodec.h"
@@ -7,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+namespace torvane {
 
 struct Transmission;
 
@@ -66,3 +69,5 @@ private:
     QString m_port;
     QByteArray m_portField;
 };
+
+} // namespace torvane

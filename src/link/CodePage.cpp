@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/CodePage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+namespace torvane {
 
 namespace {
 
@@ -81,3 +84,5 @@ QString TextToHex(QStringView text) {
     }
     return out;
 }
+
+} // namespace torvane

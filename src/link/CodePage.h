@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -6,6 +7,8 @@
 #include <QStringView>
 
 // The window's 8-bit code page is GBK (code page 936), independent of the machine's locale.
+
+namespace torvane {
 
 // Text -> GBK bytes. Characters GBK cannot encode become "?".
 QByteArray toCodePage(QStringView text);
@@ -24,3 +27,5 @@ QString dumpCharacters(QByteArrayView bytes);
 // Hex of each character's code page code, without leading zeros, one blank after each
 // ("AB" -> "41 42 ", "中" -> "D6D0 ").
 QString TextToHex(QStringView text);
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/DeadlinePacer.h"
 
 #include <cstdint>
@@ -5,6 +6,8 @@
 
 #include <sys/timerfd.h>
 #include <unistd.h>
+
+namespace torvane {
 
 namespace {
 
@@ -84,3 +87,5 @@ void DeadlinePacer::onReadable() {
     m_active = false;
     Q_EMIT due();
 }
+
+} // namespace torvane

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QObject>
 #include <QSocketNotifier>
+
+namespace torvane {
 
 // Fires at absolute deadlines on the monotonic clock, to the nanosecond the kernel allows.
 // Each deadline is the previous one plus the next interval, so the time spent handling a
@@ -43,3 +46,5 @@ private:
     qint64 m_intervalNs = 0;
     bool m_active = false;
 };
+
+} // namespace torvane

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/FrameCodec.h"
 
 #include <algorithm>
+
+namespace torvane {
 
 namespace {
 
@@ -178,3 +181,5 @@ ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected) {
     }
     return asc ? ProtocolMode::Asc : ProtocolMode::Rtu;
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 
 // Framing of the drivers' protocol: RTU (bytes + CRC-16/MODBUS, low byte first) and
 // ASC (":" + upper-case hex text + LRC + CR LF).
+
+namespace torvane {
 
 enum class ProtocolMode { Rtu, Asc };
 
@@ -64,3 +67,5 @@ bool IsWholeRtuFrame(QByteArrayView frame);
 // first byte does not tell: a frame that checks out in only one framing is in that one,
 // otherwise (both or neither) it is taken to be in `expected`.
 ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected);
+
+} // namespace torvane

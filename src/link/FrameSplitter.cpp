@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/FrameSplitter.h"
 
 #include "link/FrameCodec.h"
+
+namespace torvane {
 
 namespace {
 
@@ -85,3 +88,5 @@ bool FrameSplitter::canComplete(QByteArrayView bytes) const {
     const qsizetype expected = announcedLength(bytes);
     return expected == 0 || (expected > bytes.size() && expected <= kMaxChunk);
 }
+
+} // namespace torvane

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArrayView>
+
+namespace torvane {
 
 // Where one frame ends in the byte stream of the line, in either direction:
 //  - ASC: a ":" with hex digits after it (StartsLikeAsc) runs to its line feed;
@@ -40,3 +43,5 @@ public:
 private:
     Traffic m_traffic;
 };
+
+} // namespace torvane

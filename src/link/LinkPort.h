@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+namespace torvane {
 
 // What the link session needs of a port: the serial port implements it, tests fake it.
 // Opening belongs to the concrete port; the session is told when it opened or closed.
@@ -33,3 +36,5 @@ Q_SIGNALS:
     // The port was closed because the device failed (adapter pulled, line hung up).
     void portLost(const QString& message);
 };
+
+} // namespace torvane

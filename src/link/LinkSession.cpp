@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/LinkSession.h"
 
 #include "link/PlcMapping.h"
 #include "link/TransmitLog.h"
 
 #include <utility>
+
+namespace torvane {
 
 LinkSession::LinkSession(LinkPort& port, QObject* parent)
     : QObject(parent), m_port(port),
@@ -138,3 +141,5 @@ void LinkSession::noteDropped(int frames) {
         Q_EMIT framesDropped(frames);
     }
 }
+
+} // namespace torvane

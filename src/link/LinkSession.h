@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/FrameCodec.h"
@@ -12,6 +13,8 @@
 
 #include <QString>
 #include <functional>
+
+namespace torvane {
 
 // How requests are framed and mapped on their way out.
 struct LinkSettings {
@@ -104,3 +107,5 @@ private:
     bool m_holdWhileAway = false;
     bool m_away = false;
 };
+
+} // namespace torvane

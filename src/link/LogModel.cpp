@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/LogModel.h"
+
+namespace torvane {
 
 void LogModel::beginEntry() {
     if (m_text.size() > kLimit) {
@@ -22,3 +25,5 @@ void LogModel::clear() {
     Q_EMIT cleared();
     Q_EMIT byteCountChanged(m_bytes);
 }
+
+} // namespace torvane

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QObject>
 #include <QString>
+
+namespace torvane {
 
 // Text of one log pane and its byte counter. Newest text is on top: every piece is put in
 // front of the existing text. The pane is emptied (and the counter reset) when it holds
@@ -32,3 +35,5 @@ private:
     QString m_text;
     qint64 m_bytes = 0;
 };
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/PlcMapping.h"
 
 #include "link/FrameCodec.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace torvane {
 
 namespace {
 
@@ -101,3 +104,5 @@ PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool r
     appendCrc(mapped);
     return {mapped, {}};
 }
+
+} // namespace torvane

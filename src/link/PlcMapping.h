@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -5,6 +6,8 @@
 #include <QString>
 
 #include <optional>
+
+namespace torvane {
 
 // Standard Modbus RTU register request for a driver request: a read (function 3) or a write
 // (function 16) at register base + command code.
@@ -21,3 +24,5 @@ PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool r
 // Register number: (base + code) rounded, ties to even, modulo 65536; none for a base that is
 // not a finite number.
 std::optional<quint16> plcRegisterNumber(double base, quint8 code);
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/ReplyDecoder.h"
 
 #include "link/CodePage.h"
@@ -9,6 +10,8 @@
 #include <QHash>
 
 #include <charconv>
+
+namespace torvane {
 
 namespace {
 
@@ -149,3 +152,5 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
     }
     return result;
 }
+
+} // namespace torvane

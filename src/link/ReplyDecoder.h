@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -5,6 +6,8 @@
 #include <QString>
 
 #include <vector>
+
+namespace torvane {
 
 // What one received chunk means for the window. The decoder never touches a widget: it says
 // which control gets which text and which lamp goes on or off, and the window applies it.
@@ -35,3 +38,5 @@ QString valueText(qint64 value);
 
 // The receive log's dump lines for a chunk, "RecAsc:" line first: each ends with LF.
 QString receiveDumpLines(QByteArrayView chunk);
+
+} // namespace torvane

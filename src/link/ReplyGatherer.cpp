@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/ReplyGatherer.h"
 
 #include "link/SessionClock.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace torvane {
 
 namespace {
 
@@ -100,3 +103,5 @@ void ReplyGatherer::cutReplies(bool silent) {
 void ReplyGatherer::flush() {
     cutReplies(true);
 }
+
+} // namespace torvane

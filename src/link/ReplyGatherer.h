@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/FrameSplitter.h"
@@ -5,6 +6,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+
+namespace torvane {
 
 // Gathers the bytes of the line into whole replies before they are decoded. The operating
 // system hands bytes over in whatever pieces it likes (a 9-byte reply at 9600 baud comes in
@@ -58,3 +61,5 @@ private:
     qint64 m_lastReadAt = 0;
     qint64 m_replyStartedAt = 0;
 };
+
+} // namespace torvane

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/SessionClock.h"
 
 #include <QDateTime>
 #include <chrono>
 #include <cstdlib>
+
+namespace torvane {
 
 namespace {
 
@@ -51,3 +54,5 @@ QString SessionClock::isoLocal(qint64 microseconds) {
            QStringLiteral("%1").arg(microseconds % 1000000, 6, 10, QChar(u'0')) +
            offsetText(local.offsetFromUtc());
 }
+
+} // namespace torvane

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
 #include <QtGlobal>
+
+namespace torvane {
 
 // Wall-clock times for log entries and captures, taken from the monotonic clock anchored
 // once to the wall clock: entries never go backwards when the system clock is set.
@@ -16,3 +19,5 @@ public:
     // "2026-03-01T12:04:31.207123+08:00": local time with microseconds and its offset.
     static QString isoLocal(qint64 microseconds);
 };
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/TextParsing.h"
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+
+namespace torvane {
 
 namespace {
 
@@ -210,3 +213,5 @@ QByteArray HexTextToBytes(QStringView text) {
     }
     return bytes;
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -6,6 +7,8 @@
 #include <QtGlobal>
 
 #include <optional>
+
+namespace torvane {
 
 // Lenient decimal reading as users type numbers into the window's boxes: blanks, tabs and
 // line feeds are ignored anywhere; sign, digits, one ".", exponent "E"/"D" with sign;
@@ -28,3 +31,5 @@ std::optional<quint8> hexToByteField(quint64 value);
 // Hex text with blanks -> bytes: blanks removed, an odd count gets a "0" before its last
 // character, each pair read with ParseHexText.
 QByteArray HexTextToBytes(QStringView text);
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/TransmitLog.h"
 
 #include "link/CodePage.h"
@@ -5,6 +6,8 @@
 #include "protocol/DriverCommands.h"
 
 #include <QCoreApplication>
+
+namespace torvane {
 
 std::optional<quint8> frameCommandCode(QByteArrayView frame, ProtocolMode selected) {
     if (!frame.isEmpty() && frame[0] == ':' && FramingOf(frame, selected) == ProtocolMode::Asc) {
@@ -66,3 +69,5 @@ void logUnmappable(LogModel& log, QByteArrayView frame, ProtocolMode selected,
                    const QString& reason) {
     log.prepend(reason + QStringLiteral("\n\r") + plcMarker() + labelLine(frame, selected));
 }
+
+} // namespace torvane

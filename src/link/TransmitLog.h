@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/FrameCodec.h"
@@ -7,6 +8,8 @@
 #include <QString>
 
 #include <optional>
+
+namespace torvane {
 
 // Command code a frame carries: byte 1 of an RTU frame; for an ASC frame the code decoded
 // from its hex text (characters 3 and 4), so ASC requests get the right label. The framing
@@ -27,3 +30,5 @@ void logTransmission(LogModel& log, QByteArrayView frame, ProtocolMode selected,
 // line and the reason, nothing sent and nothing counted.
 void logUnmappable(LogModel& log, QByteArrayView frame, ProtocolMode selected,
                    const QString& reason);
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/TransmitQueue.h"
 
 #include "link/TransmitLog.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+
+namespace torvane {
 
 namespace {
 
@@ -206,3 +209,5 @@ int TransmitQueue::dropAll(bool* portDiscarded) {
     }
     return dropped;
 }
+
+} // namespace torvane

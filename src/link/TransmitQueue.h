@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/FrameCodec.h"
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace torvane {
 
 // One frame on its way to the line: the frame as asked (it names the command in the log)
 // and the bytes that go out (the mapped request in PLC mode).
@@ -118,3 +121,5 @@ private:
 
 // The decelerating and the immediate stop: they jump the queue.
 bool isStopCommand(QByteArrayView frame, ProtocolMode selected);
+
+} // namespace torvane

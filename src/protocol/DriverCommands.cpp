@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/DriverCommands.h"
 
 #include <QLatin1StringView>
 #include <QString>
 
 #include <limits>
+
+namespace torvane {
 
 namespace {
 
@@ -295,3 +298,5 @@ std::optional<quint8> canRateCodeForText(QStringView text) {
     }
     return std::nullopt;
 }
+
+} // namespace torvane

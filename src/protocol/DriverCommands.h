@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QStringView>
@@ -9,6 +10,8 @@
 
 // The drivers' command protocol, one row per command code: what the request carries, how the
 // two logs name it, how its reply is decoded and how many registers a PLC read asks for.
+
+namespace torvane {
 
 namespace DriverCode {
 constexpr quint8 Handshake = 0x20;
@@ -162,3 +165,5 @@ inline constexpr std::array kCanRates{
 };
 // For the exact text.
 std::optional<quint8> canRateCodeForText(QStringView text);
+
+} // namespace torvane

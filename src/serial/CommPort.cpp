@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/CommPort.h"
 
 #include <QFileInfo>
@@ -7,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+namespace torvane {
 
 namespace {
 
@@ -289,3 +292,5 @@ void CommPort::onError(QSerialPort::SerialPortError error) {
                        "串口已关闭。请检查连接，然后重新打开串口。")
                         .arg(m_device));
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/LinkPort.h"
@@ -10,6 +11,8 @@
 #include <QTimer>
 
 #include <functional>
+
+namespace torvane {
 
 // The workbench's one serial port (MSComm1): opened by number 1..9 with a settings text
 // "9600,n,8,1", raw 8N1 bytes, no flow control.
@@ -73,3 +76,5 @@ private:
     qint64 m_lastReadAt = 0;                  // m_clock nanoseconds
     QPointer<QSocketNotifier> m_readNotifier; // the port's own, found on the first pause
 };
+
+} // namespace torvane

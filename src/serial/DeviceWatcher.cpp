@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/DeviceWatcher.h"
 
 #include "serial/DirectoryDeviceWatcher.h"
@@ -5,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+
+namespace torvane {
 
 void DeviceWatcher::watchDirectory(const QString& dir) {
     if (m_directories == nullptr) {
@@ -23,3 +26,5 @@ std::unique_ptr<DeviceWatcher> watchSerialDevices() {
     }
     return std::make_unique<DirectoryDeviceWatcher>(QStringLiteral("/dev"));
 }
+
+} // namespace torvane

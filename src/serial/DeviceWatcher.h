@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QObject>
@@ -5,6 +6,8 @@
 #include <memory>
 
 class QFileSystemWatcher;
+
+namespace torvane {
 
 // Tells when serial devices appear or disappear, so that whoever shows or resolves them
 // looks again only then instead of scanning on a timer.
@@ -26,3 +29,5 @@ private:
 
 // The udev monitor while the udev daemon runs, otherwise a watch of /dev (containers).
 std::unique_ptr<DeviceWatcher> watchSerialDevices();
+
+} // namespace torvane

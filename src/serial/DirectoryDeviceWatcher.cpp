@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/DirectoryDeviceWatcher.h"
 
 #include <QFileInfo>
+
+namespace torvane {
 
 DirectoryDeviceWatcher::DirectoryDeviceWatcher(const QString& root) : m_root(root) {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
@@ -32,3 +35,5 @@ void DirectoryDeviceWatcher::watchPresentDirectories() {
         }
     }
 }
+
+} // namespace torvane

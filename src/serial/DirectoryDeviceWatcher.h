@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "serial/DeviceWatcher.h"
 
 #include <QFileSystemWatcher>
 #include <QString>
+
+namespace torvane {
 
 // Watches a device directory (/dev) and its serial/by-id links for entries coming and
 // going; used where no udev daemon runs, as in most containers.
@@ -23,3 +26,5 @@ private:
     QStringList m_extra;
     QFileSystemWatcher m_watcher;
 };
+
+} // namespace torvane

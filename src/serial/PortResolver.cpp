@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/PortResolver.h"
 
 #include <QCoreApplication>
@@ -5,6 +6,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+namespace torvane {
 
 namespace {
 
@@ -145,3 +148,5 @@ QString PortResolver::describe(const QString& device) const {
     return QCoreApplication::translate("Workbench", "%1（%2）")
         .arg(identityFromLinkName(QFileInfo(link).fileName()), device);
 }
+
+} // namespace torvane

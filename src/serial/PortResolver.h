@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QHash>
@@ -5,6 +6,8 @@
 #include <QStringList>
 
 #include <functional>
+
+namespace torvane {
 
 // "COM1" ... "COM9" stand for devices: TORVANE_COMn (a device path, a /dev/serial/by-id
 // link included) wins when set, otherwise the n-th serial device present, USB adapters
@@ -45,3 +48,5 @@ private:
     StableLinks m_links;
     EnvLookup m_env;
 };
+
+} // namespace torvane

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/Reconnector.h"
 
 #include <QFileInfo>
+
+namespace torvane {
 
 namespace {
 
@@ -85,3 +88,5 @@ void Reconnector::stopWaiting() {
     m_waiting = false;
     m_retry.stop();
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "serial/DeviceWatcher.h"
@@ -7,6 +8,8 @@
 #include <QTimer>
 
 #include <functional>
+
+namespace torvane {
 
 // Brings a lost port back when its device returns. The device is known by a lasting name
 // (its /dev/serial/by-id link, or the path the user named), never by its COM number:
@@ -58,3 +61,5 @@ private:
     bool m_waiting = false;
     int m_attemptsLeft = 0;
 };
+
+} // namespace torvane

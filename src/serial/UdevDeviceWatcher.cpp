@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/UdevDeviceWatcher.h"
 
 #include <QSocketNotifier>
 
 #include <libudev.h>
 #include <unistd.h>
+
+namespace torvane {
 
 std::unique_ptr<UdevDeviceWatcher> UdevDeviceWatcher::create() {
     // The daemon's control socket; without the daemon nobody sends the events.
@@ -48,3 +51,5 @@ void UdevDeviceWatcher::onReadable() {
         Q_EMIT devicesChanged();
     }
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "serial/DeviceWatcher.h"
@@ -5,6 +6,8 @@
 class QSocketNotifier;
 struct udev;
 struct udev_monitor;
+
+namespace torvane {
 
 // Events of the tty subsystem from the udev daemon. They are sent once udev has made the
 // device's /dev/serial/by-id link, so a look at the devices after the signal sees it.
@@ -23,3 +26,5 @@ private:
     udev_monitor* m_monitor;
     QSocketNotifier* m_notifier;
 };
+
+} // namespace torvane

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/BusScan.h"
+
+namespace torvane {
 
 namespace {
 
@@ -81,3 +84,5 @@ void BusScan::finish(bool cancelled, const QString& problem) {
     }
     Q_EMIT finished(cancelled, problem);
 }
+
+} // namespace torvane

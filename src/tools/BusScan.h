@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/QueryExchange.h"
@@ -6,6 +7,8 @@
 #include <QObject>
 
 #include <functional>
+
+namespace torvane {
 
 // Asks every address of a range at every chosen speed with the handshake, one at a time,
 // each answered or timed out before the next; the line's own speed is set back at the end.
@@ -58,3 +61,5 @@ private:
     qint32 m_ownSpeed = 0;
     bool m_running = false;
 };
+
+} // namespace torvane

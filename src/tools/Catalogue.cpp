@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/Catalogue.h"
 
 #include "link/FrameCodec.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 
 #include <array>
+
+namespace torvane {
 
 namespace {
 
@@ -368,3 +371,5 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
     result.frame = BuildFrame(request, mode);
     return result;
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/FormState.h"
@@ -9,6 +10,8 @@
 #include <span>
 
 // Every command button of the panels, as data: what it sends and how it is built.
+
+namespace torvane {
 
 enum class DataShape {
     None,         // no data
@@ -90,3 +93,5 @@ quint8 baudRateCode(const QString& text);
 quint8 canRateCode(const QString& text);
 // Input number from five binary digits IN5..IN1; anything but "1" counts as 0.
 quint8 inputNumber(const QString& text);
+
+} // namespace torvane

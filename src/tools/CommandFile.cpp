@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/CommandFile.h"
 
 #include "link/CodePage.h"
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace torvane {
 
 namespace {
 
@@ -248,3 +251,5 @@ QString SaveCommandFile(const QString& path, const QStringList& entries) {
     }
     return {};
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -7,6 +8,8 @@
 class QIODevice;
 
 // Command files: plain text in the window's code page (GBK), one list entry per line.
+
+namespace torvane {
 
 // True when a file or folder of that name exists.
 bool FileExists(const QString& path);
@@ -30,3 +33,5 @@ bool SaveTextFile(QIODevice& file, QStringView line);
 // none is created. A target that exists must be a regular file. Returns why it failed, in
 // the user's terms, or the empty text on success.
 QString SaveCommandFile(const QString& path, const QStringList& entries);
+
+} // namespace torvane

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/CommandList.h"
 
 #include "link/TextParsing.h"
 
 #include <cmath>
 #include <limits>
+
+namespace torvane {
 
 namespace {
 
@@ -110,3 +113,5 @@ ListStep stepCommandList(qsizetype count, const std::function<QString(qsizetype)
     step.nextIndex = qint16(next);
     return step;
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 
 // The command list as the runner sees it: each entry is one line of text, and one tick of
 // the run processes the entry at ListStepIndex.
+
+namespace torvane {
 
 enum class EntryKind {
     Empty, // the run idles on it
@@ -45,3 +48,5 @@ struct ListStep {
 // `entryAt` gives the text of an entry 0..count-1; `gap` is the default gap in ms.
 ListStep stepCommandList(qsizetype count, const std::function<QString(qsizetype)>& entryAt,
                          qint16 index, int gap);
+
+} // namespace torvane

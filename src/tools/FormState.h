@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QtGlobal>
+
+namespace torvane {
 
 // Form-level variables the panels share; all false/0 when the window is created.
 struct FormState {
@@ -11,3 +14,5 @@ struct FormState {
     bool LastChrState = false;
     qint16 ListStepIndex = 0;
 };
+
+} // namespace torvane

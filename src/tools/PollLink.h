@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/FrameCodec.h"
 
 #include <QByteArray>
 #include <QObject>
+
+namespace torvane {
 
 // What polling and scanning need of the line: send a request down the one road (framed in
 // the chosen mode, mapped in PLC mode, counted) and be told when a frame has reached the
@@ -24,3 +27,5 @@ Q_SIGNALS:
     // All bytes of `frame` (as framed, before any PLC mapping) reached the driver.
     void frameWritten(const QByteArray& frame);
 };
+
+} // namespace torvane

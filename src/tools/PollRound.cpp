@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/PollRound.h"
 
 #include "link/TransmitQueue.h"
 #include "protocol/BigEndian.h"
 
 #include <algorithm>
+
+namespace torvane {
 
 namespace {
 
@@ -213,3 +216,5 @@ void PollRound::finishRound() {
     const qint64 spent = m_elapsed.elapsed() - m_roundStartedAt;
     m_nextRound.start(int(std::max<qint64>(0, m_periodMs - spent)));
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/QueryExchange.h"
@@ -8,6 +9,8 @@
 #include <QTimer>
 
 #include <functional>
+
+namespace torvane {
 
 // The quantities a poll round can ask for, in the order a round asks them.
 enum class PollQuantity {
@@ -100,3 +103,5 @@ private:
     QList<std::function<void()>> m_held;
     qint64 m_timeouts = 0;
 };
+
+} // namespace torvane

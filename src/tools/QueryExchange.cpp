@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/QueryExchange.h"
 
 #include "link/TransmitQueue.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace torvane {
 
 namespace {
 
@@ -125,3 +128,5 @@ std::optional<QByteArray> QueryExchange::replyData(const QByteArray& chunk, quin
     }
     return bytes.sliced(3);
 }
+
+} // namespace torvane

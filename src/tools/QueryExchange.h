@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/PollLink.h"
@@ -7,6 +8,8 @@
 #include <QTimer>
 
 #include <optional>
+
+namespace torvane {
 
 // One query at a time over a PollLink: sends it, waits for the reply from the same address
 // to the same command (a register read reply in PLC mode) or for the timeout, never longer.
@@ -64,3 +67,5 @@ private:
     bool m_sending = false;
     int m_timeoutOverrideMs = 0;
 };
+
+} // namespace torvane

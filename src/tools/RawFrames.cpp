@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/RawFrames.h"
 
 #include "link/CodePage.h"
@@ -5,6 +6,8 @@
 #include "link/TextParsing.h"
 
 #include <QCoreApplication>
+
+namespace torvane {
 
 namespace {
 
@@ -96,3 +99,5 @@ HexText rawTextToHex(QStringView text) {
     }
     return {hex, {}};
 }
+
+} // namespace torvane

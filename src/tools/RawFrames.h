@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +9,8 @@
 
 // The raw frame tools: bytes typed in hex sent as they are or framed, a typed text sent as
 // its code page bytes, a text turned into hex pairs, the CRC of typed bytes.
+
+namespace torvane {
 
 // The tools' boxes hold at most this many characters (signed 16-bit counts).
 inline constexpr qsizetype kMaxToolText = 32767;
@@ -43,3 +46,5 @@ struct HexText {
     QString problem;
 };
 HexText rawTextToHex(QStringView text);
+
+} // namespace torvane

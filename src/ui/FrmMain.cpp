@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FrmMain.h"
 
 #include "link/LinkSession.h"
@@ -48,6 +49,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace torvane {
 
 namespace {
 
@@ -758,3 +761,5 @@ void FrmMain::refreshPortDevice() {
     m_portDevice->setText(device.isEmpty() ? tr("（无设备）") : resolver.describe(device));
     m_portDevice->setToolTip(tip);
 }
+
+} // namespace torvane

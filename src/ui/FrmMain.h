@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/LogModel.h"
@@ -12,15 +13,6 @@
 #include <functional>
 #include <memory>
 
-class CommandButtons;
-class CommPort;
-class LinkSession;
-class MonitorPage;
-class Reconnector;
-class ScreenPacer;
-class SessionTools;
-class TransmitQueue;
-struct ReplyDecoding;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -30,6 +22,18 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+
+namespace torvane {
+
+class CommandButtons;
+class CommPort;
+class LinkSession;
+class MonitorPage;
+class Reconnector;
+class ScreenPacer;
+class SessionTools;
+class TransmitQueue;
+struct ReplyDecoding;
 
 // Where the serial devices come from: the watcher says when to look again, listDevices what
 // is present, stableLinkDir how people know the adapters. Tests put fakes here.
@@ -150,3 +154,5 @@ private:
     PortResolver::StableLinks m_stableLinks;
     QHash<const char*, QWidget*> m_replyTargets;
 };
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
 
 #include "link/ReplyDecoder.h"
@@ -11,6 +12,8 @@
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QTranslator>
+
+namespace torvane {
 
 namespace {
 
@@ -154,3 +157,5 @@ std::optional<UiLanguage> languageFromCode(const QString& code) {
     }
     return std::nullopt;
 }
+
+} // namespace torvane

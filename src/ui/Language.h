@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -12,6 +13,8 @@ class QWidget;
 // QT_TRANSLATE_NOOP("Workbench", "…") for captions kept as a source, or with tr() in classes
 // for texts made on the spot (messages, log lines). Captions are bound to their widget and
 // shown again in the new language whenever it changes, so a switch keeps every state.
+
+namespace torvane {
 
 enum class UiLanguage { Chinese, English };
 
@@ -43,3 +46,5 @@ UiLanguage languageForLocale(const QStringList& uiLanguages);
 // "zh" and "en", as remembered; anything else gives no language.
 QString languageCode(UiLanguage language);
 std::optional<UiLanguage> languageFromCode(const QString& code);
+
+} // namespace torvane

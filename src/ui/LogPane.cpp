@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LogPane.h"
 
 #include "link/LogModel.h"
@@ -13,6 +14,8 @@
 
 #include <tuple>
 #include <utility>
+
+namespace torvane {
 
 namespace {
 
@@ -127,3 +130,5 @@ void LogPane::refresh() {
     m_reset = false;
     m_newAtTop = 0;
 }
+
+} // namespace torvane

@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QPlainTextEdit>
 
-class LogModel;
 class QLabel;
 class QMenu;
+
+namespace torvane {
+
+class LogModel;
 
 // Read-only view of a LogModel and its byte counter label. The model changes on every frame;
 // the view says once that it is behind (refreshWanted) and catches up when the window's
@@ -42,3 +46,5 @@ private:
     bool m_reset = false;
     qsizetype m_newAtTop = 0;
 };
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ScreenPacer.h"
 
 #include "ui/widgets/Lamp.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace torvane {
 
 namespace {
 
@@ -108,3 +111,5 @@ void ScreenPacer::applyViews() {
         }
     }
 }
+
+} // namespace torvane

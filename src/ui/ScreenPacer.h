@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <vector>
+
+namespace torvane {
 
 class Lamp;
 
@@ -60,3 +63,5 @@ private:
     Pace m_controls;
     Pace m_views;
 };
+
+} // namespace torvane

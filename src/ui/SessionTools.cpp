@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SessionTools.h"
 
 #include "link/LogModel.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
+
+namespace torvane {
 
 namespace {
 
@@ -152,3 +155,5 @@ void SessionTools::saveLogs(const LogModel* only) {
         QMessageBox::warning(m_parent, tr("保存日志"), problem);
     }
 }
+
+} // namespace torvane

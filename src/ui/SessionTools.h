@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/CaptureFile.h"
@@ -7,12 +8,15 @@
 
 #include <functional>
 
-class LogModel;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
 class QWidget;
+
+namespace torvane {
+
+class LogModel;
 struct Transmission;
 
 // What keeps a session beyond the panes: the time in front of each log entry ("时间戳"),
@@ -61,3 +65,5 @@ private:
     QLabel* m_captureState = nullptr;
     QTimer m_stateRefresh;
 };
+
+} // namespace torvane

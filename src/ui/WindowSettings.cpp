@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowSettings.h"
 
 #include "link/PlcMapping.h"
@@ -15,6 +16,8 @@
 #include <QSettings>
 
 #include <functional>
+
+namespace torvane {
 
 namespace {
 
@@ -120,3 +123,5 @@ void saveWindowSettings(const FrmMain& window) {
                       window.control<QCheckBox>(QStringLiteral("TimestampCheck"))->isChecked());
     settings.setValue(kGeometry, window.saveGeometry());
 }
+
+} // namespace torvane

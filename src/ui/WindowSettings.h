@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "ui/Language.h"
+
+namespace torvane {
 
 class FrmMain;
 
@@ -17,3 +20,5 @@ void saveWindowSettings(const FrmMain& window);
 UiLanguage startLanguage();
 // Kept at once: a language is chosen rarely and should survive a crash.
 void rememberLanguage(UiLanguage language);
+
+} // namespace torvane

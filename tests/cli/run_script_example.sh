@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a shell example against the simulator: run_script_example.sh SIM CLI SCRIPT
 set -u
 sim=$1 cli=$2 script=$3

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // torvane-cli run as a script runs it: against the simulator for whole conversations, and
 // against a bare pseudo-terminal whose far side the test reads for the exact bytes sent.
 
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace torvane;
 
 namespace {
 

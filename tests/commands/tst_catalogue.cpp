@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceChecksums.h"
 #include "tools/Catalogue.h"
 
 #include <QHash>
 #include <QTest>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PtyPair.h"
 #include "WireFrames.h"
 #include "serial/CommPort.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace torvane;
 
 namespace {
 

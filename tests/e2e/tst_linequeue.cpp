@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenWindow.h"
 #include "ReferenceChecksums.h"
 
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <sys/ioctl.h>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PtyPair.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <unistd.h>
+
+using namespace torvane;
 
 namespace {
 

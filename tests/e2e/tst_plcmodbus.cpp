@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenWorkbench.h"
 #include "WireFrames.h"
 #include "serial/CommPort.h"
@@ -6,6 +7,8 @@
 #include <QSocketNotifier>
 
 #include <modbus.h>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenWindow.h"
 
 #include "WireFrames.h"
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 #include <unistd.h>
+
+using namespace torvane;
 
 class TestReceive : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CpuTime.h"
 #include "MessageBoxWatcher.h"
 #include "PtyPair.h"
@@ -12,6 +13,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchWithSimulator.h"
 #include "ui/SessionTools.h"
 
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchWithSimulator.h"
 #include "ui/widgets/Lamp.h"
 
 #include <memory>
+
+using namespace torvane;
 
 // The closed-loop panel and the IO, CAN and other panel in whole conversations with the
 // simulator: what the buttons send changes the simulated driver, and what it answers reaches

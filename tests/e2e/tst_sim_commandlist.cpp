@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchWithSimulator.h"
 #include "ui/panels/CommandListPanel.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchWithSimulator.h"
 
 #include "link/LogModel.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSpinBox>
+
+using namespace torvane;
 
 // Polling and scanning through the window and the real simulator.
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchWithSimulator.h"
 
 #include "ui/widgets/Lamp.h"
@@ -6,6 +7,8 @@
 
 #include <cstdlib>
 #include <functional>
+
+using namespace torvane;
 
 namespace {
 

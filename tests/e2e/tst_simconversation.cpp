@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchWithSimulator.h"
 
 #include <QLabel>
+
+using namespace torvane;
 
 class TestSimConversation : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenWindow.h"
 #include "ReferenceChecksums.h"
 #include "ui/LogPane.h"
@@ -5,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+
+using namespace torvane;
 
 class TestTransmit : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceChecksums.h"
 #include "link/CaptureFile.h"
 #include "link/SessionClock.h"
@@ -13,6 +14,8 @@
 #include <csignal>
 #include <ctime>
 #include <sys/resource.h>
+
+using namespace torvane;
 
 namespace {
 

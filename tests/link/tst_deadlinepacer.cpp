@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/DeadlinePacer.h"
 
 #include <QSignalSpy>
@@ -5,6 +6,8 @@
 
 #include <chrono>
 #include <thread>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WireFrames.h"
 #include "link/FrameCodec.h"
 
 #include <QTest>
+
+using namespace torvane;
 
 class TestFrameCodec : public QObject {
     Q_OBJECT

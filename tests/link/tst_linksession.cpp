@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeLinkPort.h"
 #include "ReferenceChecksums.h"
 
@@ -5,6 +6,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace torvane;
 
 namespace {
 

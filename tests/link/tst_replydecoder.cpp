@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WireFrames.h"
 #include "link/ReplyDecoder.h"
 #include "link/ReplyGatherer.h"
@@ -6,6 +7,8 @@
 #include <QTest>
 
 #include <limits>
+
+using namespace torvane;
 
 namespace {
 

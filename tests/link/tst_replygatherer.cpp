@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WireFrames.h"
 #include "link/ReplyGatherer.h"
 #include "link/SessionClock.h"
@@ -7,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/CodePage.h"
 #include "link/TextParsing.h"
 
@@ -5,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+
+using namespace torvane;
 
 class TestTextParsing : public QObject {
     Q_OBJECT

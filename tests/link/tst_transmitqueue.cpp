@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/TransmitQueue.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/DriverCommands.h"
 #include "tools/Catalogue.h"
 
@@ -5,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+using namespace torvane;
 
 class TestDriverCommands : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/DirectoryDeviceWatcher.h"
 
 #include <QDir>
@@ -5,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace torvane;
 
 // The /dev watch used where no udev daemon runs, on a temporary directory in place of /dev.
 class TestDeviceWatcher : public QObject {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/PortResolver.h"
 
 #include <QDir>
@@ -5,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace torvane;
 
 // Devices are empty files in a temporary directory, and by-id links are relative symbolic
 // links beside them, as udev makes them ("../ttyUSB0").

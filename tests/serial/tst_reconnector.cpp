@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDeviceWatcher.h"
 #include "serial/Reconnector.h"
 
@@ -6,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace torvane;
 
 // Devices are empty files in a temporary directory; the lasting name is a link beside
 // them, as a by-id link or a TORVANE_COMn link would be. The fake watcher announces changes

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DriveBus.h"
 #include "MotionAxis.h"
 #include "SimulatedDriver.h"
 #include "WireFrames.h"
 
 #include <QTest>
+
+using namespace torvane;
 
 // The motion model with time driven by the test. Expected positions are worked out by hand
 // from the trapezoid: distance = (v² - v0²) / 2a on the ramps, v·t at cruise.

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DriveBus.h"
 #include "WireFrames.h"
 
 #include <QTest>
+
+using namespace torvane;
 
 // Requests and replies as the workbench sends and decodes them, in both framings, against a
 // line with the drivers 1 and 2.

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReplyFaults.h"
 #include "WireFrames.h"
 #include "link/FrameCodec.h"
 
 #include <QTest>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestGatherer.h"
 #include "WireFrames.h"
 
 #include <QTest>
+
+using namespace torvane;
 
 namespace {
 

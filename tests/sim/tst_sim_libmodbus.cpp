@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimulatorProcess.h"
 
 #include <QTest>
 
 #include <cerrno>
 #include <modbus.h>
+
+using namespace torvane;
 
 // libmodbus as the PLC: an RTU master on the simulator's pseudo-terminal must accept every
 // reply of the register mapping (register = base + command code).

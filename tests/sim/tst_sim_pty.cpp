@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimulatorProcess.h"
 #include "WireFrames.h"
 
@@ -8,6 +9,8 @@
 
 #include <csignal>
 #include <pty.h>
+
+using namespace torvane;
 
 // The simulator executable over a real pseudo-terminal, bytes checked on the far side.
 namespace {

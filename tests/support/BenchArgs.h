@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+
+namespace torvane {
 
 // The one option the benchmarks share: "--seconds N" (at least 1). Nothing, after a usage
 // line on stderr, for anything else.
@@ -20,3 +23,5 @@ inline std::optional<int> benchSeconds(int argc, char** argv, int fallback) {
     }
     return seconds;
 }
+
+} // namespace torvane

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "OpenWindow.h"
 #include "SimulatorProcess.h"
 
 #include <QLineEdit>
+
+namespace torvane {
 
 // The workbench window talking to the real simulator executable over its pseudo-terminal,
 // COM1 bound to it; the simulator's console is the test's way to change and read the
@@ -66,3 +69,5 @@ public:
     SimulatorProcess sim;
     FrmMain window;
 };
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QAbstractButton>
@@ -8,6 +9,8 @@
 #include <QString>
 
 #include <optional>
+
+namespace torvane {
 
 // The caption a control shows: a button's or label's text, a group box's or menu's title, an
 // action's text; nothing for other controls.
@@ -29,3 +32,5 @@ inline std::optional<QString> captionShown(const QObject* control) {
     }
     return std::nullopt;
 }
+
+} // namespace torvane

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "serial/DeviceWatcher.h"
 
 #include <QStringList>
+
+namespace torvane {
 
 // Stands in for udev or the /dev watch: the test says when devices changed.
 class FakeDeviceWatcher : public DeviceWatcher {
@@ -12,3 +15,5 @@ public:
 
     QStringList watched;
 };
+
+} // namespace torvane

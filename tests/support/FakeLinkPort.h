@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/LinkPort.h"
 
 #include <QList>
+
+namespace torvane {
 
 // A port with no line behind it: it keeps every write and reports it written at once, so the
 // link session runs without a device, a pseudo-terminal or a window.
@@ -35,3 +38,5 @@ public:
     qint32 baud = 9600;
     QList<QByteArray> writes;
 };
+
+} // namespace torvane

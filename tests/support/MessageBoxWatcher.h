@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QAbstractButton>
@@ -5,6 +6,8 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+
+namespace torvane {
 
 // Answers the message boxes a test provokes (modal or not) and records their texts.
 class MessageBoxWatcher : public QObject {
@@ -40,3 +43,5 @@ private:
     QMessageBox::StandardButton m_answer;
     QTimer m_timer;
 };
+
+} // namespace torvane

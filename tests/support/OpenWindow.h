@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "PtyPair.h"
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace torvane {
+
 // The window with COM1 opened on the slave side of a pty pair at the given speed.
 inline bool openOnPty(FrmMain& window, const PtyPair& pty, const QString& speed = "9600") {
     qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
@@ -16,3 +19,5 @@ inline bool openOnPty(FrmMain& window, const PtyPair& pty, const QString& speed 
     QTest::mouseClick(window.control<QPushButton>("Command32"), Qt::LeftButton);
     return window.port().isOpen();
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "OpenWindow.h"
@@ -8,6 +9,8 @@
 #include <QTest>
 
 #include <memory>
+
+namespace torvane {
 
 // The window with COM1 open on a pseudo-terminal; `line()` gathers what reached the far side.
 // The port writes from the event loop, so compare it inside QTRY_*.
@@ -41,3 +44,5 @@ struct OpenWorkbench {
         return received;
     }
 };
+
+} // namespace torvane

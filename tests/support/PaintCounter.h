@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
+
+namespace torvane {
 
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
@@ -16,3 +19,5 @@ protected:
         return false;
     }
 };
+
+} // namespace torvane

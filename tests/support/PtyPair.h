@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+namespace torvane {
 
 // A pseudo-terminal pair standing in for the serial line: the workbench opens the slave
 // path, the test owns the master side and sees exactly the bytes a driver would see.
@@ -117,3 +120,5 @@ private:
     int m_slave = -1;
     QString m_slavePath;
 };
+
+} // namespace torvane

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
+
+namespace torvane {
 
 // Checksums written independently of the product's codec, for building expected frames.
 inline quint16 referenceCrc(QByteArrayView bytes) {
@@ -30,3 +33,5 @@ inline QByteArray asReferenceAsc(const QByteArray& bytes) {
     const QByteArray lrc(1, static_cast<char>((0x100 - (sum & 0xFF)) & 0xFF));
     return ':' + bytes.toHex().toUpper() + lrc.toHex().toUpper() + "\r\n";
 }
+
+} // namespace torvane

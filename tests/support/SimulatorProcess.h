@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+namespace torvane {
 
 // The simulator executable started on a pseudo-terminal; the test holds the far end of the
 // line, opened raw, and sees exactly the bytes a workbench would see.
@@ -118,3 +121,5 @@ private:
 
     int m_fd = -1;
 };
+
+} // namespace torvane

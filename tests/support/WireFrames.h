@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "ReferenceChecksums.h"
 
 #include <QByteArray>
+
+namespace torvane {
 
 // Bytes and frames given as hex text ("01 20 00" or "012000"), checksums from the
 // reference, not from the codec under test.
@@ -15,3 +18,5 @@ inline QByteArray rtu(const QByteArray& requestHex) {
 inline QByteArray asc(const QByteArray& requestHex) {
     return asReferenceAsc(hex(requestHex));
 }
+
+} // namespace torvane

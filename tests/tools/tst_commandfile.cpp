@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestFiles.h"
 #include "tools/CommandFile.h"
 
@@ -10,6 +11,8 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/CommandList.h"
 
 #include <QTest>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeLinkPort.h"
 #include "MessageBoxWatcher.h"
 #include "TestFiles.h"
@@ -22,6 +23,8 @@
 #include <memory>
 
 #include <sys/stat.h>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "WireFrames.h"
 #include "link/PlcMapping.h"
 
 #include <QTest>
+
+using namespace torvane;
 
 class TestPlcMapping : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageBoxWatcher.h"
 #include "OpenWorkbench.h"
 #include "WireFrames.h"
@@ -5,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+
+using namespace torvane;
 
 namespace {
 

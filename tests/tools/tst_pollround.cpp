@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/BusScan.h"
 #include "tools/PollRound.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace torvane;
 
 // The poll round and the bus scan over a fake line: the test sees each request and answers
 // it (or not) by hand.

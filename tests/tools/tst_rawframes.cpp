@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/RawFrames.h"
 
 #include <QTest>
+
+using namespace torvane;
 
 class TestRawFrames : public QObject {
     Q_OBJECT

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenWorkbench.h"
 #include "WireFrames.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
+
+using namespace torvane;
 
 namespace {
 

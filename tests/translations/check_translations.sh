@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a text of the window has no finished translation, or a translation file no longer
 # matches the sources: lupdate is run on a copy and must change nothing.
 # Usage: check_translations.sh LUPDATE SOURCE_DIR TS_FILE... -- LUPDATE_OPTIONS...

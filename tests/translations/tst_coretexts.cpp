@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceChecksums.h"
 
 #include "link/LogModel.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <functional>
+
+using namespace torvane;
 
 // The texts the core and the serial library make follow the window's language at the moment
 // they are made; a program without a translator (the CLI) keeps the Chinese.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PaintCounter.h"
 #include "ui/widgets/ClickFirstButton.h"
 
@@ -6,6 +7,8 @@
 #include <QTimer>
 
 #include <memory>
+
+using namespace torvane;
 
 class TestClickFirstButton : public QObject {
     Q_OBJECT

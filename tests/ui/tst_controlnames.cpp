@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every control the tables name exists in the window with a type its user can work with. A
 // name the window lacks would otherwise be skipped without a word: a button that does
 // nothing, a field read as empty, a reply that updates nothing.
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace torvane;
 
 class TestControlNames : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panels of the main page in English and back: captions, tooltips and spoken names follow
 // the language, every caption keeps room for itself, and what the user typed or chose stays.
 #include "CaptionShown.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace torvane;
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PaintCounter.h"
 #include "link/LogModel.h"
 #include "ui/LogPane.h"
@@ -5,6 +6,8 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+
+using namespace torvane;
 
 class TestLogPane : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenWindow.h"
 #include "PtyPair.h"
 #include "ui/FrmMain.h"
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+
+using namespace torvane;
 
 class TestMainWindow : public QObject {
     Q_OBJECT

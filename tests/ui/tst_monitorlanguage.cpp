@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CaptionShown.h"
 #include "tools/PollLink.h"
 #include "ui/Language.h"
@@ -15,6 +16,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+
+using namespace torvane;
 
 // The live-monitor page and its scan dialog shown again in the other language, with every
 // choice and a running poll left as they were.

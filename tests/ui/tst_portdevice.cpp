@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDeviceWatcher.h"
 #include "PtyPair.h"
 #include "serial/CommPort.h"
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace torvane;
 
 // The device beside the port selector follows devices coming and going as the watcher
 // reports them. The fake watcher has no timer: every check is made right after its signal,

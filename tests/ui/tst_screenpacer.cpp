@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ScreenPacer.h"
 #include "ui/widgets/Lamp.h"
 
@@ -7,6 +8,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace torvane;
 
 class TestScreenPacer : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageBoxWatcher.h"
 #include "OpenWorkbench.h"
 #include "ReferenceChecksums.h"
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
+
+using namespace torvane;
 
 namespace {
 

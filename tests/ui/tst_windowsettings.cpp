@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDeviceWatcher.h"
 #include "ui/FrmMain.h"
 #include "ui/WindowSettings.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace torvane;
 
 namespace {
 

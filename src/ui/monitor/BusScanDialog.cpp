@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/monitor/BusScanDialog.h"
 
 #include "protocol/DriverCommands.h"
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+
+namespace torvane {
 
 namespace {
 
@@ -162,3 +165,5 @@ void BusScanDialog::showStatus(std::function<QString()> text) {
     m_status = std::move(text);
     m_count->setText(m_status());
 }
+
+} // namespace torvane

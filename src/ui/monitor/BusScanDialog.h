@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/BusScan.h"
@@ -12,6 +13,8 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+
+namespace torvane {
 
 // "扫描总线…": the speeds and the address range to ask, progress, the drives found. A
 // double-click on a found drive hands its address and speed to the window.
@@ -45,3 +48,5 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_cancel = nullptr;
 };
+
+} // namespace torvane

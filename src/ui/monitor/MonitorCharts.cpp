@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/monitor/MonitorCharts.h"
 
 #include "ui/Language.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+
+namespace torvane {
 
 namespace {
 
@@ -347,3 +350,5 @@ QByteArray MonitorCharts::csv() const {
     }
     return out;
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/PollRound.h"
@@ -15,6 +16,8 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QValueAxis;
+
+namespace torvane {
 
 // The monitor's plots: one chart per unit (positions, speed, states) on one time axis. The
 // samples of the last `windowSeconds` are kept; the charts are redrawn at most 30 times a
@@ -78,3 +81,5 @@ private:
     double m_to = 60;
     qint64 m_redraws = 0;
 };
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/monitor/MonitorPage.h"
 
 #include "ui/Language.h"
@@ -15,6 +16,8 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+namespace torvane {
 
 namespace {
 
@@ -278,3 +281,5 @@ void MonitorPage::showStatus(std::function<QString()> text) {
     m_status = std::move(text);
     m_timeouts->setText(m_status());
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/BusScan.h"
@@ -7,12 +8,15 @@
 
 #include <functional>
 
-class MonitorCharts;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+
+namespace torvane {
+
+class MonitorCharts;
 
 // The "实时监视" page: the quantities to poll, the period, Start/Stop, the plots and the bus
 // scan. It reaches the line only through a PollLink.
@@ -73,3 +77,5 @@ private:
     std::function<QString()> m_status;
     qint64 m_startedAtMs = 0;
 };
+
+} // namespace torvane

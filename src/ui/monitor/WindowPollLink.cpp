@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/monitor/WindowPollLink.h"
 
 #include "link/TransmitQueue.h"
@@ -6,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+
+namespace torvane {
 
 WindowPollLink::WindowPollLink(FrmMain& window, Send send, QObject* parent)
     : PollLink(parent), m_window(window), m_send(std::move(send)) {
@@ -28,3 +31,5 @@ bool WindowPollLink::plcMode() const {
 qint32 WindowPollLink::baudRate() const {
     return m_window.port().baudRate();
 }
+
+} // namespace torvane

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/PollLink.h"
 
 #include <functional>
+
+namespace torvane {
 
 class FrmMain;
 
@@ -24,3 +27,5 @@ private:
     FrmMain& m_window;
     Send m_send;
 };
+
+} // namespace torvane

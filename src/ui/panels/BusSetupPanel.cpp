@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
 #include "ui/panels/Panels.h"
 #include "ui/widgets/Widgets.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <vector>
+
+namespace torvane {
 
 namespace {
 
@@ -92,3 +95,5 @@ void buildBusSetupPanel(QGroupBox& frame) {
     // Bound to the last control made, so every caption is in the new language when it runs.
     bindText(setBaud, [&frame, rows] { placeRows(frame, rows); });
 }
+
+} // namespace torvane

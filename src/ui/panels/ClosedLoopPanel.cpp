@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
 #include "ui/panels/PanelParts.h"
 #include "ui/panels/Panels.h"
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+namespace torvane {
 
 namespace {
 
@@ -129,3 +132,5 @@ void buildClosedLoopPanel(QGroupBox& frame) {
     // Spare width goes to the right edge.
     grid->setColumnStretch(10, 1);
 }
+
+} // namespace torvane

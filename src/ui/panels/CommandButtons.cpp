@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/panels/CommandButtons.h"
 
 #include "link/FrameCodec.h"
@@ -12,6 +13,8 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QWidget>
+
+namespace torvane {
 
 namespace {
 
@@ -178,3 +181,5 @@ void CommandButtons::afterSend(const CommandRow& row) {
         break;
     }
 }
+
+} // namespace torvane

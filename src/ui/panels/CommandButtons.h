@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/Catalogue.h"
@@ -6,8 +7,11 @@
 
 #include <functional>
 
-class LinkSession;
 class QWidget;
+
+namespace torvane {
+
+class LinkSession;
 
 // Wires every catalogue button and companion found in the window to the common procedure:
 // PLC option, request, framing, capture, recording, transmission.
@@ -37,3 +41,5 @@ private:
     LinkSession& m_session;
     Report m_report;
 };
+
+} // namespace torvane

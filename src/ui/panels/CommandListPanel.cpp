@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/panels/CommandListPanel.h"
 
 #include "link/LinkSession.h"
@@ -22,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace torvane {
 
 namespace {
 
@@ -290,3 +293,5 @@ void CommandListPanel::onSaveClicked() {
         m_report(problem);
     }
 }
+
+} // namespace torvane

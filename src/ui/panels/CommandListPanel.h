@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "link/DeadlinePacer.h"
@@ -7,13 +8,16 @@
 
 #include <functional>
 
-class BlankRunLabel;
-class LinkSession;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+
+namespace torvane {
+
+class BlankRunLabel;
+class LinkSession;
 
 // The automation panel Frame6: the command list List1, recorded into by the ">" companions,
 // completed with delay entries, saved and loaded as command files, and replayed by Timer2
@@ -68,3 +72,5 @@ private:
     int m_gap = 1000;
     bool m_waitingForRoom = false;
 };
+
+} // namespace torvane

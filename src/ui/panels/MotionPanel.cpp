@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
 #include "ui/panels/PanelParts.h"
 #include "ui/panels/Panels.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace torvane {
 
 namespace {
 
@@ -260,3 +263,5 @@ void buildMotionPanel(QGroupBox& frame) {
     addIoRow(grid, 6, frame);
     grid->setColumnStretch(Amount, 1);
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
 #include "ui/panels/PanelParts.h"
 #include "ui/panels/Panels.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+
+namespace torvane {
 
 namespace {
 
@@ -137,3 +140,5 @@ void buildOtherPanel(QGroupBox& frame) {
     canBytes->setMinimumWidth(canBytes->fontMetrics().horizontalAdvance(canBytes->text()) + 8);
     addRow({fitted("Command106", QT_TRANSLATE_NOOP("Workbench", "HEX到CAN发送")), canBytes});
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "ui/Language.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 // Shared bits of the panels: compact sizing and the documented tints and tooltips.
+
+namespace torvane {
 
 inline const QColor kQueryTint(192, 255, 192);   // query buttons and queried values
 inline const QColor kCaptureTint(255, 128, 128); // capture and IO substitution buttons
@@ -89,3 +92,5 @@ inline QPushButton* recordButton(const char* name, std::function<QString()> acti
 inline QPushButton* recordButton(const char* name, const char* action) {
     return recordButton(name, [action] { return uiText(action); });
 }
+
+} // namespace torvane

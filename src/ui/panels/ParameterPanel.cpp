@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
 #include "ui/panels/PanelParts.h"
 #include "ui/panels/Panels.h"
@@ -14,6 +15,8 @@
 #include <QStyle>
 
 #include <array>
+
+namespace torvane {
 
 namespace {
 
@@ -282,3 +285,5 @@ void buildParameterPanel(QGroupBox& frame) {
     grid->setColumnStretch(Queried, 1);
     grid->setColumnStretch(MotionResult, 1);
 }
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/panels/RawToolsPanel.h"
 
 #include "link/FrameCodec.h"
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace torvane {
 
 namespace {
 
@@ -162,3 +165,5 @@ void RawToolsPanel::showCrc(bool highFirst) {
     m_crcFirst->setText(crc->first);
     m_crcSecond->setText(crc->second);
 }
+
+} // namespace torvane

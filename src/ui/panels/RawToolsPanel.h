@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tools/FormState.h"
@@ -7,9 +8,12 @@
 
 #include <functional>
 
-class LinkSession;
 class QLineEdit;
 class QWidget;
+
+namespace torvane {
+
+class LinkSession;
 
 // The raw frame tools below the logs: send typed hex as it is or framed with CRC or LRC, send
 // a text, turn a text into hex, show the CRC of typed bytes in either byte order.
@@ -40,3 +44,5 @@ private:
     QLineEdit* m_crcFirst = nullptr; // Text2
     QLineEdit* m_crcSecond = nullptr;
 };
+
+} // namespace torvane

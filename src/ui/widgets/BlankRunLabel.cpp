@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/BlankRunLabel.h"
 
 #include <QPainter>
 #include <QStyle>
+
+namespace torvane {
 
 BlankRunLabel::BlankRunLabel(int boxWidth, QWidget* parent)
     : QLabel(parent), m_boxWidth(boxWidth) {}
@@ -43,3 +46,5 @@ std::pair<QString, QString> BlankRunLabel::parts() const {
     }
     return {caption.left(blanks), caption.mid(end)};
 }
+
+} // namespace torvane

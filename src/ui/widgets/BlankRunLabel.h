@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QLabel>
 
 #include <utility>
+
+namespace torvane {
 
 // A caption with a run of blanks that a box stands over. The text stays as given, blanks
 // included, but the run is drawn as wide as the box: proportional fonts make blanks narrower
@@ -25,3 +28,5 @@ private:
 
     int m_boxWidth;
 };
+
+} // namespace torvane

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/ClickFirstButton.h"
 
 #include <QMetaObject>
 #include <QPointer>
+
+namespace torvane {
 
 ClickFirstButton::ClickFirstButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent) {
@@ -31,3 +34,5 @@ void ClickFirstButton::mouseReleaseEvent(QMouseEvent* event) {
         setUpdatesEnabled(true);
     }
 }
+
+} // namespace torvane

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QPushButton>
 #include <QTimer>
+
+namespace torvane {
 
 // A push button whose click is handled before the button repaints. QAbstractButton repaints
 // at once on press and again on release, before it emits clicked(); on X each repaint waits
@@ -23,3 +26,5 @@ protected:
 private:
     QTimer m_showPressed;
 };
+
+} // namespace torvane

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/Lamp.h"
 
 #include <QPainter>
+
+namespace torvane {
 
 Lamp::Lamp(const QString& name, const QColor& initial, QWidget* parent)
     : QWidget(parent), m_fill(initial) {
@@ -27,3 +30,5 @@ void Lamp::paintEvent(QPaintEvent*) {
     painter.setBrush(m_fill);
     painter.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
 }
+
+} // namespace torvane

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QColor>
 #include <QWidget>
+
+namespace torvane {
 
 // A small filled circle whose fill colour the program sets (status and input lamps).
 class Lamp : public QWidget {
@@ -25,3 +28,5 @@ protected:
 private:
     QColor m_fill;
 };
+
+} // namespace torvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/Widgets.h"
 
 #include "ui/Language.h"
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+namespace torvane {
 
 QGroupBox* makeFrame(const QString& name, const QString& caption, QWidget* parent) {
     auto* frame = new QGroupBox(caption, parent);
@@ -90,3 +93,5 @@ void labelFor(QLabel* label, QWidget* field) {
         field->setAccessibleName(name);
     });
 }
+
+} // namespace torvane

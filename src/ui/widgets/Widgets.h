@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -12,6 +13,8 @@ class QWidget;
 
 // Small factories for the window's controls: each control gets its documented name as its
 // objectName, and a sensible accessible name where its caption alone says too little.
+
+namespace torvane {
 
 QGroupBox* makeFrame(const QString& name, const QString& caption, QWidget* parent = nullptr);
 QLabel* makeLabel(const QString& name, const QString& caption, QWidget* parent = nullptr);
@@ -32,3 +35,5 @@ QPushButton* makeButton(const QString& name, const char* caption, const char* sp
 // Makes label the buddy of field and names the field after the label's text, in whatever
 // language the label shows.
 void labelFor(QLabel* label, QWidget* field);
+
+} // namespace torvane
