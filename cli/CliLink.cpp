@@ -30,16 +30,20 @@ void CliLink::send(const QByteArray& frame) {
     if (!m_port.isOpen()) {
         return;
     }
-    QByteArray bytes = frame;
-    if (m_settings.plcMode) {
-        bytes = MapToPlcRequest(frame, m_settings.registerBase, m_settings.plcRead).request;
-        if (bytes.isEmpty()) {
-            return;
-        }
+    const QByteArray bytes = wireBytes(frame, m_settings);
+    if (bytes.isEmpty()) {
+        return;
     }
     if (m_port.write(bytes)) {
         Q_EMIT frameWritten(bytes);
     }
+}
+
+QByteArray CliLink::wireBytes(const QByteArray& frame, const CliLinkSettings& settings) {
+    if (!settings.plcMode) {
+        return frame;
+    }
+    return MapToPlcRequest(frame, settings.registerBase, settings.plcRead).request;
 }
 
 void CliLink::receive(const QByteArray& bytes) {

@@ -38,6 +38,9 @@ public:
     // Maps in PLC mode and writes. Nothing is sent while the port is closed or when the
     // frame cannot be mapped.
     void send(const QByteArray& frame);
+    // What send() writes for `frame`: the frame, or its register request in PLC mode (empty
+    // when it cannot be mapped).
+    static QByteArray wireBytes(const QByteArray& frame, const CliLinkSettings& settings);
     void receive(const QByteArray& bytes);
 
 Q_SIGNALS:

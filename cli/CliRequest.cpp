@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliRequest.h"
 
+#include "link/FrameCodec.h"
+#include "link/PlcMapping.h"
 #include "link/TextParsing.h"
-#include "protocol/BigEndian.h"
 
 #include <QRegularExpression>
+
+#include <array>
 
 namespace torvane {
 
@@ -187,7 +190,8 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
 
     Reader read{command, {}};
     const QString unit = unitSuffix(command);
-    QByteArray data;
+    std::array<qint64, 2> numbers{};
+    QByteArray bytes;
     switch (command.argument) {
     case ArgumentKind::None:
         break;
@@ -200,7 +204,7 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                                .arg(typedName(command), text);
             break;
         }
-        data.append(char(*byte));
+        numbers[0] = *byte;
         break;
     }
     case ArgumentKind::Flag:
@@ -209,20 +213,23 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                                                                     : QStringLiteral("INPUT");
         if (const auto value =
                 read.number(name, arguments[0], command.minValue, command.maxValue)) {
-            data.append(char(*value));
+            numbers[0] = *value;
         }
         break;
     }
     case ArgumentKind::LineSpeedCode: {
-        const std::optional<quint8> code = isDecimalText(arguments[0])
-                                               ? baudCodeForRate(int(ParseNumberText(arguments[0])))
-                                               : std::nullopt;
+        // Rounded into range before it becomes an int: 1e400 is a number, but no line speed.
+        const std::optional<qint64> rate =
+            isDecimalText(arguments[0])
+                ? roundToRange(ParseNumberText(arguments[0]), 0, kLineSpeeds.back().rate)
+                : std::nullopt;
+        const std::optional<quint8> code = rate ? baudCodeForRate(int(*rate)) : std::nullopt;
         if (!code) {
             read.problem = QStringLiteral("%1: BAUD must be one of %2, not '%3'")
                                .arg(typedName(command), lineSpeedList(), arguments[0]);
             break;
         }
-        data.append(char(*code));
+        numbers[0] = *code;
         break;
     }
     case ArgumentKind::CanRateCode: {
@@ -232,13 +239,13 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                                .arg(typedName(command), canRateList(), arguments[0]);
             break;
         }
-        data.append(char(*code));
+        numbers[0] = *code;
         break;
     }
     case ArgumentKind::Int32:
         if (const auto value = read.number(QStringLiteral("VALUE"), arguments[0], command.minValue,
                                            command.maxValue, unit)) {
-            appendBigEndian32(data, quint32(qint32(*value)));
+            numbers[0] = *value;
         }
         break;
     case ArgumentKind::Direction24: {
@@ -247,8 +254,7 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                                                     command.minValue, command.maxValue, unit)
                                       : std::nullopt;
         if (amount) {
-            appendBigEndian32(data, quint32(*amount));
-            data[0] = char(*direction);
+            numbers = {*direction, *amount};
         }
         break;
     }
@@ -259,8 +265,7 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                                                 command.minValue, command.maxValue)
                                   : std::nullopt;
         if (second) {
-            data.append(char(*first));
-            data.append(char(*second));
+            numbers = {*first, *second};
         }
         break;
     }
@@ -271,15 +276,15 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                                                   command.maxDataLength - 1)
                                   : std::nullopt;
         if (stored) {
-            data.append(char(*input));
-            data.append(*stored);
+            numbers[0] = *input;
+            bytes = *stored;
         }
         break;
     }
     case ArgumentKind::Bytes:
-        if (const auto bytes =
+        if (const auto typed =
                 read.hexBytes(QStringLiteral("HEX"), arguments, command.maxDataLength)) {
-            data = *bytes;
+            bytes = *typed;
         }
         break;
     }
@@ -287,11 +292,45 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
         built.problem = read.problem;
         return built;
     }
-    built.request.append(char(address));
-    built.request.append(char(command.code));
-    built.request.append(char(data.size()));
-    built.request.append(data);
+    built.request =
+        requestBytes(address, command.code, encodeArguments(command.argument, numbers, bytes));
     return built;
+}
+
+PreparedCommand prepareCommand(const DriverCommand& command, quint8 address,
+                               const QStringList& arguments, const CliLinkSettings& chosen,
+                               std::optional<bool> readChosen) {
+    PreparedCommand prepared;
+    const BuiltRequest built = buildRequest(command, address, arguments);
+    if (!built.problem.isEmpty()) {
+        prepared.problem = built.problem;
+        return prepared;
+    }
+    const bool ownChoice = command.plc == PlcRule::Read || command.plc == PlcRule::Write;
+    if (chosen.plcMode && ownChoice && readChosen &&
+        *readChosen != (command.plc == PlcRule::Read)) {
+        prepared.problem =
+            QStringLiteral("%1 is always a register %2 under --plc")
+                .arg(typedName(command), command.plc == PlcRule::Read ? QStringLiteral("read")
+                                                                      : QStringLiteral("write"));
+        return prepared;
+    }
+    const SendRules rules =
+        rulesFor(command, {chosen.mode, chosen.plcMode, readChosen.value_or(false)});
+    prepared.link = chosen;
+    prepared.link.mode = rules.mode;
+    prepared.link.plcMode = rules.plcMode;
+    prepared.link.plcRead = rules.plcRead;
+    if (prepared.link.plcMode) {
+        const PlcMapping mapping = MapToPlcRequest(BuildFrame(built.request, rules.mode),
+                                                   prepared.link.registerBase, rules.plcRead);
+        if (mapping.request.isEmpty()) {
+            prepared.problem = mapping.problem;
+            return prepared;
+        }
+    }
+    prepared.request = built.request;
+    return prepared;
 }
 
 std::optional<quint8> parseAddress(const QString& text) {

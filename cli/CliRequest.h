@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CliLink.h"
 #include "protocol/DriverCommands.h"
 
 #include <QByteArray>
@@ -26,6 +27,21 @@ struct BuiltRequest {
 
 BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                           const QStringList& arguments);
+
+// One command ready for the line: its request bytes and the link settings it goes out with,
+// the chosen ones with the command's own rules laid over them (RTU always, PLC mapping off, a
+// register read or write), exactly as the window's button sends it.
+struct PreparedCommand {
+    QByteArray request; // empty when refused
+    CliLinkSettings link;
+    QString problem;
+};
+
+// `readChosen`: --read (true), --write (false) or neither. A choice against the command's own
+// (--write for a query) is refused, as is a request the PLC mapping cannot carry.
+PreparedCommand prepareCommand(const DriverCommand& command, quint8 address,
+                               const QStringList& arguments, const CliLinkSettings& chosen,
+                               std::optional<bool> readChosen);
 
 // The name as typed on the command line: "set-start-speed".
 QString typedName(const DriverCommand& command);

@@ -4,7 +4,6 @@
 
 #include "CliRequest.h"
 #include "CliRunner.h"
-#include "link/PlcMapping.h"
 #include "link/TextParsing.h"
 #include "tools/CommandFile.h"
 #include "tools/CommandList.h"
@@ -45,6 +44,16 @@ int usageError(const QString& message) {
     writeLine(stderr, QStringLiteral("torvane-cli: ") + message);
     writeLine(stderr, QStringLiteral("Try 'torvane-cli --help'."));
     return ExitUsage;
+}
+
+QString commandsWhere(bool (*rule)(const DriverCommand&)) {
+    QStringList names;
+    for (const DriverCommand& command : driverCommands()) {
+        if (rule(command)) {
+            names << typedName(command);
+        }
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 void printCommandList() {
@@ -93,18 +102,27 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("Device address in hex, 0..FF (default 1; "
                                                     "0 is a broadcast, which gets no reply)."),
                                      QStringLiteral("HEX"), QStringLiteral("1"));
-    const QCommandLineOption asc(QStringLiteral("asc"),
-                                 QStringLiteral("ASC framing (text with LRC) instead of RTU."));
+    const QCommandLineOption asc(
+        QStringLiteral("asc"),
+        QStringLiteral("ASC framing (text with LRC) instead of RTU; %1 always go as RTU.")
+            .arg(commandsWhere([](const DriverCommand& c) { return c.rtuAlways; })));
     const QCommandLineOption plc(QStringLiteral("plc"),
                                  QStringLiteral("PLC mode: send a standard Modbus register "
                                                 "request at register BASE + command code."),
                                  QStringLiteral("BASE"));
-    const QCommandLineOption read(QStringLiteral("read"),
-                                  QStringLiteral("PLC mode: read registers (function 3); the "
-                                                 "default for queries."));
-    const QCommandLineOption write(QStringLiteral("write"),
-                                   QStringLiteral("PLC mode: write registers (function 16); "
-                                                  "the default for the other commands."));
+    const QCommandLineOption read(
+        QStringLiteral("read"),
+        QStringLiteral("PLC mode: read registers (function 3) for "
+                       "the commands that leave it open (%1); a "
+                       "command file's entries are read by default.")
+            .arg(commandsWhere([](const DriverCommand& c) { return c.plc == PlcRule::Leave; })));
+    const QCommandLineOption write(
+        QStringLiteral("write"),
+        QStringLiteral("PLC mode: write registers (function 16), the "
+                       "default for those commands. Every other "
+                       "command keeps the choice its button makes in "
+                       "the workbench, and %1 go unmapped.")
+            .arg(commandsWhere([](const DriverCommand& c) { return c.plc == PlcRule::Off; })));
     const QCommandLineOption timeout({QStringLiteral("t"), QStringLiteral("timeout")},
                                      QStringLiteral("Wait at most MS for a reply (default "
                                                     "1000)."),
@@ -236,21 +254,16 @@ int main(int argc, char* argv[]) {
             return usageError(QStringLiteral("unknown command '%1' (see 'torvane-cli list')")
                                   .arg(positional.first()));
         }
-        const BuiltRequest built = buildRequest(*command, options.address, positional.mid(1));
-        if (!built.problem.isEmpty()) {
-            return usageError(built.problem);
+        const std::optional<bool> readChosen = parser.isSet(read)    ? std::optional(true)
+                                               : parser.isSet(write) ? std::optional(false)
+                                                                     : std::nullopt;
+        const PreparedCommand prepared =
+            prepareCommand(*command, options.address, positional.mid(1), options.link, readChosen);
+        if (!prepared.problem.isEmpty()) {
+            return usageError(prepared.problem);
         }
-        options.request = built.request;
-        options.link.plcRead =
-            parser.isSet(read) || (!parser.isSet(write) && command->plcRegisters > 0);
-        if (options.link.plcMode) {
-            const PlcMapping mapping =
-                MapToPlcRequest(BuildFrame(options.request, options.link.mode),
-                                options.link.registerBase, options.link.plcRead);
-            if (mapping.request.isEmpty()) {
-                return usageError(mapping.problem);
-            }
-        }
+        options.request = prepared.request;
+        options.link = prepared.link;
     }
 
     CliRunner runner(std::move(options));

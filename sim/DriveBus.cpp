@@ -26,15 +26,6 @@ quint8 byteAt(QByteArrayView bytes, qsizetype index) {
     return static_cast<quint8>(bytes[index]);
 }
 
-QByteArray requestBytes(quint8 address, quint8 code, QByteArrayView data) {
-    QByteArray bytes;
-    bytes.append(static_cast<char>(address));
-    bytes.append(static_cast<char>(code));
-    bytes.append(static_cast<char>(data.size()));
-    bytes.append(data.data(), data.size());
-    return bytes;
-}
-
 QByteArray plcException(quint8 address, quint8 function, quint8 exception) {
     QByteArray bytes;
     bytes.append(static_cast<char>(address));
@@ -226,7 +217,7 @@ BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, 
         reply = requestBytes(replyAddress, code, outcome.data);
     }
     if (error != DriveError::None) {
-        reply = requestBytes(replyAddress, code | kFailureBit, QByteArray(1, char(error)));
+        reply = requestBytes(replyAddress, quint8(code | kFailureBit), QByteArray(1, char(error)));
     }
     if (driver->padsReplies()) {
         while (reply.size() < kPaddedReplyBytes) {

@@ -28,6 +28,25 @@ PlcMapping refusal(const QString& why) {
 
 } // namespace
 
+SendRules rulesFor(const DriverCommand& command, SendRules chosen) {
+    SendRules rules = chosen;
+    if (command.rtuAlways) {
+        rules.mode = ProtocolMode::Rtu;
+    }
+    switch (command.plc) {
+    case PlcRule::Leave:
+        break;
+    case PlcRule::Read:
+    case PlcRule::Write:
+        rules.plcRead = command.plc == PlcRule::Read;
+        break;
+    case PlcRule::Off:
+        rules.plcMode = false;
+        break;
+    }
+    return rules;
+}
+
 std::optional<quint16> plcRegisterNumber(double base, quint8 code) {
     const double sum = std::nearbyint(base + code);
     if (!std::isfinite(sum)) {

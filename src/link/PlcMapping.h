@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/FrameCodec.h"
+#include "protocol/DriverCommands.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -20,6 +23,17 @@ struct PlcMapping {
 // its request bytes first. `baseText` is the register base as typed; `read` selects function 3.
 // Nothing is guessed: a frame that does not hold what the mapping reads is refused.
 PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool read);
+
+// How a request goes out: its framing and whether, and how, the PLC mapping takes it.
+struct SendRules {
+    ProtocolMode mode = ProtocolMode::Rtu;
+    bool plcMode = false;
+    bool plcRead = true;
+};
+
+// The chosen rules with the command's own laid over them: RTU always, the mapping off, or a
+// register read or write whatever was chosen.
+SendRules rulesFor(const DriverCommand& command, SendRules chosen);
 
 // Register number: (base + code) rounded, ties to even, modulo 65536; none for a base that is
 // not a finite number.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/DriverCommands.h"
 
+#include "protocol/BigEndian.h"
+
 #include <QLatin1StringView>
 #include <QString>
 
@@ -68,7 +70,9 @@ struct Row {
                   label,
                   ReplyValue::None,
                   nullptr,
-                  plcRegisters} {}
+                  plcRegisters,
+                  argument == ArgumentKind::None ? PlcRule::Read : PlcRule::Write,
+                  false} {}
     constexpr Row decodes(ReplyValue value, const char* target = nullptr) const {
         Row row = *this;
         row.command.reply = value;
@@ -91,6 +95,16 @@ struct Row {
         row.command.maxValue = max;
         return row;
     }
+    constexpr Row mappedAs(PlcRule rule) const {
+        Row row = *this;
+        row.command.plc = rule;
+        return row;
+    }
+    constexpr Row rtuOnly() const {
+        Row row = *this;
+        row.command.rtuAlways = true;
+        return row;
+    }
     constexpr operator DriverCommand() const { return command; }
 };
 
@@ -102,7 +116,9 @@ constexpr const char* kPulses = "pulses";
 constexpr const char* kPulsesPerSecond = "pulses/s";
 constexpr const char* kFeedbackPulses = "feedback pulses";
 
-// code, name, argument, unit, label (both logs), registers of a PLC read
+// code, name, argument, unit, label (both logs), registers of a PLC read. Under the PLC mapping
+// a request without data is a register read and one with data a write, unless a row says
+// otherwise.
 constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(Handshake, "handshake", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "请求握手命令:")),
     Row(QueryAddress, "query_address", None, nullptr,
@@ -173,21 +189,27 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(QueryStatus, "query_status", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "查询运动状态:"),
         2)
         .decodes(R::MotionLamps),
-    Row(StopNow, "stop_now", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "急停命令:")),
+    Row(StopNow, "stop_now", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "急停命令:"))
+        .mappedAs(PlcRule::Leave),
     Row(StopDecelerating, "stop_decelerating", None, nullptr,
-        QT_TRANSLATE_NOOP("Workbench", "减速停止命令:")),
+        QT_TRANSLATE_NOOP("Workbench", "减速停止命令:"))
+        .mappedAs(PlcRule::Leave),
     Row(Home1, "home_1", HexByte, nullptr, QT_TRANSLATE_NOOP("Workbench", "查找原点命令:")),
     Row(SetRegisterBase, "set_register_base", Int32, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "设置存储器偏移地址:"))
         .repliedAs(nullptr)
-        .range(0, kMaxRegisterBase),
+        .range(0, kMaxRegisterBase)
+        .mappedAs(PlcRule::Off),
     Row(StoreIoCommand, "store_io_command", IoCommand, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "设置IO取代命令:"))
-        .sentAs(nullptr),
+        .sentAs(nullptr)
+        .mappedAs(PlcRule::Off)
+        .rtuOnly(),
     Row(ReadIoCommand, "read_io_command", InputNumber, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令:"))
         .sentAs(nullptr)
-        .decodes(R::HexCapture, "Text31"),
+        .decodes(R::HexCapture, "Text31")
+        .mappedAs(PlcRule::Off),
     Row(QueryInputs, "query_inputs", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询IN状态命令:"), 2)
         .repliedAs(QT_TRANSLATE_NOOP("Workbench", "查询 IN 1-5 状态:"))
@@ -197,23 +219,24 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         .repliedAs(nullptr),
     Row(SetSpeedFactor, "set_speed_factor", Int32, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "设置运动变速因子:"))
-        .repliedAs(QT_TRANSLATE_NOOP("Workbench", "设置变速因子命令:")),
+        .repliedAs(QT_TRANSLATE_NOOP("Workbench", "设置变速因子命令:"))
+        .mappedAs(PlcRule::Leave),
     Row(SpeedUpByFactor, "speed_up_by_factor", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "定量加速命令:")),
     Row(SlowDownByFactor, "slow_down_by_factor", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "定量减速命令:")),
     Row(FactorySettings, "factory_settings", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "出厂设置命令:")),
-    Row(ChecksumOption, "ignore_checksum", Flag, nullptr, nullptr),
-    Row(ReplyLengthOption, "pad_replies", Flag, nullptr, nullptr),
-    Row(CanFrameType, "can_extended_frames", Flag, nullptr, nullptr),
+    Row(ChecksumOption, "ignore_checksum", Flag, nullptr, nullptr).mappedAs(PlcRule::Read),
+    Row(ReplyLengthOption, "pad_replies", Flag, nullptr, nullptr).mappedAs(PlcRule::Read),
+    Row(CanFrameType, "can_extended_frames", Flag, nullptr, nullptr).mappedAs(PlcRule::Read),
     Row(CanBitRate, "set_can_bit_rate", CanRateCode, nullptr, nullptr),
-    Row(CanSend, "can_send", Bytes, nullptr, nullptr),
+    Row(CanSend, "can_send", Bytes, nullptr, nullptr).rtuOnly(),
     Row(Home2, "home_2", HexByte, nullptr, nullptr),
     Row(Home3, "home_3", HexByte, nullptr, nullptr),
     Row(MoveToAbsolute, "move_to_absolute", Int32, kPulses, nullptr),
-    Row(LastChr, "last_character", TwoBytes, nullptr, nullptr),
-    Row(SetOutputs, "set_outputs", TwoBytes, nullptr, nullptr).range(0, 1),
+    Row(LastChr, "last_character", TwoBytes, nullptr, nullptr).mappedAs(PlcRule::Read),
+    Row(SetOutputs, "set_outputs", TwoBytes, nullptr, nullptr).range(0, 1).mappedAs(PlcRule::Read),
     Row(MoveByCounts, "move_feedback_quadruple", Int32, kFeedbackPulses, nullptr),
     Row(MoveByFeedbackPulses, "move_feedback_gear", Int32, kFeedbackPulses, nullptr),
     Row(MoveToClosedLoop, "move_to_closed_loop_position", Int32, nullptr, nullptr),
@@ -247,6 +270,53 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
 });
 
 } // namespace
+
+QByteArray encodeArguments(ArgumentKind kind, std::span<const qint64> numbers,
+                           QByteArrayView bytes) {
+    auto number = [numbers](std::size_t i) { return i < numbers.size() ? numbers[i] : 0; };
+    QByteArray data;
+    switch (kind) {
+    case ArgumentKind::None:
+        break;
+    case ArgumentKind::HexByte:
+    case ArgumentKind::Flag:
+    case ArgumentKind::LineSpeedCode:
+    case ArgumentKind::CanRateCode:
+    case ArgumentKind::InputNumber:
+        data.append(char(number(0)));
+        break;
+    case ArgumentKind::Int32:
+        appendBigEndian32(data, quint32(number(0)));
+        break;
+    case ArgumentKind::Direction24:
+        // Only the low 24 bits of the amount travel; the top byte carries the direction.
+        appendBigEndian32(data, quint32(number(1)));
+        data[0] = char(number(0));
+        break;
+    case ArgumentKind::TwoBytes:
+        data.append(char(number(0)));
+        data.append(char(number(1)));
+        break;
+    case ArgumentKind::IoCommand:
+        data.append(char(number(0)));
+        data.append(bytes);
+        break;
+    case ArgumentKind::Bytes:
+        data.append(bytes);
+        break;
+    }
+    return data;
+}
+
+QByteArray requestBytes(quint8 address, quint8 code, QByteArrayView data) {
+    QByteArray request;
+    request.reserve(3 + data.size());
+    request.append(char(address));
+    request.append(char(code));
+    request.append(char(data.size()));
+    request.append(data);
+    return request;
+}
 
 std::span<const DriverCommand> driverCommands() {
     return kCommands;

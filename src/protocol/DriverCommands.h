@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -96,6 +98,10 @@ enum class ArgumentKind {
     Bytes,         // raw bytes, up to the maximum data length
 };
 
+// What a request becomes when the PLC mapping is on: a register read, a register write, the
+// read or write the user chose, or the driver's own frame (the mapping is switched off for it).
+enum class PlcRule { Leave, Read, Write, Off };
+
 // How the receive path reads the value of a reply.
 enum class ReplyValue {
     None,        // the label alone
@@ -126,6 +132,8 @@ struct DriverCommand {
     ReplyValue reply;
     const char* replyTarget; // control that shows the reply's value, or nullptr
     int plcRegisters;        // registers a PLC read asks for; 0 where the mapping asks none
+    PlcRule plc;
+    bool rtuAlways; // sent as an RTU frame whatever framing is chosen
 };
 
 std::span<const DriverCommand> driverCommands();
@@ -133,6 +141,15 @@ std::span<const DriverCommand> driverCommands();
 const DriverCommand* findDriverCommand(quint8 code);
 // By name; "-" stands for "_" so that "query-start-speed" finds query_start_speed.
 const DriverCommand* findDriverCommand(QStringView name);
+
+// The data bytes of a request as its argument kind lays them out: `numbers` hold the values
+// in the order the kind names them (the direction before the amount, the input number before
+// the stored request), `bytes` the byte list of IoCommand and Bytes. Values are taken as they
+// come (the low bits of each field); ranges are the caller's to check.
+QByteArray encodeArguments(ArgumentKind kind, std::span<const qint64> numbers,
+                           QByteArrayView bytes = {});
+// [address][code][data length][data].
+QByteArray requestBytes(quint8 address, quint8 code, QByteArrayView data);
 
 // A CAN send carries at most five bytes; an IO substitution stores one such request.
 inline constexpr int kMaxCanBytes = 5;

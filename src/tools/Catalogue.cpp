@@ -3,7 +3,6 @@
 
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
-#include "protocol/BigEndian.h"
 #include "protocol/DriverCommands.h"
 
 #include <QCoreApplication>
@@ -15,100 +14,87 @@ namespace torvane {
 namespace {
 
 using enum DataShape;
-constexpr PlcOption Rd = PlcOption::Read;
-constexpr PlcOption Wr = PlcOption::Write;
-constexpr PlcOption Lv = PlcOption::Leave;
-constexpr PlcOption Off = PlcOption::Off;
 constexpr unsigned R = HonoursRecord;
 constexpr unsigned C = HonoursCapture;
 constexpr unsigned RC = HonoursRecord | HonoursCapture;
 constexpr unsigned No = HonoursNone;
 
-// button, caption, code, shape, source, source2, constant, PLC option, flags, RTU always,
-// address 0x00
+// button, caption, code, shape, source, source2, constant, flags, address 0x00. What the PLC
+// mapping and the framing do with a request is the command's own rule (driverCommands()).
 constexpr std::array kCatalogue{
     // Bus setup
-    CommandRow{"Command12", "握手", 0x20, None, nullptr, nullptr, 0, Rd, No, false, false},
-    CommandRow{"Command13", "查地址", 0x21, None, nullptr, nullptr, 0, Rd, No, false, true},
-    CommandRow{"Command15", "查波特率", 0x23, None, nullptr, nullptr, 0, Rd, No, false, false},
-    CommandRow{"Command14", "改地址", 0x22, HexByte, "Text7", nullptr, 0, Wr, No, false, false},
-    CommandRow{"Command16", "改波特率", 0x24, BaudCode, "Combo6", nullptr, 0, Wr, No, false, false},
+    CommandRow{"Command12", "握手", 0x20, None, nullptr, nullptr, 0, No, false},
+    CommandRow{"Command13", "查地址", 0x21, None, nullptr, nullptr, 0, No, true},
+    CommandRow{"Command15", "查波特率", 0x23, None, nullptr, nullptr, 0, No, false},
+    CommandRow{"Command14", "改地址", 0x22, HexByte, "Text7", nullptr, 0, No, false},
+    CommandRow{"Command16", "改波特率", 0x24, BaudCode, "Combo6", nullptr, 0, No, false},
     // Parameters
-    CommandRow{"Command17", "初速度", 0x25, Int32, "Text12", nullptr, 0, Wr, R, false, false},
-    CommandRow{"Command24", "最大速度", 0x27, Int32, "Text13", nullptr, 0, Wr, R, false, false},
-    CommandRow{"Command25", "末速度", 0x29, Int32, "Text14", nullptr, 0, Wr, R, false, false},
-    CommandRow{"Command26", "加速度", 0x2B, Int32, "Text15", nullptr, 0, Wr, R, false, false},
-    CommandRow{"Command27", "减速度", 0x2D, Int32, "Text16", nullptr, 0, Wr, R, false, false},
-    CommandRow{"Command64", "归零速度", 0x2F, Int32, "Text29", nullptr, 0, Wr, R, false, false},
-    CommandRow{"Command57", "?", 0x26, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command58", "?", 0x28, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command59", "?", 0x2A, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command60", "?", 0x2C, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command61", "?", 0x2E, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command62", "?", 0x30, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command28", "运动速度", 0x36, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command30", "绝对位置", 0x37, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command66", "0", 0x38, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command31", "相对位置", 0x39, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command67", "0", 0x3A, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command29", "运动状态", 0x3B, None, nullptr, nullptr, 0, Rd, R, false, false},
+    CommandRow{"Command17", "初速度", 0x25, Int32, "Text12", nullptr, 0, R, false},
+    CommandRow{"Command24", "最大速度", 0x27, Int32, "Text13", nullptr, 0, R, false},
+    CommandRow{"Command25", "末速度", 0x29, Int32, "Text14", nullptr, 0, R, false},
+    CommandRow{"Command26", "加速度", 0x2B, Int32, "Text15", nullptr, 0, R, false},
+    CommandRow{"Command27", "减速度", 0x2D, Int32, "Text16", nullptr, 0, R, false},
+    CommandRow{"Command64", "归零速度", 0x2F, Int32, "Text29", nullptr, 0, R, false},
+    CommandRow{"Command57", "?", 0x26, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command58", "?", 0x28, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command59", "?", 0x2A, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command60", "?", 0x2C, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command61", "?", 0x2E, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command62", "?", 0x30, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command28", "运动速度", 0x36, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command30", "绝对位置", 0x37, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command66", "0", 0x38, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command31", "相对位置", 0x39, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command67", "0", 0x3A, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command29", "运动状态", 0x3B, None, nullptr, nullptr, 0, R, false},
     // Motion
-    CommandRow{"Command18", "运动", 0x31, Int32, "Text8", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command74", "绝对位置", 0x50, Int32, "Text8", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command19", "运动", 0x32, Direction24, "Combo3", "Text9", 0, Wr, RC, false, false},
-    CommandRow{"Command20", "运动", 0x33, Int32, "Text10", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command21", "运动", 0x34, Direction24, "Combo4", "Text11", 0, Wr, RC, false, false},
-    CommandRow{"Command65", "执行", 0x35, Int32, "Text30", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command76", "归零1", 0x3E, HexByte, "Combo5", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command7", "归零2", 0x4E, HexByte, "Combo5", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command75", "归零3", 0x4F, HexByte, "Combo5", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command22", "减速停止", 0x3D, None, nullptr, nullptr, 0, Lv, RC, false, false},
-    CommandRow{"Command23", "立即停止", 0x3C, None, nullptr, nullptr, 0, Lv, RC, false, false},
-    CommandRow{"Command88", "?", 0x41, InputNumber, "Combo8", nullptr, 0, Off, No, false, false},
-    CommandRow{"Command81", "下载", 0x40, IoDownload, "Combo8", "Text31", 0, Off, R, true, false},
+    CommandRow{"Command18", "运动", 0x31, Int32, "Text8", nullptr, 0, RC, false},
+    CommandRow{"Command74", "绝对位置", 0x50, Int32, "Text8", nullptr, 0, RC, false},
+    CommandRow{"Command19", "运动", 0x32, Direction24, "Combo3", "Text9", 0, RC, false},
+    CommandRow{"Command20", "运动", 0x33, Int32, "Text10", nullptr, 0, RC, false},
+    CommandRow{"Command21", "运动", 0x34, Direction24, "Combo4", "Text11", 0, RC, false},
+    CommandRow{"Command65", "执行", 0x35, Int32, "Text30", nullptr, 0, RC, false},
+    CommandRow{"Command76", "归零1", 0x3E, HexByte, "Combo5", nullptr, 0, RC, false},
+    CommandRow{"Command7", "归零2", 0x4E, HexByte, "Combo5", nullptr, 0, RC, false},
+    CommandRow{"Command75", "归零3", 0x4F, HexByte, "Combo5", nullptr, 0, RC, false},
+    CommandRow{"Command22", "减速停止", 0x3D, None, nullptr, nullptr, 0, RC, false},
+    CommandRow{"Command23", "立即停止", 0x3C, None, nullptr, nullptr, 0, RC, false},
+    CommandRow{"Command88", "?", 0x41, InputNumber, "Combo8", nullptr, 0, No, false},
+    CommandRow{"Command81", "下载", 0x40, IoDownload, "Combo8", "Text31", 0, R, false},
     // Closed loop
-    CommandRow{"Command4", "4倍频运动", 0x55, Int32, "Text35", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command107", "齿轮比运动", 0x56, Int32, "Text36", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command35", "到闭环位置", 0x57, Int32, "Text21", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command46", "绝对位置", 0x58, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command48", "0", 0x59, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command47", "相对位置", 0x5A, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command49", "0", 0x5B, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command50", "编码方向", 0x5C, HexByte, "Combo12", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command73", "控制方向", 0x5D, HexByte, "Combo11", nullptr, 0, Wr, RC, false, false},
-    CommandRow{"Command108", "无积累误差", 0x5E, Constant, nullptr, nullptr, 0, Wr, RC, false,
-               false},
-    CommandRow{"Command56", "有积累误差", 0x5E, Constant, nullptr, nullptr, 1, Wr, RC, false,
-               false},
-    CommandRow{"Command63", "齿轮分子", 0x5F, Int32, "Text4", nullptr, 0, Wr, R, false, false},
-    CommandRow{"Command9", "?", 0x60, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command71", "齿轮分母", 0x61, Int32, "Text39", nullptr, 0, Wr, R, false, false},
-    CommandRow{"Command72", "?", 0x62, None, nullptr, nullptr, 0, Rd, R, false, false},
+    CommandRow{"Command4", "4倍频运动", 0x55, Int32, "Text35", nullptr, 0, RC, false},
+    CommandRow{"Command107", "齿轮比运动", 0x56, Int32, "Text36", nullptr, 0, RC, false},
+    CommandRow{"Command35", "到闭环位置", 0x57, Int32, "Text21", nullptr, 0, RC, false},
+    CommandRow{"Command46", "绝对位置", 0x58, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command48", "0", 0x59, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command47", "相对位置", 0x5A, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command49", "0", 0x5B, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command50", "编码方向", 0x5C, HexByte, "Combo12", nullptr, 0, RC, false},
+    CommandRow{"Command73", "控制方向", 0x5D, HexByte, "Combo11", nullptr, 0, RC, false},
+    CommandRow{"Command108", "无积累误差", 0x5E, Constant, nullptr, nullptr, 0, RC, false},
+    CommandRow{"Command56", "有积累误差", 0x5E, Constant, nullptr, nullptr, 1, RC, false},
+    CommandRow{"Command63", "齿轮分子", 0x5F, Int32, "Text4", nullptr, 0, R, false},
+    CommandRow{"Command9", "?", 0x60, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command71", "齿轮分母", 0x61, Int32, "Text39", nullptr, 0, R, false},
+    CommandRow{"Command72", "?", 0x62, None, nullptr, nullptr, 0, R, false},
     // IO, CAN and other
-    CommandRow{"Command91", "运动因子", 0x44, Int32, "Text32", nullptr, 0, Lv, RC, false, false},
-    CommandRow{"Command92", "加速度", 0x45, None, nullptr, nullptr, 0, Rd, C, false, false},
-    CommandRow{"Command93", "减速度", 0x46, None, nullptr, nullptr, 0, Rd, C, false, false},
-    CommandRow{"Command94", "查询IN", 0x42, None, nullptr, nullptr, 0, Rd, R, false, false},
-    CommandRow{"Command102", "无校验检查", 0x48, Constant, nullptr, nullptr, 1, Rd, No, false,
-               false},
-    CommandRow{"Command103", "有校验检查", 0x48, Constant, nullptr, nullptr, 0, Rd, No, false,
-               false},
-    CommandRow{"Command104", "回8byte长", 0x49, Constant, nullptr, nullptr, 1, Rd, No, false,
-               false},
-    CommandRow{"Command105", "回协议长", 0x49, Constant, nullptr, nullptr, 0, Rd, No, false, false},
-    CommandRow{"Command78", "LastChr", 0x51, LastChr, "Text40", nullptr, 0, Rd, No, false, false},
-    CommandRow{"Command109", "K1开", 0x52, OutputK1, nullptr, nullptr, 0, Rd, No, false, false},
-    CommandRow{"Command110", "K2开", 0x52, OutputK2, nullptr, nullptr, 0, Rd, No, false, false},
-    CommandRow{"Command96", "出厂设置", 0x47, None, nullptr, nullptr, 0, Rd, No, false, false},
-    CommandRow{"Command100", "标准帧", 0x4A, Constant, nullptr, nullptr, 0, Rd, No, false, false},
-    CommandRow{"Command101", "扩展帧", 0x4A, Constant, nullptr, nullptr, 1, Rd, No, false, false},
-    CommandRow{"Command95", "CAN波特率", 0x4B, CanRateCode, "Combo9", nullptr, 0, Wr, No, false,
-               false},
-    CommandRow{"Command106", "HEX到CAN发送", 0x4C, CanHex, "Text33", nullptr, 0, Wr, R, true,
-               false},
-    // PLC register base: the mode is switched off while it is sent
-    CommandRow{"Command3", "设寄存器映射地址", 0x3F, RegisterBase, "Text34", nullptr, 0, Off, R,
-               false, false},
+    CommandRow{"Command91", "运动因子", 0x44, Int32, "Text32", nullptr, 0, RC, false},
+    CommandRow{"Command92", "加速度", 0x45, None, nullptr, nullptr, 0, C, false},
+    CommandRow{"Command93", "减速度", 0x46, None, nullptr, nullptr, 0, C, false},
+    CommandRow{"Command94", "查询IN", 0x42, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command102", "无校验检查", 0x48, Constant, nullptr, nullptr, 1, No, false},
+    CommandRow{"Command103", "有校验检查", 0x48, Constant, nullptr, nullptr, 0, No, false},
+    CommandRow{"Command104", "回8byte长", 0x49, Constant, nullptr, nullptr, 1, No, false},
+    CommandRow{"Command105", "回协议长", 0x49, Constant, nullptr, nullptr, 0, No, false},
+    CommandRow{"Command78", "LastChr", 0x51, LastChr, "Text40", nullptr, 0, No, false},
+    CommandRow{"Command109", "K1开", 0x52, OutputK1, nullptr, nullptr, 0, No, false},
+    CommandRow{"Command110", "K2开", 0x52, OutputK2, nullptr, nullptr, 0, No, false},
+    CommandRow{"Command96", "出厂设置", 0x47, None, nullptr, nullptr, 0, No, false},
+    CommandRow{"Command100", "标准帧", 0x4A, Constant, nullptr, nullptr, 0, No, false},
+    CommandRow{"Command101", "扩展帧", 0x4A, Constant, nullptr, nullptr, 1, No, false},
+    CommandRow{"Command95", "CAN波特率", 0x4B, CanRateCode, "Combo9", nullptr, 0, No, false},
+    CommandRow{"Command106", "HEX到CAN发送", 0x4C, CanHex, "Text33", nullptr, 0, R, false},
+    CommandRow{"Command3", "设寄存器映射地址", 0x3F, RegisterBase, "Text34", nullptr, 0, R, false},
 };
 
 constexpr CompanionFlag Rec = CompanionFlag::Record;
@@ -232,7 +218,8 @@ quint8 inputNumber(const QString& text) {
 }
 
 BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormState& state) {
-    QByteArray request;
+    const DriverCommand* command = findDriverCommand(row.code);
+    Q_ASSERT(command != nullptr);
     if (row.shape == LastChr) {
         state.LastChrState = !state.LastChrState;
     }
@@ -245,10 +232,10 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
         }
         address = fitted.value_or(0);
     }
-    request.append(static_cast<char>(address));
-    request.append(static_cast<char>(row.code));
 
-    QByteArray data;
+    // The fields are read here; how their values are laid out is the command's argument kind.
+    std::array<qint64, 2> numbers{};
+    QByteArray bytes;
     switch (row.shape) {
     case None:
         break;
@@ -257,32 +244,24 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
         if (!value) {
             return refuse(row.source, kHexByteRange);
         }
-        data.append(static_cast<char>(*value));
-        break;
-    }
-    case DecimalByte: {
-        const auto value = toByteField(ParseNumberText(text(row.source)));
-        if (!value) {
-            return refuse(row.source, kByteRange);
-        }
-        data.append(static_cast<char>(*value));
+        numbers[0] = *value;
         break;
     }
     case Constant:
-        data.append(static_cast<char>(row.constant));
+        numbers[0] = row.constant;
         break;
     case BaudCode:
-        data.append(static_cast<char>(baudRateCode(text(row.source))));
+        numbers[0] = baudRateCode(text(row.source));
         break;
     case CanRateCode:
-        data.append(static_cast<char>(canRateCode(text(row.source))));
+        numbers[0] = canRateCode(text(row.source));
         break;
     case Int32: {
         const auto value = toInt32Field(ParseNumberText(text(row.source)));
         if (!value) {
             return refuse(row.source, kInt32Range);
         }
-        appendBigEndian32(data, static_cast<quint32>(*value));
+        numbers[0] = *value;
         break;
     }
     case RegisterBase: {
@@ -295,7 +274,7 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
             result.kind = BuildResult::OutOfRange;
             return result;
         }
-        appendBigEndian32(data, static_cast<quint32>(*value));
+        numbers[0] = *value;
         break;
     }
     case Direction24: {
@@ -307,24 +286,20 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
         if (!amount) {
             return refuse(row.source2, kInt32Range);
         }
-        QByteArray four;
-        appendBigEndian32(four, static_cast<quint32>(*amount));
-        // Only the low 24 bits travel; the top byte carries the direction.
-        four[0] = static_cast<char>(*direction);
-        data = four;
+        numbers = {*direction, *amount};
         break;
     }
     case InputNumber:
-        data.append(static_cast<char>(inputNumber(text(row.source))));
+        numbers[0] = inputNumber(text(row.source));
         break;
     case IoDownload: {
-        const QString command = text(row.source2);
-        if (command.isEmpty()) {
+        const QString typed = text(row.source2);
+        if (typed.isEmpty()) {
             BuildResult result;
             result.kind = BuildResult::Stopped;
             return result;
         }
-        const QByteArray bytes = HexTextToBytes(command);
+        bytes = HexTextToBytes(typed);
         if (bytes.size() > 254) {
             BuildResult result = refuse(row.source2, QStringLiteral("0–254 字节"));
             result.problem.message =
@@ -334,8 +309,7 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
                     .arg(bytes.size());
             return result;
         }
-        data.append(static_cast<char>(inputNumber(text(row.source))));
-        data.append(bytes);
+        numbers[0] = inputNumber(text(row.source));
         break;
     }
     case CanHex: {
@@ -345,12 +319,12 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
             result.kind = BuildResult::Stopped;
             return result;
         }
-        data = HexTextToBytes(typed).left(5);
+        bytes = HexTextToBytes(typed).left(kMaxCanBytes);
         break;
     }
     case LastChr:
-        data.append(static_cast<char>(state.LastChrState ? 1 : 0));
-        data.append(static_cast<char>(toByteField(ParseNumberText(text(row.source))).value_or(0)));
+        numbers = {state.LastChrState ? 1 : 0,
+                   toByteField(ParseNumberText(text(row.source))).value_or(0)};
         break;
     case OutputK1:
     case OutputK2:
@@ -359,14 +333,12 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
         } else {
             state.K2State = !state.K2State;
         }
-        data.append(static_cast<char>(state.K1State ? 1 : 0));
-        data.append(static_cast<char>(state.K2State ? 1 : 0));
+        numbers = {state.K1State ? 1 : 0, state.K2State ? 1 : 0};
         break;
     }
-    request.append(static_cast<char>(data.size()));
-    request.append(data);
-
-    const ProtocolMode mode = row.rtuAlways ? ProtocolMode::Rtu : modeFromText(text("Combo7"));
+    const QByteArray request =
+        requestBytes(address, row.code, encodeArguments(command->argument, numbers, bytes));
+    const ProtocolMode mode = command->rtuAlways ? ProtocolMode::Rtu : modeFromText(text("Combo7"));
     BuildResult result;
     result.frame = BuildFrame(request, mode);
     return result;

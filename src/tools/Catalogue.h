@@ -16,7 +16,6 @@ namespace torvane {
 enum class DataShape {
     None,         // no data
     HexByte,      // one byte, `source` read as hex
-    DecimalByte,  // one byte, `source` read as a decimal number
     Constant,     // one byte, `constant`
     BaudCode,     // one byte, code of `source`'s exact text in the line-speed table
     CanRateCode,  // one byte, position of `source`'s exact text in the CAN rate table
@@ -31,8 +30,6 @@ enum class DataShape {
     RegisterBase, // the PLC register base, signed 32-bit, 0..65503
 };
 
-enum class PlcOption { Leave, Read, Write, Off };
-
 enum Honours : unsigned { HonoursNone = 0, HonoursRecord = 1, HonoursCapture = 2 };
 
 struct CommandRow {
@@ -43,9 +40,7 @@ struct CommandRow {
     const char* source;  // control read for the data, or nullptr
     const char* source2; // second control, or nullptr
     quint8 constant;
-    PlcOption plc;
     unsigned honours;
-    bool rtuAlways;
     bool addressZero; // the address query always goes to 0x00
 };
 
@@ -83,7 +78,7 @@ struct BuildResult {
 };
 
 // Builds and frames the request of one catalogue row from the controls' texts. The mode is
-// read from Combo7 unless the row is always RTU. Toggles K1/K2 and LastChr state as the
+// read from Combo7 unless the command is always RTU. Toggles K1/K2 and LastChr state as the
 // buttons do (only when the request is built).
 BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormState& state);
 

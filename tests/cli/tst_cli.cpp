@@ -224,6 +224,18 @@ void TstCli::requestOnTheLine_data() {
         << QStringList{QStringLiteral("--plc"), QStringLiteral("0"),
                        QStringLiteral("set-start-speed"), QStringLiteral("1000")}
         << withReferenceCrc(QByteArray::fromHex("01100025000204000003E8")) << 1;
+    // Each command's own rules, as the window's buttons follow them.
+    QTest::newRow("register base goes unmapped under PLC")
+        << QStringList{QStringLiteral("--plc"), QStringLiteral("100"),
+                       QStringLiteral("set-register-base"), QStringLiteral("100")}
+        << withReferenceCrc(QByteArray::fromHex("013F0400000064")) << 1;
+    QTest::newRow("CAN send is RTU under ASC")
+        << QStringList{QStringLiteral("--asc"), QStringLiteral("can-send"), QStringLiteral("11")}
+        << withReferenceCrc(QByteArray::fromHex("014C0111")) << 1;
+    QTest::newRow("option command is a register read under PLC")
+        << QStringList{QStringLiteral("--plc"), QStringLiteral("0"), QStringLiteral("pad-replies"),
+                       QStringLiteral("1")}
+        << withReferenceCrc(QByteArray::fromHex("010300490000")) << 1;
     QTest::newRow("broadcast expects no reply")
         << QStringList{QStringLiteral("-a"), QStringLiteral("0"), QStringLiteral("stop-now")}
         << withReferenceCrc(QByteArray::fromHex("003C00")) << 0;
@@ -277,6 +289,13 @@ void TstCli::refusedBeforeSending_data() {
     QTest::newRow("line speed not in the table")
         << QStringList{QStringLiteral("set-baud-rate"), QStringLiteral("115200")}
         << QStringLiteral("BAUD must be one of 2400|4800");
+    QTest::newRow("line speed beyond any number")
+        << QStringList{QStringLiteral("set-baud-rate"), QStringLiteral("1e400")}
+        << QStringLiteral("BAUD must be one of 2400|4800");
+    QTest::newRow("write asked of a query")
+        << QStringList{QStringLiteral("--plc"), QStringLiteral("0"), QStringLiteral("--write"),
+                       QStringLiteral("query-start-speed")}
+        << QStringLiteral("query-start-speed is always a register read under --plc");
     QTest::newRow("CAN send of six bytes")
         << QStringList{QStringLiteral("can-send"), QStringLiteral("010203040506")}
         << QStringLiteral("HEX must be at most 5 bytes");

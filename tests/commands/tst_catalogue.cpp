@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceChecksums.h"
+#include "protocol/DriverCommands.h"
 #include "tools/Catalogue.h"
 
 #include <QHash>
@@ -198,8 +199,8 @@ void TestCatalogue::requestBytes() {
     FormState state;
     const BuildResult result = build(button, texts, state);
     QCOMPARE(int(result.kind), int(BuildResult::Built));
-    const CommandRow* row = findButton(button);
-    const bool asc = texts.value("Combo7") != QLatin1String("Modbus RTU") && !row->rtuAlways;
+    const bool rtuAlways = findDriverCommand(findButton(button)->code)->rtuAlways;
+    const bool asc = texts.value("Combo7") != QLatin1String("Modbus RTU") && !rtuAlways;
     const QByteArray expected = asc ? asReferenceAsc(request) : withReferenceCrc(request);
     QCOMPARE(result.frame.toHex(' '), expected.toHex(' '));
 
@@ -208,7 +209,7 @@ void TestCatalogue::requestBytes() {
     ascTexts["Combo7"] = QStringLiteral("Modbus ASC");
     FormState ascState;
     const BuildResult ascResult = build(button, ascTexts, ascState);
-    QCOMPARE(ascResult.frame, row->rtuAlways ? withReferenceCrc(request) : asReferenceAsc(request));
+    QCOMPARE(ascResult.frame, rtuAlways ? withReferenceCrc(request) : asReferenceAsc(request));
 }
 
 void TestCatalogue::refusedValues_data() {

@@ -78,20 +78,20 @@ void CommandButtons::setPlcMode(bool on) {
     }
 }
 
-void CommandButtons::selectPlcOption(PlcOption option) {
-    switch (option) {
-    case PlcOption::Leave:
+void CommandButtons::selectPlcOption(PlcRule rule) {
+    switch (rule) {
+    case PlcRule::Leave:
         break;
-    case PlcOption::Read:
-    case PlcOption::Write: {
+    case PlcRule::Read:
+    case PlcRule::Write: {
         const QString name =
-            option == PlcOption::Read ? QStringLiteral("Option3") : QStringLiteral("Option4");
+            rule == PlcRule::Read ? QStringLiteral("Option3") : QStringLiteral("Option4");
         if (auto* radio = m_window.findChild<QRadioButton*>(name)) {
             radio->setChecked(true);
         }
         break;
     }
-    case PlcOption::Off:
+    case PlcRule::Off:
         setPlcMode(false);
         break;
     }
@@ -114,7 +114,7 @@ void CommandButtons::highlight(const QString& control) {
 }
 
 void CommandButtons::perform(const CommandRow& row) {
-    selectPlcOption(row.plc);
+    selectPlcOption(findDriverCommand(row.code)->plc);
     const BuildResult built = buildCommand(
         row, [this](const char* name) { return controlText(name); }, m_state);
     switch (built.kind) {

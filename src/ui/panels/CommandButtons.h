@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "protocol/DriverCommands.h"
 #include "tools/Catalogue.h"
 
 #include <QObject>
@@ -29,7 +30,7 @@ public:
 
 private:
     QString controlText(const char* name) const;
-    void selectPlcOption(PlcOption option);
+    void selectPlcOption(PlcRule rule);
     void setPlcMode(bool on);
     void highlight(const QString& control);
     void afterSend(const CommandRow& row);
