@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the workbench needs to build, run and test, when missing.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-noto-cjk
     xvfb xauth xdotool
-    dpkg-dev file desktop-file-utils appstream
+    dpkg-dev file desktop-file-utils appstream lintian man-db groff-base
     python3
 )
 

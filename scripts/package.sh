@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the workbench and the simulator for release (the tree scripts/run.sh uses) and the
 # Debian package from it: build/release/torvane-workbench_<version>_<arch>.deb.
 set -euo pipefail

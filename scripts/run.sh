@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the workbench and the driver simulator, starts the simulator on a pseudo-terminal
 # and the workbench with COM1 bound to it. Closing the workbench ends the simulator.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, then runs the
 # whole test suite through CTest on the offscreen platform; then the fuzz targets.
 set -euo pipefail

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from this build tree, checks what it declares and holds, unpacks
-# it into a scratch root and starts both programs from there.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package from this build tree, checks it with lintian and checks what it
+# declares and holds, unpacks it into a scratch root and starts the programs from there.
 set -euo pipefail
 cpack_config=$1
 
@@ -25,10 +26,19 @@ for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 fon
     grep -Eq "(^|[ ,|])$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 
+# Errors and warnings fail; pedantic and informational tags are shown but pass.
+if ! lintian --no-cfg --fail-on error,warning --display-info --pedantic --show-overrides "$deb" \
+    >"$scratch/lintian.log" 2>&1; then
+    cat "$scratch/lintian.log" >&2
+    fail "lintian"
+fi
+cat "$scratch/lintian.log"
+
 root=$scratch/root
 dpkg -x "$deb" "$root"
 for path in usr/bin/torvane-workbench usr/bin/torvane-drive-sim usr/bin/torvane-cli \
-    usr/share/man/man1/torvane-cli.1 \
+    usr/share/man/man1/torvane-workbench.1.gz usr/share/man/man1/torvane-drive-sim.1.gz \
+    usr/share/man/man1/torvane-cli.1.gz \
     usr/share/applications/com.torvane.Workbench.desktop \
     usr/share/icons/hicolor/scalable/apps/com.torvane.Workbench.svg \
     usr/share/metainfo/com.torvane.Workbench.metainfo.xml \
@@ -41,6 +51,10 @@ grep -q dialout "$root/usr/share/doc/torvane-workbench/README" ||
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/com.torvane.Workbench.metainfo.xml" ||
     fail "the metainfo has no release $version"
+zcat "$root/usr/share/doc/torvane-workbench/changelog.gz" >"$scratch/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
+[ "$changelog_version" = "$version" ] ||
+    fail "the changelog's last entry is $changelog_version, the package $version"
 
 # Metainfo, launcher and icon as installed, checked together.
 desktop_file=$root/usr/share/applications/com.torvane.Workbench.desktop
