@@ -44,10 +44,10 @@ bool Reconnector::portLost() {
     m_changedDevice.clear();
     // The name may already stand for a new device, announced before the loss was noticed.
     // The lost node itself, still in place after a hang-up, would fail again: it waits for
-    // the next change.
+    // the next change. The look comes after whoever reports the loss has done so.
     const DeviceIdentity::Finding found = m_identity.find(m_usbProbe);
     if (found.verdict != DeviceIdentity::Verdict::Absent && !found.sameNode) {
-        onDevicesChanged();
+        QMetaObject::invokeMethod(this, &Reconnector::onDevicesChanged, Qt::QueuedConnection);
     }
     return true;
 }

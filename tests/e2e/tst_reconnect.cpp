@@ -47,6 +47,7 @@ private Q_SLOTS:
     void cleanup();
     void listPausesWhileThePortIsGoneAndGoesOnAfter();
     void withoutReconnectionThePortStaysClosed();
+    void deviceBackBeforeTheLossIsNoticed();
     void linkLeftBehindIsNotFollowedToAnotherTerminal();
 
 private:
@@ -140,6 +141,20 @@ void TestReconnect::withoutReconnectionThePortStaysClosed() {
     QTest::qWait(300);
     QVERIFY(!m_window->port().isOpen());
     QVERIFY(m_window->control<QWidget>("Command32")->isEnabled());
+}
+
+void TestReconnect::deviceBackBeforeTheLossIsNoticed() {
+    pull();
+    plugIn();
+    QTRY_VERIFY(logSays(m_window->sendLog(), "串口已重新连接"));
+    QVERIFY(m_window->port().isOpen());
+    // The loss is reported before the return, and the panel ends up open.
+    const QString log = m_window->sendLog().text();
+    QVERIFY2(log.indexOf("串口已重新连接") < log.indexOf("串口已断开"), qPrintable(log));
+    QVERIFY(!m_window->control<QWidget>("Command32")->isEnabled());
+    QVERIFY(m_window->control<QWidget>("Command33")->isEnabled());
+    QVERIFY2(m_window->statusBar()->currentMessage().contains("已重新连接"),
+             qPrintable(m_window->statusBar()->currentMessage()));
 }
 
 void TestReconnect::linkLeftBehindIsNotFollowedToAnotherTerminal() {

@@ -298,7 +298,9 @@ void TestReconnector::nameAlreadyBackWhenTheLossIsNoticed() {
     pull("ttyUSB0");
     plug("ttyUSB1");
     QVERIFY(m_reconnector->portLost());
-    QCOMPARE(m_reopened, QStringList{device("ttyUSB1")});
+    // Once the loss has been reported.
+    QVERIFY(m_reopened.isEmpty());
+    QTRY_COMPARE(m_reopened, QStringList{device("ttyUSB1")});
     QCOMPARE(reconnected.size(), 1);
     QVERIFY(changed.isEmpty());
 }
