@@ -186,7 +186,7 @@ void TestReconnect::linkLeftBehindIsNotFollowedToAnotherTerminal() {
         QSKIP("another program took the terminal number the link points at");
     }
     others.clear();
-    QVERIFY(QFileInfo(m_link).canonicalFilePath() == number);
+    QCOMPARE(QFileInfo(m_link).canonicalFilePath(), number);
 
     // A change in the link's folder makes the workbench look again.
     QFile other(m_dir.filePath("other"));
