@@ -1442,16 +1442,24 @@
         <translation>Serial port disconnected</translation>
     </message>
     <message>
-        <source>串口设备 %1 已断开，串口已关闭；设备重新接入后自动重新连接</source>
-        <translation>Serial device %1 was disconnected and the port closed; it reconnects automatically when the device is back</translation>
-    </message>
-    <message>
         <source>所选串口号对应的设备</source>
         <translation>Device of the selected port number</translation>
     </message>
     <message>
         <source>（无设备）</source>
         <translation>(no device)</translation>
+    </message>
+    <message>
+        <source>设备已更换，未重新打开</source>
+        <translation>Device changed, not reopened</translation>
+    </message>
+    <message>
+        <source>设备已更换，未重新打开：%1 现在是另一个设备（%2）。原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。</source>
+        <translation>Device changed, not reopened: %1 now stands for another device (%2). The port reconnects automatically when the original device is back; to use this device, check it and open the port yourself.</translation>
+    </message>
+    <message>
+        <source>串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接</source>
+        <translation>Serial device %1 was disconnected and the port closed; it reconnects automatically when the same device is back</translation>
     </message>
 </context>
 <context>

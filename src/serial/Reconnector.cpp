@@ -5,17 +5,10 @@
 
 namespace torvane {
 
-namespace {
-
-// The device a lasting name points at now; empty while there is none.
-QString presentDevice(const QString& lastingName) {
-    return QFileInfo(lastingName).canonicalFilePath();
-}
-
-} // namespace
-
-Reconnector::Reconnector(DeviceWatcher& watcher, Reopen reopen, QObject* parent)
-    : QObject(parent), m_watcher(watcher), m_reopen(std::move(reopen)) {
+Reconnector::Reconnector(DeviceWatcher& watcher, Reopen reopen, DeviceIdentity::UsbProbe usbProbe,
+                         QObject* parent)
+    : QObject(parent), m_watcher(watcher), m_reopen(std::move(reopen)),
+      m_usbProbe(std::move(usbProbe)) {
     m_retry.setSingleShot(true);
     m_retry.setInterval(kRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &Reconnector::attempt);
@@ -29,30 +22,32 @@ void Reconnector::setEnabled(bool on) {
     }
 }
 
-void Reconnector::portOpened(const QString& lastingName) {
+void Reconnector::portOpened(const QString& lastingName, const QString& device) {
     stopWaiting();
-    m_name = lastingName;
-    if (!m_name.isEmpty()) {
+    m_identity = DeviceIdentity::capture(lastingName, device, m_usbProbe);
+    if (!lastingName.isEmpty()) {
         // A link outside /dev comes back where neither udev nor the /dev watch looks.
-        m_watcher.watchDirectory(QFileInfo(m_name).absolutePath());
+        m_watcher.watchDirectory(QFileInfo(lastingName).absolutePath());
     }
 }
 
 void Reconnector::portClosed() {
     stopWaiting();
-    m_name.clear();
+    m_identity = {};
 }
 
-bool Reconnector::portLost(const QString& lostDevice) {
-    if (!m_enabled || m_name.isEmpty()) {
+bool Reconnector::portLost() {
+    if (!m_enabled || m_identity.name().isEmpty()) {
         return false;
     }
     m_waiting = true;
+    m_changedDevice.clear();
     // The name may already stand for a new device, announced before the loss was noticed.
-    // The lost device itself is not tried: a node left after a hang-up would fail again.
-    const QString device = presentDevice(m_name);
-    if (!device.isEmpty() && device != QFileInfo(lostDevice).canonicalFilePath()) {
-        onDevicesChanged();
+    // The lost node itself, still in place after a hang-up, would fail again: it waits for
+    // the next change. The look comes after whoever reports the loss has done so.
+    const DeviceIdentity::Finding found = m_identity.find(m_usbProbe);
+    if (found.verdict != DeviceIdentity::Verdict::Absent && !found.sameNode) {
+        QMetaObject::invokeMethod(this, &Reconnector::onDevicesChanged, Qt::QueuedConnection);
     }
     return true;
 }
@@ -67,12 +62,27 @@ void Reconnector::onDevicesChanged() {
 
 void Reconnector::attempt() {
     m_retry.stop();
-    const QString device = presentDevice(m_name);
-    if (!m_waiting || device.isEmpty()) {
+    if (!m_waiting) {
         return;
     }
-    const QString problem = m_reopen(device);
+    const DeviceIdentity::Finding found = m_identity.find(m_usbProbe);
+    switch (found.verdict) {
+    case DeviceIdentity::Verdict::Absent:
+        m_changedDevice.clear();
+        return;
+    case DeviceIdentity::Verdict::Changed:
+        if (found.device != m_changedDevice) {
+            m_changedDevice = found.device;
+            Q_EMIT deviceChanged(found.device);
+        }
+        return;
+    case DeviceIdentity::Verdict::Same:
+        break;
+    }
+    const QString problem = m_reopen(found.device);
     if (problem.isEmpty()) {
+        // The next loss is judged against what is open now (a link made anew counts once).
+        m_identity = DeviceIdentity::capture(m_identity.name(), found.device, m_usbProbe);
         stopWaiting();
         Q_EMIT reconnected();
         return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "serial/DeviceIdentity.h"
 #include "serial/DeviceWatcher.h"
 
 #include <QObject>
@@ -11,9 +12,11 @@
 
 namespace torvane {
 
-// Brings a lost port back when its device returns. The device is known by a lasting name
-// (its /dev/serial/by-id link, or the path the user named), never by its COM number:
-// plugging adapters in can shift the numbering.
+// Brings a lost port back when its own device returns. The device is looked for by a
+// lasting name (its /dev/serial/by-id link, or the path the user named), never by its COM
+// number: plugging adapters in can shift the numbering. Whatever the name stands for then is
+// reopened only when it is proven to be the same device (DeviceIdentity); anything else is
+// reported and left alone.
 class Reconnector : public QObject {
     Q_OBJECT
 public:
@@ -26,27 +29,32 @@ public:
     static constexpr int kRetryMs = 200;
     static constexpr int kAttempts = 5;
 
-    Reconnector(DeviceWatcher& watcher, Reopen reopen, QObject* parent = nullptr);
+    Reconnector(DeviceWatcher& watcher, Reopen reopen,
+                DeviceIdentity::UsbProbe usbProbe = DeviceIdentity::usbIdentityOf,
+                QObject* parent = nullptr);
 
     // Off: a lost port stays closed, and a wait in progress ends.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
 
-    // The port was opened on the device known by `lastingName`; a wait in progress ends.
-    void portOpened(const QString& lastingName);
+    // The port was opened on `device`, found again by `lastingName`; a wait in progress ends.
+    void portOpened(const QString& lastingName, const QString& device);
     // The user closed the port: there is nothing to bring back.
     void portClosed();
-    // The port's device (`lostDevice`, the path that was open) went away. True when the
-    // port will be reopened once the device is back.
-    bool portLost(const QString& lostDevice);
+    // The port's device went away. True when the port will be reopened once the same device
+    // is back.
+    bool portLost();
 
     bool isWaiting() const { return m_waiting; }
-    const QString& lastingName() const { return m_name; }
+    const QString& lastingName() const { return m_identity.name(); }
 
 Q_SIGNALS:
     void reconnected();
     // The device came back but did not open; the next device change tries again.
     void reopenFailed(const QString& message);
+    // The lasting name stands for `device`, which is not the lost one: it stays closed, and
+    // the wait for the lost device goes on. Said once for each device seen.
+    void deviceChanged(const QString& device);
 
 private:
     void onDevicesChanged();
@@ -55,8 +63,10 @@ private:
 
     DeviceWatcher& m_watcher;
     Reopen m_reopen;
+    DeviceIdentity::UsbProbe m_usbProbe;
+    DeviceIdentity m_identity;
     QTimer m_retry;
-    QString m_name;
+    QString m_changedDevice; // the stranger last reported
     bool m_enabled = true;
     bool m_waiting = false;
     int m_attemptsLeft = 0;

@@ -125,7 +125,8 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
         m_session->receiveLog(), m_session->sendLog(), *statusBar(),
         [this](const QString& text) { showProblem(text); }, this);
     m_reconnector = new Reconnector(
-        *m_devices.watcher, [this](const QString& device) { return m_port->reopen(device); }, this);
+        *m_devices.watcher, [this](const QString& device) { return m_port->reopen(device); },
+        DeviceIdentity::usbIdentityOf, this);
     // Made before the controls it updates; it holds them by QPointer.
     m_pacer = new ScreenPacer(this);
 
@@ -561,6 +562,7 @@ void FrmMain::wireWindow() {
     connect(m_session, &LinkSession::sentWhileAway, this,
             [this] { showProblem(tr("串口已断开，命令未发送：等待设备重新接入后自动重连")); });
     connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
+    connect(m_reconnector, &Reconnector::deviceChanged, this, &FrmMain::onDeviceChanged);
     connect(m_checkReconnect, &QCheckBox::toggled, this, [this](bool on) {
         m_reconnector->setEnabled(on);
         // Without reconnection a paused run goes on as with any closed port.
@@ -665,7 +667,7 @@ void FrmMain::onOpenClicked() {
         return;
     }
     showProblem(tr("已打开 COM%1（%2），%3").arg(portNumber).arg(m_port->deviceName(), settings));
-    m_reconnector->portOpened(portResolver().lastingNameFor(portNumber));
+    m_reconnector->portOpened(portResolver().lastingNameFor(portNumber), m_port->deviceName());
     portOpened();
 }
 
@@ -688,6 +690,14 @@ void FrmMain::onReconnected() {
     portOpened();
 }
 
+void FrmMain::onDeviceChanged(const QString& device) {
+    rescanDevices();
+    noteLineEvent(tr("设备已更换，未重新打开"));
+    showProblem(tr("设备已更换，未重新打开：%1 现在是另一个设备（%2）。"
+                   "原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。")
+                    .arg(m_reconnector->lastingName(), portResolver().describe(device)));
+}
+
 void FrmMain::noteLineEvent(const QString& what) {
     const QString line = QStringLiteral("%1 %2\n\r")
                              .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), what);
@@ -707,11 +717,11 @@ void FrmMain::onCloseClicked() {
 
 void FrmMain::onPortLost(const QString& message) {
     // The session has already dropped its queue and what it gathered.
-    const bool waiting = m_reconnector->portLost(m_port->deviceName());
+    const bool waiting = m_reconnector->portLost();
     setPanelOpen(false);
     noteLineEvent(tr("串口已断开"));
     if (waiting) {
-        showProblem(tr("串口设备 %1 已断开，串口已关闭；设备重新接入后自动重新连接")
+        showProblem(tr("串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接")
                         .arg(m_reconnector->lastingName()));
         return;
     }

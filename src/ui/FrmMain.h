@@ -116,6 +116,7 @@ private:
     void onCloseClicked();
     void onPortLost(const QString& message);
     void onReconnected();
+    void onDeviceChanged(const QString& device);
     void portOpened();
     void noteLineEvent(const QString& what);
     void setPanelOpen(bool open);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace torvane;
 
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void cleanup();
     void listPausesWhileThePortIsGoneAndGoesOnAfter();
     void withoutReconnectionThePortStaysClosed();
+    void deviceBackBeforeTheLossIsNoticed();
+    void linkLeftBehindIsNotFollowedToAnotherTerminal();
 
 private:
     void plugIn() {
@@ -137,6 +141,71 @@ void TestReconnect::withoutReconnectionThePortStaysClosed() {
     QTest::qWait(300);
     QVERIFY(!m_window->port().isOpen());
     QVERIFY(m_window->control<QWidget>("Command32")->isEnabled());
+}
+
+void TestReconnect::deviceBackBeforeTheLossIsNoticed() {
+    pull();
+    plugIn();
+    QTRY_VERIFY(logSays(m_window->sendLog(), "串口已重新连接"));
+    QVERIFY(m_window->port().isOpen());
+    // The loss is reported before the return, and the panel ends up open.
+    const QString log = m_window->sendLog().text();
+    QVERIFY2(log.indexOf("串口已重新连接") < log.indexOf("串口已断开"), qPrintable(log));
+    QVERIFY(!m_window->control<QWidget>("Command32")->isEnabled());
+    QVERIFY(m_window->control<QWidget>("Command33")->isEnabled());
+    QVERIFY2(m_window->statusBar()->currentMessage().contains("已重新连接"),
+             qPrintable(m_window->statusBar()->currentMessage()));
+}
+
+void TestReconnect::linkLeftBehindIsNotFollowedToAnotherTerminal() {
+    MessageBoxWatcher boxes;
+    m_window->control<QListWidget>("List1")->addItems(kEntries);
+    m_window->control<QLineEdit>("Text22")->setText("200");
+    m_window->control<QCheckBox>("Check1")->setChecked(true);
+    QCOMPARE(m_pty->read(10), entryBytes(0) + entryBytes(1));
+
+    // The far side dies and its link stays behind.
+    const QString number = m_pty->slavePath();
+    m_pty->releaseSlave();
+    m_pty->closeMaster();
+    QTRY_VERIFY(!m_window->port().isOpen());
+
+    // Somebody's next terminal gets the number the link points at.
+    std::vector<std::unique_ptr<PtyPair>> others;
+    std::unique_ptr<PtyPair> stranger;
+    while (!stranger && others.size() < 64) {
+        auto pty = std::make_unique<PtyPair>();
+        QVERIFY(pty->isValid());
+        if (pty->slavePath() == number) {
+            stranger = std::move(pty);
+        } else {
+            others.push_back(std::move(pty));
+        }
+    }
+    if (!stranger) {
+        QSKIP("another program took the terminal number the link points at");
+    }
+    others.clear();
+    QCOMPARE(QFileInfo(m_link).canonicalFilePath(), number);
+
+    // A change in the link's folder makes the workbench look again.
+    QFile other(m_dir.filePath("other"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    QTRY_VERIFY2(m_window->statusBar()->currentMessage().contains("设备已更换，未重新打开"),
+                 qPrintable(m_window->statusBar()->currentMessage()));
+    QVERIFY(logSays(m_window->sendLog(), "设备已更换，未重新打开"));
+    QCOMPARE(stranger->drain(500), QByteArray());
+    QVERIFY(!m_window->port().isOpen());
+    QVERIFY(m_window->control<QWidget>("Command32")->isEnabled());
+
+    // The link made anew is somebody's choice: the list goes on there.
+    QVERIFY(QFile::remove(m_link));
+    QVERIFY(QFile::link(stranger->slavePath(), m_link));
+    QTRY_VERIFY(m_window->port().isOpen());
+    QCOMPARE(stranger->read(10), entryBytes(2) + entryBytes(3));
+    m_window->control<QCheckBox>("Check1")->setChecked(false);
+    m_pty = std::move(stranger);
+    QVERIFY(boxes.texts.isEmpty());
 }
 
 QTEST_MAIN(TestReconnect)
