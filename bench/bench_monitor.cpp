@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Polls two quantities every 10 ms at 115200 baud from the simulator while the drive runs,
 // with the monitor page shown, and reports the workbench's CPU time per second, the chart
-// redraws per second, samples and timeouts. Exits 1 above 10 % of one core or 30 redraws/s.
+// redraws per second, samples, timeouts, late replies and the timeout the round trips gave.
+// Exits 1 above 10 % of one core or 30 redraws/s.
 // Usage: bench_monitor [--seconds N] [--screenshot PATH]
 #include "OpenWindow.h"
 #include "SimulatorProcess.h"
@@ -85,6 +86,7 @@ int main(int argc, char* argv[]) {
     const qint64 redrawsBefore = page->charts().redraws();
     const qint64 samplesBefore = samples;
     const qint64 timeoutsBefore = page->round().timeouts();
+    const qint64 lateBefore = page->round().lateReplies();
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -95,10 +97,12 @@ int main(int argc, char* argv[]) {
     if (!screenshot.isEmpty()) {
         window.grab().save(screenshot, "PNG");
     }
+    const int timeoutMs = page->round().timeoutMs();
     page->stopPolling();
-    std::printf(
-        "CPU %.1f %% of one core, %.1f redraws/s, %.0f samples/s, %lld timeouts in %.1f s\n", cpu,
-        redraws, double(samples - samplesBefore) / elapsed,
-        page->round().timeouts() - timeoutsBefore, elapsed);
+    std::printf("CPU %.1f %% of one core, %.1f redraws/s, %.0f samples/s, %lld timeouts and %lld "
+                "late replies in %.1f s, timeout %d ms\n",
+                cpu, redraws, double(samples - samplesBefore) / elapsed,
+                page->round().timeouts() - timeoutsBefore, page->round().lateReplies() - lateBefore,
+                elapsed, timeoutMs);
     return cpu <= 10.0 && redraws <= 30.0 ? 0 : 1;
 }

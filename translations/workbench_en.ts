@@ -1287,6 +1287,10 @@
         <source>记录并发送RTU</source>
         <translation>Record and send RTU</translation>
     </message>
+    <message>
+        <source>迟到应答：%1，超时时限：%2 ms</source>
+        <translation>Late replies: %1, timeout: %2 ms</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>

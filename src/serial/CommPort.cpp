@@ -49,7 +49,10 @@ CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     m_port.setReadBufferSize(kReadLength);
     connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &CommPort::onError);
-    connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::bytesWritten);
+    connect(&m_port, &QSerialPort::bytesWritten, this, [this](qint64 count) {
+        m_reportedWritten += count;
+        Q_EMIT bytesWritten(count);
+    });
     m_readPause.setSingleShot(true);
     m_readPause.setTimerType(Qt::PreciseTimer);
     m_readPause.setInterval(kPauseMs);
@@ -113,6 +116,8 @@ QString CommPort::openDevice(const QString& portName, const QString& device,
     // Bytes that arrived before the open are not the replies of this session.
     m_port.clear(QSerialPort::AllDirections);
     m_port.readAll();
+    m_handedToPort = 0;
+    m_reportedWritten = 0;
     m_portName = portName;
     m_settings = settings;
     return {};
@@ -135,7 +140,15 @@ bool CommPort::write(const QByteArray& bytes) {
     if (!m_port.isOpen()) {
         return false;
     }
-    return m_port.write(bytes) == bytes.size();
+    return handToPort(bytes);
+}
+
+bool CommPort::handToPort(const QByteArray& bytes) {
+    if (m_port.write(bytes) != bytes.size()) {
+        return false;
+    }
+    m_handedToPort += bytes.size();
+    return true;
 }
 
 bool CommPort::writeAtOnce(const QByteArray& bytes) {
@@ -150,7 +163,7 @@ bool CommPort::writeAtOnce(const QByteArray& bytes) {
     }
     // What the driver did not take (full, or failing: the port then reports the error).
     const QByteArray rest = bytes.mid(taken);
-    if (!rest.isEmpty() && m_port.write(rest) != rest.size()) {
+    if (!rest.isEmpty() && !handToPort(rest)) {
         return false;
     }
     if (taken > 0) {
@@ -172,6 +185,8 @@ qint64 CommPort::unsentBytes() {
 
 void CommPort::discardOutput() {
     if (m_port.isOpen()) {
+        // What the port still buffered never reaches its driver.
+        m_handedToPort -= m_port.bytesToWrite();
         m_port.clear(QSerialPort::Output);
     }
 }
@@ -284,6 +299,13 @@ void CommPort::onError(QSerialPort::SerialPortError error) {
     }
     if (!m_port.isOpen()) {
         return;
+    }
+    // The port tells of bytes its driver took only on its next pass, which the close ends:
+    // they went, and say so before the loss (a run must not send them again).
+    const qint64 taken = m_handedToPort - m_reportedWritten - m_port.bytesToWrite();
+    if (taken > 0) {
+        m_reportedWritten += taken;
+        Q_EMIT bytesWritten(taken);
     }
     // Both errors come from a device that went away; the system's texts for them
     // ("Inappropriate ioctl for device", "Resource temporarily unavailable") do not say so.

@@ -60,6 +60,8 @@ private:
     QString openDevice(const QString& portName, const QString& device, const QString& settings);
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    // m_port.write() of all bytes, counted.
+    bool handToPort(const QByteArray& bytes);
     void pauseReads();
     void onReadPauseOver();
     void resumeReads();
@@ -73,7 +75,10 @@ private:
     std::function<bool()> m_readsMayWait;
     QTimer m_readPause;
     QElapsedTimer m_clock;
-    qint64 m_lastReadAt = 0;                  // m_clock nanoseconds
+    qint64 m_lastReadAt = 0; // m_clock nanoseconds
+    // Bytes handed to m_port since the open, and those it reported written.
+    qint64 m_handedToPort = 0;
+    qint64 m_reportedWritten = 0;
     QPointer<QSocketNotifier> m_readNotifier; // the port's own, found on the first pause
 };
 

@@ -33,8 +33,8 @@ public:
     int total() const { return int(m_speeds.size()) * (m_last - m_first + 1); }
     int done() const { return m_done; }
 
-    // A reply from the line: true when it answered the handshake in flight.
-    bool offerReply(const QByteArray& chunk) { return m_exchange.offer(chunk); }
+    // A reply from the line: true when it answered a handshake (in flight, or given up on).
+    bool offerReply(const QByteArray& chunk) { return m_exchange.offer(chunk) != ReplyFate::Other; }
 
 Q_SIGNALS:
     void found(quint8 address, qint32 baudRate, double replyMs);

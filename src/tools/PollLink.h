@@ -22,10 +22,15 @@ public:
     virtual ProtocolMode mode() const = 0;
     virtual bool plcMode() const = 0;
     virtual qint32 baudRate() const = 0;
+    // False while the port is closed (or lost): nothing asked then could reach the driver.
+    virtual bool isOpen() const { return true; }
 
 Q_SIGNALS:
     // All bytes of `frame` (as framed, before any PLC mapping) reached the driver.
     void frameWritten(const QByteArray& frame);
+    // The port was opened (again) / closed or lost.
+    void opened();
+    void closed();
 };
 
 } // namespace torvane

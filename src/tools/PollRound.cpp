@@ -5,12 +5,32 @@
 #include "protocol/BigEndian.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 namespace torvane {
 
 namespace {
 
 constexpr int kInputs = 5;
+
+// The address and command of a frame someone else sends; nothing when it is none.
+std::optional<std::pair<quint8, quint8>> addressAndCode(const QByteArray& frame,
+                                                        ProtocolMode mode) {
+    QByteArray bytes = frame;
+    if (FramingOf(frame, mode) == ProtocolMode::Asc) {
+        const auto read = ReadAscFrame(frame);
+        if (!read) {
+            return std::nullopt;
+        }
+        bytes = *read;
+    }
+    if (bytes.size() < 2) {
+        return std::nullopt;
+    }
+    return std::pair{quint8(bytes[0]), quint8(bytes[1])};
+}
 
 } // namespace
 
@@ -78,6 +98,49 @@ PollRound::PollRound(PollLink& link, QObject* parent)
     connect(&m_foreignWait, &QTimer::timeout, this, &PollRound::askNext);
     connect(&m_exchange, &QueryExchange::answered, this, &PollRound::onAnswered);
     connect(&m_exchange, &QueryExchange::timedOut, this, &PollRound::onTimedOut);
+    connect(&m_exchange, &QueryExchange::lateReply, this, &PollRound::onLateReply);
+    connect(&m_link, &PollLink::opened, this, &PollRound::onOpened);
+    connect(&m_link, &PollLink::closed, this, &PollRound::onClosed);
+}
+
+void PollRound::setClock(std::function<qint64()> clock) {
+    m_clock = std::move(clock);
+    m_exchange.setClock([this] { return m_clock() * 1'000'000; });
+}
+
+void PollRound::setTimeoutMs(int ms) {
+    m_fixedTimeoutMs = ms;
+    applyTimeout();
+}
+
+void PollRound::applyTimeout() {
+    // Nothing measured yet: the exchange follows the line's speed as it is at each query.
+    m_exchange.setTimeoutMs(m_fixedTimeoutMs > 0 || !m_roundTrips.isEmpty() ? timeoutMs() : 0);
+}
+
+int PollRound::timeoutMs() const {
+    if (m_fixedTimeoutMs > 0) {
+        return m_fixedTimeoutMs;
+    }
+    if (m_roundTrips.isEmpty()) {
+        return QueryExchange::replyTimeoutMs(m_link.baudRate(), m_link.mode());
+    }
+    QList<double> sorted = m_roundTrips;
+    const auto middle = sorted.begin() + sorted.size() / 2;
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    return std::max(kMinTimeoutMs, int(std::ceil(kTimeoutPerRoundTrip * *middle)));
+}
+
+void PollRound::measured(double replyMs) {
+    const int before = timeoutMs();
+    m_roundTrips << replyMs;
+    if (m_roundTrips.size() > kRecentReplies) {
+        m_roundTrips.removeFirst();
+    }
+    applyTimeout();
+    if (timeoutMs() != before) {
+        Q_EMIT replyTimingChanged();
+    }
 }
 
 void PollRound::setPeriodMs(int ms) {
@@ -105,11 +168,19 @@ void PollRound::start() {
     }
     m_running = true;
     m_timeouts = 0;
+    m_late = 0;
+    m_roundTrips.clear();
+    applyTimeout();
+    Q_EMIT replyTimingChanged();
     startRound();
 }
 
 void PollRound::stop() {
     m_running = false;
+    pause();
+}
+
+void PollRound::pause() {
     m_nextRound.stop();
     m_foreignWait.stop();
     m_exchange.abandon();
@@ -117,7 +188,30 @@ void PollRound::stop() {
     releaseHeld();
 }
 
+void PollRound::onClosed() {
+    if (m_running) {
+        pause();
+    }
+}
+
+void PollRound::onOpened() {
+    if (!m_running) {
+        return;
+    }
+    // Maybe another line, or another speed: the round trips are measured afresh.
+    m_roundTrips.clear();
+    applyTimeout();
+    Q_EMIT replyTimingChanged();
+    pause();
+    startRound();
+}
+
 bool PollRound::holdForLater(const QByteArray& frame, std::function<void()> send) {
+    if (!m_exchange.sending()) {
+        if (const auto asked = addressAndCode(frame, m_link.mode())) {
+            m_exchange.forgetLate(asked->first, asked->second);
+        }
+    }
     if (!m_running || m_releasing || !m_exchange.busy() || m_exchange.sending() ||
         isStopCommand(frame, m_link.mode())) {
         return false;
@@ -126,20 +220,21 @@ bool PollRound::holdForLater(const QByteArray& frame, std::function<void()> send
     return true;
 }
 
-bool PollRound::offerReply(const QByteArray& chunk) {
-    if (m_exchange.offer(chunk)) {
-        return true;
+ReplyFate PollRound::offerReply(const QByteArray& chunk) {
+    const ReplyFate fate = m_exchange.offer(chunk);
+    if (fate != ReplyFate::Other) {
+        return fate;
     }
     // The reply to a frame sent between two queries: polling goes on.
     if (m_foreignWait.isActive()) {
         m_foreignWait.stop();
         askNext();
     }
-    return false;
+    return fate;
 }
 
 void PollRound::startRound() {
-    if (!m_running) {
+    if (!isAsking()) {
         return;
     }
     m_roundStartedAt = m_elapsed.elapsed();
@@ -150,7 +245,7 @@ void PollRound::startRound() {
 }
 
 void PollRound::askNext() {
-    if (!m_running) {
+    if (!isAsking()) {
         return;
     }
     if (m_next >= m_asked.size()) {
@@ -160,7 +255,8 @@ void PollRound::askNext() {
     m_exchange.ask(m_address, pollCode(m_asked[m_next]));
 }
 
-void PollRound::onAnswered(const QByteArray& data) {
+void PollRound::onAnswered(const QByteArray& data, double replyMs) {
+    measured(replyMs);
     const PollQuantity quantity = m_asked[m_next];
     const QList<qint64> values = pollValues(quantity, data);
     const qint64 at = m_clock();
@@ -181,6 +277,13 @@ void PollRound::onTimedOut() {
     ++m_timeouts;
     Q_EMIT timedOut(m_asked[m_next], m_clock());
     afterQuery();
+}
+
+void PollRound::onLateReply(double replyMs) {
+    ++m_late;
+    // A reply slower than the timeout is what the timeout must learn from.
+    measured(replyMs);
+    Q_EMIT replyTimingChanged();
 }
 
 void PollRound::afterQuery() {
@@ -210,7 +313,7 @@ void PollRound::finishRound() {
                        {*m_absolute - *m_closedLoopAbsolute});
     }
     Q_EMIT roundFinished();
-    if (!m_running) {
+    if (!isAsking()) {
         return;
     }
     const qint64 spent = m_elapsed.elapsed() - m_roundStartedAt;

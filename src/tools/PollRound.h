@@ -34,17 +34,24 @@ QList<qint64> pollValues(PollQuantity quantity, const QByteArray& data);
 // previous one's reply or timeout. A round that outlasts the period is followed at once by
 // the next. Frames that others want sent while a query is in flight are held and sent
 // between two queries, and their replies are waited for (or their timeout) before polling
-// goes on; a stop is never held.
+// goes on; a stop is never held. A reply that comes after its query timed out is taken off
+// the line and counted as late, never sampled. The timeout follows the measured round trip.
+// While the port is closed nothing is asked; polling goes on when it opens.
 class PollRound : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMinPeriodMs = 10;
     static constexpr int kMaxPeriodMs = 10000;
+    // The timeout is this many times the median of the last kRecentReplies round trips,
+    // at least kMinTimeoutMs.
+    static constexpr int kTimeoutPerRoundTrip = 3;
+    static constexpr int kMinTimeoutMs = 30;
+    static constexpr int kRecentReplies = 15;
 
     explicit PollRound(PollLink& link, QObject* parent = nullptr);
 
-    // Milliseconds on the samples' time axis (tests give their own).
-    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // Milliseconds on the samples' time axis, and for the round trips (tests give their own).
+    void setClock(std::function<qint64()> clock);
 
     void setAddress(quint8 address) { m_address = address; }
     // Clamped to kMinPeriodMs..kMaxPeriodMs.
@@ -53,18 +60,26 @@ public:
     // The following error needs both positions: they are asked for when it is chosen.
     void setQuantities(const QList<PollQuantity>& quantities);
     void setQuiet(bool quiet) { m_exchange.setQuiet(quiet); }
-    void setTimeoutMs(int ms) { m_exchange.setTimeoutMs(ms); }
+    // A fixed timeout in place of the measured one (0: measured again).
+    void setTimeoutMs(int ms);
+    // The timeout now: before any reply was measured the one the line's speed gives.
+    int timeoutMs() const;
 
+    // Runs until stop(); while the port is closed it waits for it to open.
     void start();
     void stop();
     bool isRunning() const { return m_running; }
+    // Running, and asking (the port is open).
+    bool isAsking() const { return m_running && m_link.isOpen(); }
     qint64 timeouts() const { return m_timeouts; }
+    qint64 lateReplies() const { return m_late; }
 
     // A frame someone else wants on the line: true when it has been taken to be sent
     // between two queries by `send`, false when it may go now.
     bool holdForLater(const QByteArray& frame, std::function<void()> send);
-    // A reply from the line: true when it answered the query in flight.
-    bool offerReply(const QByteArray& chunk);
+    // A reply from the line: whether it answered the query in flight, one given up on, or
+    // neither.
+    ReplyFate offerReply(const QByteArray& chunk);
     // True when the chunk would answer the query in flight.
     bool awaitsReply(const QByteArray& chunk) const { return m_exchange.awaits(chunk); }
 
@@ -73,12 +88,21 @@ Q_SIGNALS:
     // No reply in time: a gap in the line of that quantity.
     void timedOut(PollQuantity quantity, qint64 atMs);
     void roundFinished();
+    // The count of late replies or the timeout changed.
+    void replyTimingChanged();
 
 private:
     void startRound();
     void askNext();
-    void onAnswered(const QByteArray& data);
+    void onAnswered(const QByteArray& data, double replyMs);
     void onTimedOut();
+    void onLateReply(double replyMs);
+    void measured(double replyMs);
+    void applyTimeout();
+    void onOpened();
+    void onClosed();
+    // Ends the query in flight and the waits between queries.
+    void pause();
     void afterQuery();
     void releaseHeld();
     void finishRound();
@@ -102,6 +126,9 @@ private:
     std::optional<qint64> m_closedLoopAbsolute;
     QList<std::function<void()>> m_held;
     qint64 m_timeouts = 0;
+    qint64 m_late = 0;
+    QList<double> m_roundTrips; // the most recent last
+    int m_fixedTimeoutMs = 0;
 };
 
 } // namespace torvane

@@ -16,6 +16,8 @@ constexpr quint8 kReadRegisters = 0x03;
 constexpr int kLongestReplyData = 5;
 // Before its last byte is sent a frame may wait behind the queue's window of line time.
 constexpr int kQueueAllowanceMs = TransmitQueue::kWindowMs + 50;
+// How long a reply to a query given up on is still recognised as late.
+constexpr qint64 kLateWindowNs = 5'000'000'000;
 
 } // namespace
 
@@ -24,6 +26,8 @@ QueryExchange::QueryExchange(PollLink& link, QObject* parent) : QObject(parent),
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &QueryExchange::onTimeout);
     connect(&m_link, &PollLink::frameWritten, this, &QueryExchange::onWritten);
+    m_elapsed.start();
+    m_clock = [this] { return m_elapsed.nsecsElapsed(); };
 }
 
 int QueryExchange::replyTimeoutMs(qint32 baudRate, ProtocolMode mode) {
@@ -42,7 +46,7 @@ int QueryExchange::timeoutMs() const {
 void QueryExchange::ask(quint8 address, quint8 code) {
     QByteArray request;
     request.append(char(address)).append(char(code)).append(char(0));
-    m_pending = Pending{address, code, BuildFrame(request, m_link.mode()), false};
+    m_pending = Pending{address, code, BuildFrame(request, m_link.mode()), false, 0};
     // Until the frame is written the clock has not started; a frame that never goes out
     // (port closed, PLC mapping refused) must still end in a timeout.
     m_timer.start(timeoutMs() + kQueueAllowanceMs);
@@ -52,47 +56,81 @@ void QueryExchange::ask(quint8 address, quint8 code) {
 }
 
 void QueryExchange::abandon() {
-    m_pending.reset();
+    giveUp();
     m_timer.stop();
+}
+
+void QueryExchange::giveUp() {
+    const qint64 now = m_clock();
+    forgetOlderThan(now - kLateWindowNs);
+    if (m_pending && m_pending->written) {
+        m_givenUp.append({*m_pending, now});
+    }
+    m_pending.reset();
+}
+
+void QueryExchange::forgetOlderThan(qint64 ns) {
+    m_givenUp.removeIf([ns](const QPair<Pending, qint64>& query) { return query.second < ns; });
+}
+
+void QueryExchange::forgetLate(quint8 address, quint8 code) {
+    const bool plc = m_link.plcMode();
+    m_givenUp.removeIf([&](const QPair<Pending, qint64>& query) {
+        return query.first.address == address && (plc || query.first.code == code);
+    });
 }
 
 void QueryExchange::onWritten(const QByteArray& frame) {
     if (m_pending && !m_pending->written && frame == m_pending->frame) {
         m_pending->written = true;
-        m_sinceWritten.start();
+        m_pending->writtenAtNs = m_clock();
         m_timer.start(timeoutMs());
     }
 }
 
 void QueryExchange::onTimeout() {
     if (m_pending) {
-        m_pending.reset();
+        giveUp();
         Q_EMIT timedOut();
     }
 }
 
-bool QueryExchange::awaits(const QByteArray& chunk) const {
-    return m_pending &&
-           replyData(chunk, m_pending->address, m_pending->code, m_link.mode(), m_link.plcMode())
-               .has_value();
+bool QueryExchange::matches(const QByteArray& chunk, const Pending& query, bool* failed) const {
+    return replyData(chunk, query.address, query.code, m_link.mode(), m_link.plcMode(), failed)
+        .has_value();
 }
 
-bool QueryExchange::offer(const QByteArray& chunk) {
-    if (!m_pending) {
-        return false;
+bool QueryExchange::awaits(const QByteArray& chunk) const {
+    return m_pending && matches(chunk, *m_pending);
+}
+
+ReplyFate QueryExchange::offer(const QByteArray& chunk) {
+    const qint64 now = m_clock();
+    if (m_pending) {
+        bool failed = false;
+        const auto data = replyData(chunk, m_pending->address, m_pending->code, m_link.mode(),
+                                    m_link.plcMode(), &failed);
+        if (data) {
+            // A reply faster than the written notice still counts from the send.
+            const double replyMs =
+                m_pending->written ? double(now - m_pending->writtenAtNs) / 1e6 : 0.0;
+            m_pending.reset();
+            m_timer.stop();
+            Q_EMIT answered(failed ? QByteArray() : *data, replyMs);
+            return ReplyFate::Answer;
+        }
     }
-    bool failed = false;
-    const auto data = replyData(chunk, m_pending->address, m_pending->code, m_link.mode(),
-                                m_link.plcMode(), &failed);
-    if (!data) {
-        return false;
+    forgetOlderThan(now - kLateWindowNs);
+    // The line keeps replies in order: the oldest query given up on is answered first.
+    for (qsizetype i = 0; i < m_givenUp.size(); ++i) {
+        if (matches(chunk, m_givenUp[i].first)) {
+            const double replyMs = double(now - m_givenUp[i].first.writtenAtNs) / 1e6;
+            m_givenUp.remove(i);
+            Q_EMIT lateReply(replyMs);
+            return ReplyFate::Late;
+        }
     }
-    // A reply faster than the written notice still counts from the send.
-    const double replyMs = m_pending->written ? m_sinceWritten.nsecsElapsed() / 1e6 : 0.0;
-    m_pending.reset();
-    m_timer.stop();
-    Q_EMIT answered(failed ? QByteArray() : *data, replyMs);
-    return true;
+    return ReplyFate::Other;
 }
 
 std::optional<QByteArray> QueryExchange::replyData(const QByteArray& chunk, quint8 address,

@@ -4,19 +4,34 @@
 #include "tools/PollLink.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace torvane {
 
+// What became of a reply offered to an exchange.
+enum class ReplyFate {
+    Other,  // not an answer to any of its queries
+    Answer, // answered the query in flight
+    Late,   // answered a query already given up on: taken off the line, nothing else
+};
+
 // One query at a time over a PollLink: sends it, waits for the reply from the same address
 // to the same command (a register read reply in PLC mode) or for the timeout, never longer.
+// A query given up on is remembered for a while, so its reply, should it come after all, is
+// known for what it is and not taken for anyone else's.
 class QueryExchange : public QObject {
     Q_OBJECT
 public:
     explicit QueryExchange(PollLink& link, QObject* parent = nullptr);
+
+    // Monotonic nanoseconds the round trips are measured with (tests give their own).
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Silence after the last byte sent that counts as no reply: 3 character times + 20 ms,
     // at least 30 ms, plus the time the longest query reply takes on the line.
@@ -30,10 +45,14 @@ public:
     // True while the query itself is being handed to the link.
     bool sending() const { return m_sending; }
     void ask(quint8 address, quint8 code);
-    // Forgets the query in flight without a signal.
+    // Gives up on the query in flight without a signal.
     void abandon();
-    // True when the chunk answers the query in flight (it is then finished).
-    bool offer(const QByteArray& chunk);
+    // Answer: the chunk answers the query in flight (it is then finished). Late: it answers
+    // one given up on.
+    ReplyFate offer(const QByteArray& chunk);
+    // Another frame asked `address` for `code` (any code in PLC mode, whose replies all look
+    // alike): a reply to it is the asker's, not a late one.
+    void forgetLate(quint8 address, quint8 code);
     // True when the chunk would answer the query in flight; nothing changes.
     bool awaits(const QByteArray& chunk) const;
 
@@ -47,6 +66,8 @@ Q_SIGNALS:
     // `data` empty when the driver answered with a failure; `replyMs` from the last byte sent.
     void answered(const QByteArray& data, double replyMs);
     void timedOut();
+    // A reply to a query given up on; `replyMs` from the last byte of that query sent.
+    void lateReply(double replyMs);
 
 private:
     struct Pending {
@@ -54,15 +75,24 @@ private:
         quint8 code;
         QByteArray frame;
         bool written;
+        qint64 writtenAtNs;
     };
     void onWritten(const QByteArray& frame);
     void onTimeout();
     int timeoutMs() const;
+    // Remembers the query in flight as given up on, when it went out (only then can a reply
+    // come).
+    void giveUp();
+    void forgetOlderThan(qint64 ns);
+    bool matches(const QByteArray& chunk, const Pending& query, bool* failed = nullptr) const;
 
     PollLink& m_link;
     std::optional<Pending> m_pending;
+    // Queries given up on, oldest first, with when that happened.
+    QList<QPair<Pending, qint64>> m_givenUp;
     QTimer m_timer;
-    QElapsedTimer m_sinceWritten;
+    QElapsedTimer m_elapsed;
+    Clock m_clock;
     bool m_quiet = false;
     bool m_sending = false;
     int m_timeoutOverrideMs = 0;

@@ -502,7 +502,7 @@ QWidget* FrmMain::buildProtocolPage() {
 }
 
 QWidget* FrmMain::buildMonitorPage() {
-    auto* link = new WindowPollLink(
+    m_pollLink = new WindowPollLink(
         *this, [this](const QByteArray& frame, bool logged) { SendComm(frame, logged); }, this);
     MonitorPage::Window window;
     window.address = [this] {
@@ -523,7 +523,7 @@ QWidget* FrmMain::buildMonitorPage() {
         set(baud);
     };
     window.dialogParent = [this] { return this; };
-    m_monitor = new MonitorPage(*link, window);
+    m_monitor = new MonitorPage(*m_pollLink, window);
     m_session->setGate([this](const QByteArray& frame, std::function<void()> sendLater) {
         return m_monitor->holdForLater(frame, std::move(sendLater));
     });
@@ -674,6 +674,7 @@ void FrmMain::onOpenClicked() {
 void FrmMain::portOpened() {
     m_session->portOpened();
     setPanelOpen(true);
+    Q_EMIT m_pollLink->opened();
 }
 
 void FrmMain::onReconnected() {
@@ -711,12 +712,14 @@ void FrmMain::onCloseClicked() {
     m_reconnector->portClosed();
     m_port->close();
     m_session->portClosed();
+    Q_EMIT m_pollLink->closed();
     setPanelOpen(false);
     statusBar()->clearMessage();
 }
 
 void FrmMain::onPortLost(const QString& message) {
     // The session has already dropped its queue and what it gathered.
+    Q_EMIT m_pollLink->closed();
     const bool waiting = m_reconnector->portLost();
     setPanelOpen(false);
     noteLineEvent(tr("串口已断开"));

@@ -33,6 +33,7 @@ class Reconnector;
 class ScreenPacer;
 class SessionTools;
 class TransmitQueue;
+class WindowPollLink;
 struct ReplyDecoding;
 
 // Where the serial devices come from: the watcher says when to look again, listDevices what
@@ -132,6 +133,7 @@ private:
     SessionTools* m_sessionTools = nullptr;
     ScreenPacer* m_pacer = nullptr;
     MonitorPage* m_monitor = nullptr;
+    WindowPollLink* m_pollLink = nullptr;
     QWidget* m_mainPage = nullptr;
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_combo1 = nullptr;      // port number

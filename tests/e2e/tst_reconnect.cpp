@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace torvane;
 
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void listPausesWhileThePortIsGoneAndGoesOnAfter();
+    void entryDueWhenTheLineGoesIsSentFirstAfter_data();
+    void entryDueWhenTheLineGoesIsSentFirstAfter();
     void withoutReconnectionThePortStaysClosed();
     void deviceBackBeforeTheLossIsNoticed();
     void linkLeftBehindIsNotFollowedToAnotherTerminal();
@@ -58,6 +63,11 @@ private:
     }
     void pull() {
         m_pty->releaseSlave();
+        // What reached the far side before the line went counts as received.
+        char buffer[256];
+        for (ssize_t n; (n = ::read(m_pty->masterFd(), buffer, sizeof buffer)) > 0;) {
+            m_received.append(buffer, n);
+        }
         m_pty->closeMaster();
         QVERIFY(QFile::remove(m_link));
     }
@@ -72,9 +82,11 @@ private:
     QString m_link;
     std::unique_ptr<PtyPair> m_pty;
     std::unique_ptr<FrmMain> m_window;
+    QByteArray m_received;
 };
 
 void TestReconnect::init() {
+    m_received.clear();
     m_link = m_dir.filePath("com1");
     qputenv("TORVANE_COM1", m_link.toLocal8Bit());
     plugIn();
@@ -128,6 +140,47 @@ void TestReconnect::listPausesWhileThePortIsGoneAndGoesOnAfter() {
     QTRY_VERIFY(m_window->sendLog().byteCount() >= sentBytes + 10);
     m_window->control<QCheckBox>("Check1")->setChecked(false);
     QVERIFY(boxes.texts.isEmpty());
+}
+
+void TestReconnect::entryDueWhenTheLineGoesIsSentFirstAfter_data() {
+    QTest::addColumn<int>("position");
+    for (int position = 0; position < kEntries.size(); ++position) {
+        QTest::addRow("entry %d", position) << position;
+    }
+}
+
+void TestReconnect::entryDueWhenTheLineGoesIsSentFirstAfter() {
+    QFETCH(int, position);
+    const int count = int(kEntries.size());
+    m_window->control<QListWidget>("List1")->addItems(kEntries);
+    m_window->control<QLineEdit>("Text22")->setText("50");
+    m_window->control<QCheckBox>("Check1")->setChecked(true);
+    m_received = m_pty->read(5 * position);
+
+    // The run takes the entry and hands its frame to the port, which writes it on a later
+    // pass of the event loop: the line goes in between.
+    const qint16 after = qint16((position + 1) % count);
+    QElapsedTimer waited;
+    waited.start();
+    while (m_window->state().ListStepIndex != after && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QCOMPARE(m_window->state().ListStepIndex, after);
+    pull();
+    QTRY_VERIFY(!m_window->port().isOpen());
+
+    plugIn();
+    QTRY_VERIFY(m_window->port().isOpen());
+    // Every entry reaches the far side in order: none skipped, none twice.
+    const qsizetype sentBefore = m_received.size();
+    m_received += m_pty->read(5 * count - sentBefore);
+    m_window->control<QCheckBox>("Check1")->setChecked(false);
+    QByteArray expected;
+    for (int i = 0; i < count; ++i) {
+        expected += entryBytes(i);
+    }
+    QCOMPARE(m_received.toHex(' '), expected.left(m_received.size()).toHex(' '));
+    QCOMPARE(m_received.size(), expected.size());
 }
 
 void TestReconnect::withoutReconnectionThePortStaysClosed() {

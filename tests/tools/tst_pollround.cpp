@@ -30,6 +30,7 @@ public:
     ProtocolMode mode() const override { return framing; }
     bool plcMode() const override { return plc; }
     qint32 baudRate() const override { return baud; }
+    bool isOpen() const override { return open; }
 
     quint8 lastCode() const { return sent.isEmpty() ? 0 : quint8(sent.last().request[1]); }
 
@@ -37,8 +38,19 @@ public:
     ProtocolMode framing = ProtocolMode::Rtu;
     bool plc = false;
     bool writes = true;
+    bool open = true;
     qint32 baud = 115200;
 };
+
+// The reply to `code` from address 1 with a 32-bit value.
+QByteArray reply(quint8 code, quint32 value) {
+    QByteArray bytes = hex("01");
+    bytes.append(char(code)).append(char(4));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.append(char(value >> shift));
+    }
+    return BuildFrame(bytes, ProtocolMode::Rtu);
+}
 
 using Values = QList<qint64>;
 
@@ -58,6 +70,12 @@ private Q_SLOTS:
     void missingReplyTimesOutAndTheRoundGoesOn();
     void unsentQueryStillTimesOut();
     void framesOfOthersGoBetweenQueries();
+    void lateReplyIsTakenButNeverSampled();
+    void olderReplyAfterANewerOneIsNotSampled();
+    void askingTheSameAgainMakesItsReplyNotLate();
+    void timeoutFollowsTheMeasuredRoundTrip_data();
+    void timeoutFollowsTheMeasuredRoundTrip();
+    void closedPortStopsThePollsAndOpeningResumes();
     void timeoutFollowsTheLineSpeed_data();
     void timeoutFollowsTheLineSpeed();
     void scanFindsAnsweringAddressesAndRestoresSpeed();
@@ -90,7 +108,7 @@ void TestPollRound::repliesGiveSamples() {
     round.start();
     QCOMPARE(link.sent.size(), 1);
     QCOMPARE(link.sent[0].request, hex("01") + char(pollCode(quantity)) + hex("00"));
-    QVERIFY(round.offerReply(BuildFrame(reply, ProtocolMode::Rtu)));
+    QCOMPARE(round.offerReply(BuildFrame(reply, ProtocolMode::Rtu)), ReplyFate::Answer);
     QCOMPARE(samples.size(), 1);
     QCOMPARE(samples[0][0].value<PollQuantity>(), quantity);
     QCOMPARE(samples[0][2].value<Values>(), values);
@@ -138,7 +156,7 @@ void TestPollRound::onlyTheAwaitedReplyIsTaken() {
     QSignalSpy finished(&round, &PollRound::roundFinished);
     round.start();
     QCOMPARE(round.awaitsReply(chunk), taken);
-    QCOMPARE(round.offerReply(chunk), taken);
+    QCOMPARE(round.offerReply(chunk) == ReplyFate::Answer, taken);
     QCOMPARE(sampled.size(), samples);
     QCOMPARE(finished.size(), taken ? 1 : 0);
     QCOMPARE(round.timeouts(), 0);
@@ -152,12 +170,15 @@ void TestPollRound::followingErrorFromOneRound() {
     round.start();
     // One query at a time, in the order of the quantities.
     QCOMPARE(link.lastCode(), 0x36);
-    QVERIFY(round.offerReply(BuildFrame(hex("013604000003E8"), ProtocolMode::Rtu)));
+    QCOMPARE(round.offerReply(BuildFrame(hex("013604000003E8"), ProtocolMode::Rtu)),
+             ReplyFate::Answer);
     QCOMPARE(link.lastCode(), 0x37);
     QCOMPARE(link.sent.size(), 2);
-    QVERIFY(round.offerReply(BuildFrame(hex("01370400000190"), ProtocolMode::Rtu)));
+    QCOMPARE(round.offerReply(BuildFrame(hex("01370400000190"), ProtocolMode::Rtu)),
+             ReplyFate::Answer);
     QCOMPARE(link.lastCode(), 0x58);
-    QVERIFY(round.offerReply(BuildFrame(hex("0158040000012C"), ProtocolMode::Rtu)));
+    QCOMPARE(round.offerReply(BuildFrame(hex("0158040000012C"), ProtocolMode::Rtu)),
+             ReplyFate::Answer);
     // The positions were asked for the error only: they are not shown themselves.
     QCOMPARE(sampled.size(), 2);
     QCOMPARE(sampled[1][0].value<PollQuantity>(), PollQuantity::FollowingError);
@@ -176,11 +197,13 @@ void TestPollRound::missingReplyTimesOutAndTheRoundGoesOn() {
     QVERIFY(timedOut.wait());
     QCOMPARE(timedOut[0][0].value<PollQuantity>(), PollQuantity::Absolute);
     QCOMPARE(link.lastCode(), 0x39);
-    QVERIFY(round.offerReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu)));
+    QCOMPARE(round.offerReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu)),
+             ReplyFate::Answer);
     // A late reply to a query given up on is not taken for another one.
     QTRY_COMPARE(link.sent.size(), 3);
     QCOMPARE(link.lastCode(), 0x37);
-    QVERIFY(!round.offerReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu)));
+    QCOMPARE(round.offerReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu)),
+             ReplyFate::Other);
     QCOMPARE(sampled.size(), 1);
     QCOMPARE(round.timeouts(), 1);
     round.stop();
@@ -212,12 +235,142 @@ void TestPollRound::framesOfOthersGoBetweenQueries() {
     // A stop is never held.
     QVERIFY(!round.holdForLater(BuildFrame(hex("013C00"), ProtocolMode::Rtu), [] {}));
     QVERIFY(order.isEmpty());
-    QVERIFY(round.offerReply(BuildFrame(hex("01370400000001"), ProtocolMode::Rtu)));
+    QCOMPARE(round.offerReply(BuildFrame(hex("01370400000001"), ProtocolMode::Rtu)),
+             ReplyFate::Answer);
     QCOMPARE(order, QStringList{QStringLiteral("button")});
     // The next query waits for the button's reply, which is not the poller's to take.
     QCOMPARE(link.sent.size(), 1);
-    QVERIFY(!round.offerReply(BuildFrame(hex("012604000001F4"), ProtocolMode::Rtu)));
+    QCOMPARE(round.offerReply(BuildFrame(hex("012604000001F4"), ProtocolMode::Rtu)),
+             ReplyFate::Other);
     QCOMPARE(link.lastCode(), 0x39);
+}
+
+void TestPollRound::lateReplyIsTakenButNeverSampled() {
+    FakeLink link;
+    PollRound round(link);
+    qint64 now = 0;
+    round.setClock([&] { return now; });
+    round.setQuantities({PollQuantity::Absolute, PollQuantity::Relative});
+    QSignalSpy timedOut(&round, &PollRound::timedOut);
+    QSignalSpy sampled(&round, &PollRound::sampled);
+    round.start();
+    QCOMPARE(round.timeoutMs(), QueryExchange::replyTimeoutMs(115200, ProtocolMode::Rtu));
+    QVERIFY(timedOut.wait());
+    QCOMPARE(link.lastCode(), 0x39);
+    // The position comes while the next query waits: taken off the line, never a sample.
+    now += 200;
+    const QByteArray late = reply(0x37, 10000);
+    QCOMPARE(round.offerReply(late), ReplyFate::Late);
+    QCOMPARE(round.lateReplies(), 1);
+    QCOMPARE(round.timeouts(), 1);
+    QCOMPARE(sampled.size(), 0);
+    // Its round trip is measured all the same: the timeout makes room for it.
+    QCOMPARE(round.timeoutMs(), 3 * 200);
+    // Each query given up on answers for one reply.
+    QCOMPARE(round.offerReply(late), ReplyFate::Other);
+    round.stop();
+}
+
+void TestPollRound::olderReplyAfterANewerOneIsNotSampled() {
+    FakeLink link;
+    PollRound round(link);
+    round.setTimeoutMs(200);
+    round.setPeriodMs(10);
+    round.setQuantities({PollQuantity::Absolute, PollQuantity::Relative});
+    QSignalSpy timedOut(&round, &PollRound::timedOut);
+    QSignalSpy sampled(&round, &PollRound::sampled);
+    round.start();
+    QVERIFY(timedOut.wait());
+    QCOMPARE(round.offerReply(reply(0x39, 5)), ReplyFate::Answer);
+    // The next round asks for the position again and is answered first.
+    QTRY_COMPARE(link.sent.size(), 3);
+    QCOMPARE(link.lastCode(), 0x37);
+    QCOMPARE(round.offerReply(reply(0x37, 54000)), ReplyFate::Answer);
+    QCOMPARE(round.offerReply(reply(0x37, 10000)), ReplyFate::Late);
+    QCOMPARE(sampled.size(), 2);
+    QCOMPARE(sampled[1][2].value<Values>(), Values{54000});
+    round.stop();
+}
+
+void TestPollRound::askingTheSameAgainMakesItsReplyNotLate() {
+    FakeLink link;
+    PollRound round(link);
+    round.setQuantities({PollQuantity::Absolute});
+    QSignalSpy timedOut(&round, &PollRound::timedOut);
+    round.start();
+    QVERIFY(timedOut.wait());
+    round.stop();
+    // A button asks the same driver the same thing: the reply is the button's.
+    QVERIFY(!round.holdForLater(BuildFrame(hex("013700"), ProtocolMode::Rtu), [] {}));
+    QCOMPARE(round.offerReply(reply(0x37, 7)), ReplyFate::Other);
+}
+
+void TestPollRound::timeoutFollowsTheMeasuredRoundTrip_data() {
+    QTest::addColumn<QList<int>>("roundTrips");
+    QTest::addColumn<int>("timeout");
+    QTest::newRow("none yet: the line's speed")
+        << QList<int>{} << QueryExchange::replyTimeoutMs(115200, ProtocolMode::Rtu);
+    QTest::newRow("fast replies: 30 ms at least") << QList<int>{1, 0, 2} << 30;
+    QTest::newRow("three times the median") << QList<int>{20, 50, 30} << 90;
+    QTest::newRow("one slow reply does not move it") << QList<int>{10, 10, 900, 10, 10} << 30;
+    QList<int> slower(20, 10);
+    slower << QList<int>(8, 100);
+    QTest::newRow("only the recent replies count") << slower << 300;
+}
+
+void TestPollRound::timeoutFollowsTheMeasuredRoundTrip() {
+    QFETCH(QList<int>, roundTrips);
+    QFETCH(int, timeout);
+    FakeLink link;
+    PollRound round(link);
+    qint64 now = 0;
+    round.setClock([&] { return now; });
+    round.setPeriodMs(PollRound::kMinPeriodMs);
+    round.setQuantities({PollQuantity::Absolute});
+    QSignalSpy asked(&link, &PollLink::frameWritten);
+    round.start();
+    for (const int trip : roundTrips) {
+        now += trip;
+        QCOMPARE(round.offerReply(reply(0x37, 1)), ReplyFate::Answer);
+        // Answered at once, before its timeout.
+        QVERIFY(asked.wait());
+    }
+    QCOMPARE(round.timeoutMs(), timeout);
+    round.stop();
+}
+
+void TestPollRound::closedPortStopsThePollsAndOpeningResumes() {
+    FakeLink link;
+    PollRound round(link);
+    round.setPeriodMs(PollRound::kMinPeriodMs);
+    round.setQuantities({PollQuantity::Absolute});
+    round.start();
+    QCOMPARE(link.sent.size(), 1);
+    link.open = false;
+    Q_EMIT link.closed();
+    // The query in flight is given up on without a timeout, and nothing more is asked.
+    QTest::qWait(4 * round.timeoutMs());
+    QCOMPARE(link.sent.size(), 1);
+    QCOMPARE(round.timeouts(), 0);
+    QVERIFY(round.isRunning());
+    link.open = true;
+    Q_EMIT link.opened();
+    QCOMPARE(link.sent.size(), 2);
+    QCOMPARE(round.offerReply(reply(0x37, 1)), ReplyFate::Answer);
+    QTRY_VERIFY(link.sent.size() > 2);
+
+    // Started while the port is closed, polling waits for it.
+    round.stop();
+    link.open = false;
+    Q_EMIT link.closed();
+    const qsizetype sent = link.sent.size();
+    round.start();
+    QTest::qWait(50);
+    QCOMPARE(link.sent.size(), sent);
+    link.open = true;
+    Q_EMIT link.opened();
+    QCOMPARE(link.sent.size(), sent + 1);
+    round.stop();
 }
 
 void TestPollRound::timeoutFollowsTheLineSpeed_data() {

@@ -54,6 +54,12 @@ QString timeoutsText(qint64 timeouts) {
     return uiText(QT_TRANSLATE_NOOP("Workbench", "超时：%1")).arg(timeouts);
 }
 
+QString replyTimingText(const PollRound& round) {
+    return uiText(QT_TRANSLATE_NOOP("Workbench", "迟到应答：%1，超时时限：%2 ms"))
+        .arg(round.lateReplies())
+        .arg(round.timeoutMs());
+}
+
 } // namespace
 
 MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
@@ -145,6 +151,10 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     m_status = [this] { return timeoutsText(m_round.timeouts()); };
     bindText(m_timeouts, [this] { m_timeouts->setText(m_status()); });
     side->addWidget(m_timeouts);
+    m_replyTiming = new QLabel;
+    m_replyTiming->setObjectName(QStringLiteral("MonitorReplyTiming"));
+    bindText(m_replyTiming, [this] { m_replyTiming->setText(replyTimingText(m_round)); });
+    side->addWidget(m_replyTiming);
     side->addStretch(1);
     row->addLayout(side);
 
@@ -179,6 +189,8 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     connect(scan, &QPushButton::clicked, this, &MonitorPage::openScan);
     connect(&m_round, &PollRound::sampled, this, &MonitorPage::onSample);
     connect(&m_round, &PollRound::timedOut, this, &MonitorPage::onTimeout);
+    connect(&m_round, &PollRound::replyTimingChanged, this,
+            [this] { m_replyTiming->setText(replyTimingText(m_round)); });
 }
 
 QList<PollQuantity> MonitorPage::chosenQuantities() const {
@@ -196,8 +208,15 @@ bool MonitorPage::logsPollFrames() const {
 }
 
 bool MonitorPage::takeQuietReply(const QByteArray& chunk) {
-    const bool taken = m_round.offerReply(chunk) || m_scan.offerReply(chunk);
-    return taken && !logsPollFrames();
+    switch (m_round.offerReply(chunk)) {
+    case ReplyFate::Late:
+        return true;
+    case ReplyFate::Answer:
+        return !logsPollFrames();
+    case ReplyFate::Other:
+        break;
+    }
+    return m_scan.offerReply(chunk) && !logsPollFrames();
 }
 
 void MonitorPage::startPolling() {

@@ -42,8 +42,9 @@ public:
     bool holdForLater(const QByteArray& frame, std::function<void()> send) {
         return m_round.holdForLater(frame, std::move(send));
     }
-    // A reply from the line. True when it answered a poll or scan query and poll frames stay
-    // out of the logs (the window then only counts it).
+    // A reply from the line. True when the window only counts it: it answered a poll or scan
+    // query and poll frames stay out of the logs, or it came after its poll timed out (what it
+    // says is older than what came since, so it is neither logged nor shown).
     bool takeQuietReply(const QByteArray& chunk);
     bool logsPollFrames() const;
 
@@ -74,6 +75,7 @@ private:
     QPushButton* m_pause = nullptr;
     QComboBox* m_span = nullptr;
     QLabel* m_timeouts = nullptr;
+    QLabel* m_replyTiming = nullptr;
     std::function<QString()> m_status;
     qint64 m_startedAtMs = 0;
 };

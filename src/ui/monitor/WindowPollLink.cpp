@@ -32,4 +32,8 @@ qint32 WindowPollLink::baudRate() const {
     return m_window.port().baudRate();
 }
 
+bool WindowPollLink::isOpen() const {
+    return m_window.port().isOpen();
+}
+
 } // namespace torvane

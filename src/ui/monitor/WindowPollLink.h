@@ -22,6 +22,7 @@ public:
     ProtocolMode mode() const override;
     bool plcMode() const override;
     qint32 baudRate() const override;
+    bool isOpen() const override;
 
 private:
     FrmMain& m_window;

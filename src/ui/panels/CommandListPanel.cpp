@@ -60,6 +60,9 @@ CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, LinkSessi
     m_pacer.setObjectName(QStringLiteral("Timer2"));
     connect(&m_pacer, &DeadlinePacer::due, this, [this] { onTick(false); });
     connect(&m_session, &LinkSession::roomAvailable, this, &CommandListPanel::roomAvailable);
+    connect(&m_session, &LinkSession::frameWritten, this,
+            [this](const Transmission& transmission) { onFrameWritten(transmission.frame); });
+    connect(&m_session.port(), &LinkPort::portLost, this, &CommandListPanel::onPortLost);
     buildControls();
 }
 
@@ -195,6 +198,7 @@ void CommandListPanel::onRunToggled(bool on) {
         const bool wasRunning = !m_gapBox->isEnabled();
         m_pacer.stop();
         m_waitingForRoom = false;
+        m_unwritten.clear();
         m_gapBox->setEnabled(true);
         if (wasRunning) {
             m_session.dropQueued();
@@ -211,6 +215,7 @@ void CommandListPanel::onRunToggled(bool on) {
         return;
     }
     m_state.ListStepIndex = 0;
+    m_unwritten.clear();
     m_gapBox->setEnabled(false);
     m_gap = *gap;
     m_pacer.start(msToNs(m_gap));
@@ -223,6 +228,25 @@ void CommandListPanel::roomAvailable() {
     }
 }
 
+void CommandListPanel::onFrameWritten(const QByteArray& frame) {
+    // Frames reach the driver in the order they were handed over; one that never will (a
+    // frame PLC mode could not map, one a stop dropped) is passed by a later one.
+    for (qsizetype i = 0; i < m_unwritten.size(); ++i) {
+        if (m_unwritten[i].frame == frame) {
+            m_unwritten.remove(0, i + 1);
+            return;
+        }
+    }
+}
+
+void CommandListPanel::onPortLost() {
+    // The session dropped what had not reached the driver: those entries are due again.
+    if (!m_unwritten.isEmpty() && m_run->isChecked()) {
+        m_state.ListStepIndex = m_unwritten.first().index;
+    }
+    m_unwritten.clear();
+}
+
 void CommandListPanel::onTick(bool resumed) {
     // No entry is skipped: with no room towards the line the run holds here until there is.
     if (!m_session.hasRoom()) {
@@ -230,6 +254,7 @@ void CommandListPanel::onTick(bool resumed) {
         m_waitingForRoom = true;
         return;
     }
+    const qint16 index = m_state.ListStepIndex;
     const ListStep step = stepCommandList(
         m_list->count(), [this](qsizetype row) { return m_list->item(int(row))->text(); },
         m_state.ListStepIndex, m_gap);
@@ -246,6 +271,8 @@ void CommandListPanel::onTick(bool resumed) {
         m_pacer.stop();
     }
     if (!step.frame.isEmpty()) {
+        // Noted first: the port may report the frame written from inside send().
+        m_unwritten.append({index, step.frame});
         m_session.send(step.frame);
     }
 }

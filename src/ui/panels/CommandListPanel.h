@@ -4,6 +4,8 @@
 #include "link/DeadlinePacer.h"
 #include "tools/FormState.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -44,6 +46,10 @@ public:
 private:
     // Room came towards the line: a run that waited for it goes on.
     void roomAvailable();
+    // A frame of the run reached the driver: it and the ones before it are done with.
+    void onFrameWritten(const QByteArray& frame);
+    // The port went away: the run goes on from the first entry that did not reach the line.
+    void onPortLost();
     void buildControls();
     void placeDelayBox();
     void onRunToggled(bool on);
@@ -71,6 +77,12 @@ private:
     DeadlinePacer m_pacer;
     int m_gap = 1000;
     bool m_waitingForRoom = false;
+    // Entries handed to the session whose frame has not reached the driver yet, in order.
+    struct Unwritten {
+        qint16 index;
+        QByteArray frame;
+    };
+    QList<Unwritten> m_unwritten;
 };
 
 } // namespace torvane
