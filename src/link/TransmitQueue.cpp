@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/TransmitQueue.h"
 
+#include "link/SessionClock.h"
 #include "link/TransmitLog.h"
 
 #include <QScopedValueRollback>
@@ -164,6 +165,7 @@ bool TransmitQueue::handOver(const Transmission& transmission) {
     }
     // Listed before the write: the port may report the bytes written from inside it.
     m_inPort.append({transmission, size});
+    m_inPort.last().transmission.handedAt = SessionClock::now();
     const auto& write =
         transmission.atOnce && m_port.writeAtOnce ? m_port.writeAtOnce : m_port.write;
     const QScopedValueRollback handing(m_handingOver, true);

@@ -23,6 +23,9 @@ struct Transmission {
     ProtocolMode selected = ProtocolMode::Rtu; // the framing chosen in the window
     bool logged = true;                        // false: counted but not written in the log
     bool atOnce = false; // a click's request: written inside the click's handler
+    // SessionClock microseconds taken just before the bytes went to the port: a reply can be
+    // read before the port reports its request written, never before it was handed over.
+    qint64 handedAt = 0;
 };
 
 // The queue towards the line. The port and its driver are given at most about 100 ms of
