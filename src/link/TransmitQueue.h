@@ -69,14 +69,22 @@ public:
 
     // Queues a frame behind the others; it goes out when there is room.
     void enqueue(const Transmission& transmission);
+    // What a drop took. The driver's output is dropped with the queue, so frames it had taken
+    // whole (and reported written) are counted too while their bytes may not all have left:
+    // what the driver still reported holding, or what a line at the set rate cannot have
+    // carried yet.
+    struct Dropped {
+        int frames = 0;         // all frames dropped, or perhaps dropped
+        int handedToDriver = 0; // of them: reported written, perhaps still in the driver
+    };
+
     // Drops everything queued and not yet written, then writes `stop`: at once on a quiet
     // line, or once a frame cut short by the drop has left the UART and the line has been
-    // silent for an inter-frame gap. Returns the number of frames dropped. A stop on its way
-    // is never dropped: until the line has carried it, later drops take only the frames
-    // that wait here.
-    int jump(const Transmission& stop);
-    // Drops everything queued and not yet written. Returns the number of frames dropped.
-    int discard();
+    // silent for an inter-frame gap. A stop on its way is never dropped: until the line has
+    // carried it, later drops take only the frames that wait here.
+    Dropped jump(const Transmission& stop);
+    // Drops everything queued and not yet written.
+    Dropped discard();
 
     // True when nothing waits here: a producer may hand over its next frame. A producer
     // told no waits for roomAvailable().
@@ -101,12 +109,15 @@ private:
     struct InPort {
         Transmission transmission;
         qint64 unwritten;
+        qint64 end; // where its last byte lies in the stream handed to the port
     };
     bool handOver(const Transmission& transmission);
     qint64 lineBacklog() const;
     qint64 lineTimeNs(qint64 bytes) const;
     void sendStop(const Transmission& stop);
-    int dropAll(bool* portDiscarded = nullptr);
+    Dropped dropAll(qint64 backlog, bool* portDiscarded = nullptr);
+    // Forgets the written frames whose last byte is older than the `backlog` newest bytes.
+    void forgetLeft(qint64 backlog);
 
     Port m_port;
     Clock m_clock;
@@ -116,6 +127,9 @@ private:
     qint64 m_stopOnLineAtNs = 0;
     QList<Transmission> m_waiting;
     QList<InPort> m_inPort;
+    qint64 m_handedBytes = 0; // bytes handed to the port since the last reset
+    // Ends (as InPort::end) of frames written whole whose bytes may still be in the driver.
+    QList<qint64> m_inDriver;
     std::optional<Transmission> m_pendingStop;
     qint64 m_stopDueNs = 0;
     QTimer m_drain;
