@@ -207,14 +207,16 @@ TransmitQueue::Dropped TransmitQueue::dropAll(qint64 backlog, bool* portDiscarde
     m_waiting.clear();
     m_drain.stop();
     if (m_clock() >= m_stopOnLineAtNs) {
+        // Frames the driver took whole before the drop are written (and logged) first.
+        if (m_port.discard) {
+            const QScopedValueRollback handing(m_handingOver, true);
+            m_port.discard();
+        }
         forgetLeft(backlog);
         dropped.handedToDriver = int(m_inDriver.size());
         dropped.frames += int(m_inPort.size()) + dropped.handedToDriver;
         m_inPort.clear();
         m_inDriver.clear();
-        if (m_port.discard) {
-            m_port.discard();
-        }
         if (portDiscarded != nullptr) {
             *portDiscarded = true;
         }

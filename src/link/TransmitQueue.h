@@ -44,7 +44,8 @@ public:
         std::function<bool(const QByteArray& bytes)> write;
         // Bytes the port and its driver report as not yet on the line.
         std::function<qint64()> held;
-        // Drops whatever the port and its driver hold.
+        // Drops whatever the port and its driver hold; may first report bytes written that
+        // the driver had already taken.
         std::function<void()> discard;
         // Hands what the port buffers to the driver now, without waiting.
         std::function<void()> flush;

@@ -58,6 +58,8 @@ public:
 
 private:
     QString openDevice(const QString& portName, const QString& device, const QString& settings);
+    // Reports as written what the port has handed to its driver and not yet reported.
+    void reportWritten();
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     void pauseReads();
@@ -75,6 +77,9 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastReadAt = 0;                  // m_clock nanoseconds
     QPointer<QSocketNotifier> m_readNotifier; // the port's own, found on the first pause
+    // Bytes written to the port since it opened, and those reported handed to the driver.
+    qint64 m_given = 0;
+    qint64 m_reported = 0;
 };
 
 } // namespace torvane

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <utility>
+
 using namespace torvane;
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 struct Fixture {
     QByteArray handed;
     qint64 held = 0;
+    qint64 takenUnreported = 0; // the driver has these, the port has not said so yet
     int discards = 0;
     int flushes = 0;
     qint64 nowNs = 1'000'000'000;
@@ -19,7 +22,14 @@ struct Fixture {
                              handed += bytes;
                              return true;
                          },
-                         [this] { return held; }, [this] { ++discards; }, [this] { ++flushes; },
+                         [this] { return held; },
+                         [this] {
+                             ++discards;
+                             if (takenUnreported > 0) {
+                                 queue.bytesWritten(std::exchange(takenUnreported, 0));
+                             }
+                         },
+                         [this] { ++flushes; },
                          [this](const QByteArray& bytes) {
                              // A write straight to the driver, reported from inside the call.
                              handed += bytes;
@@ -176,19 +186,24 @@ void TestTransmitQueue::stopJumpsAndDropsTheRest() {
 void TestTransmitQueue::dropCountsWrittenFramesTheDriverMayHold_data() {
     QTest::addColumn<qint64>("afterMs");
     QTest::addColumn<qint64>("held");
+    QTest::addColumn<qint64>("unreported");
     QTest::addColumn<int>("handedToDriver");
     // 'a', 'b' and 'c' (5 bytes each) are written whole to the driver, 'd' is not: 20 bytes
     // handed over at once, 21 ms of line at 9600 baud.
-    QTest::newRow("all still on the line") << qint64(0) << qint64(0) << 3;
-    QTest::newRow("the line has carried 'a' and 'b'") << qint64(11) << qint64(0) << 1;
-    QTest::newRow("driver holds more than the line model") << qint64(1000) << qint64(12) << 2;
-    QTest::newRow("driver holds only 'd'") << qint64(1000) << qint64(5) << 0;
-    QTest::newRow("line carried everything") << qint64(1000) << qint64(0) << 0;
+    QTest::newRow("all still on the line") << qint64(0) << qint64(0) << qint64(0) << 3;
+    QTest::newRow("the line has carried 'a' and 'b'") << qint64(11) << qint64(0) << qint64(0) << 1;
+    QTest::newRow("driver holds more than the line model")
+        << qint64(1000) << qint64(12) << qint64(0) << 2;
+    QTest::newRow("driver holds only 'd'") << qint64(1000) << qint64(5) << qint64(0) << 0;
+    QTest::newRow("line carried everything") << qint64(1000) << qint64(0) << qint64(0) << 0;
+    // The port reports 'd' written only as the drop asks it: 'd' is logged and counted.
+    QTest::newRow("driver took 'd', unreported") << qint64(0) << qint64(0) << qint64(5) << 4;
 }
 
 void TestTransmitQueue::dropCountsWrittenFramesTheDriverMayHold() {
     QFETCH(qint64, afterMs);
     QFETCH(qint64, held);
+    QFETCH(qint64, unreported);
     QFETCH(int, handedToDriver);
     Fixture f(9600);
     for (const char tag : {'a', 'b', 'c', 'd'}) {
@@ -199,9 +214,12 @@ void TestTransmitQueue::dropCountsWrittenFramesTheDriverMayHold() {
     QCOMPARE(written.size(), 3);
     f.advanceMs(afterMs);
     f.held = held;
+    f.takenUnreported = unreported;
     const TransmitQueue::Dropped dropped = f.queue.jump(frame('S'));
     QCOMPARE(dropped.handedToDriver, handedToDriver);
-    QCOMPARE(dropped.frames, 1 + handedToDriver);
+    // Every frame is written or dropped, none both, none neither.
+    QCOMPARE(written.size() + dropped.frames - dropped.handedToDriver, 4);
+    QCOMPARE(dropped.frames, unreported > 0 ? handedToDriver : 1 + handedToDriver);
 }
 
 void TestTransmitQueue::stopOnQuietLineGoesAtOnce() {
