@@ -3,13 +3,18 @@
 // whose far side reads at the pace of a 9600 baud line (960 bytes a second), then measures:
 //   - after the run is unticked, how long frames it queued keep reaching the far side;
 //   - with the run going, the time from a click on "立即停止" to its bytes on the far side,
-//     against the target of 50 ms plus the line time of what the driver already held.
+//     against the target of 50 ms plus the line time of what the driver already held;
+//   - for each of the two drops (the untick, the stop), the list frames the send log shows as
+//     sent, the frames the drop note counts and, of them, those already handed to the driver
+//     (M), against the whole frames that reached the far side: it must lie between the logged
+//     frames less M and the logged frames.
 //
 //   bench_stop_latency [--seconds N]   (default 20: the replay before each measurement)
 
 #include "BenchArgs.h"
 #include "PtyPair.h"
 #include "ReferenceChecksums.h"
+#include "link/LinkSession.h"
 #include "link/TransmitQueue.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
@@ -67,6 +72,10 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_bytes.size();
     }
+    QByteArray bytes(qsizetype from, qsizetype to) {
+        const std::lock_guard lock(m_mutex);
+        return m_bytes.mid(from, to - from);
+    }
     Clock::time_point lastArrival() {
         const std::lock_guard lock(m_mutex);
         return m_times.empty() ? Clock::time_point() : m_times.back();
@@ -106,6 +115,33 @@ private:
     std::thread m_thread;
 };
 
+// One drop and the frames around it.
+struct DropTally {
+    const char* what;
+    int logged = 0;  // list frames the send log shows as sent
+    int dropped = 0; // frames the drop note counts
+    int handed = 0;  // of them: handed to the driver, perhaps never sent
+    qsizetype farFrom = 0;
+    qsizetype farTo = 0;
+};
+
+// Whole frames of `frames` in `bytes`; a frame cut short is not one.
+int wholeFrames(QByteArrayView bytes, const QList<QByteArray>& frames) {
+    int count = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const auto whole = std::find_if(frames.begin(), frames.end(), [&](const QByteArray& f) {
+            return bytes.sliced(at).startsWith(f);
+        });
+        if (whole == frames.end()) {
+            ++at;
+            continue;
+        }
+        ++count;
+        at += whole->size();
+    }
+    return count;
+}
+
 int unreadOnFarSide(int fd) {
     int count = 0;
     ::ioctl(fd, FIONREAD, &count);
@@ -142,6 +178,8 @@ int main(int argc, char** argv) {
     }
     window.control<QListWidget>("List1")->addItems(
         {"01 36 00 37 A0 ", "Delay:1", "01 3B 00 33 30 ", "Delay:1"});
+    const QList<QByteArray> listFrames{QByteArray::fromHex("01360037A0"),
+                                       QByteArray::fromHex("013B003330")};
     window.control<QLineEdit>("Text22")->setText(QStringLiteral("1"));
     auto* run = window.control<QCheckBox>("Check1");
     const QByteArray stopFrame = withReferenceCrc(QByteArray::fromHex("013C00"));
@@ -153,6 +191,18 @@ int main(int argc, char** argv) {
     int heldAtClick = 0;
     qint64 queuedAtClick = 0;
     double drainAfterUntick = 0;
+    DropTally drops[2]{{"untick"}, {"stop"}};
+    DropTally* drop = &drops[0];
+    QObject::connect(&window.session(), &LinkSession::frameWritten,
+                     [&](const Transmission& transmission) {
+                         if (listFrames.contains(transmission.outgoing)) {
+                             ++drop->logged;
+                         }
+                     });
+    QObject::connect(&window.session(), &LinkSession::framesDropped, [&](int frames, int handed) {
+        drop->dropped += frames;
+        drop->handed += handed;
+    });
 
     run->setChecked(true);
     QTimer::singleShot(seconds * 1000, &app, [&] {
@@ -161,6 +211,8 @@ int main(int argc, char** argv) {
         // Let what the run left drain, then run again and stop with the button.
         QTimer::singleShot(3000, &app, [&] {
             drainAfterUntick = std::max(0.0, msBetween(unticked, farSide.lastArrival()));
+            drops[0].farTo = drops[1].farFrom = farSide.received();
+            drop = &drops[1];
             run->setChecked(true);
             QTimer::singleShot(seconds * 1000, &app, [&] {
                 heldAtClick = unreadOnFarSide(pty.masterFd());
@@ -174,6 +226,7 @@ int main(int argc, char** argv) {
         });
     });
     app.exec();
+    drops[1].farTo = farSide.received();
 
     const auto stopArrived = farSide.arrivalOf(stopFrame, receivedAtClick);
     std::printf(
@@ -193,5 +246,15 @@ int main(int argc, char** argv) {
                 heldAtClick, heldLineMs, static_cast<long long>(queuedAtClick));
     std::printf("  click to stop on the far side: %.1f ms (target <= 50 ms + %.1f ms = %.1f ms)\n",
                 latency, heldLineMs, 50.0 + heldLineMs);
-    return 0;
+    bool truthful = true;
+    for (const DropTally& tally : drops) {
+        const int far = wholeFrames(farSide.bytes(tally.farFrom, tally.farTo), listFrames);
+        const bool within = far >= tally.logged - tally.handed && far <= tally.logged;
+        truthful = truthful && within;
+        std::printf("  %s: %d frames logged as sent, %d dropped (M = %d handed to the driver), "
+                    "%d whole on the far side: %s\n",
+                    tally.what, tally.logged, tally.dropped, tally.handed, far,
+                    within ? "within [logged - M, logged]" : "OUTSIDE [logged - M, logged]");
+    }
+    return truthful ? 0 : 1;
 }

@@ -1472,6 +1472,10 @@
         <source>已丢弃 %1 帧未发送</source>
         <translation>Discarded %1 unsent frame(s)</translation>
     </message>
+    <message>
+        <source>已丢弃 %1 帧未发送（其中 %2 帧已交给串口驱动，可能未发出）</source>
+        <translation>Discarded %1 unsent frame(s) (%2 of them already handed to the serial driver, perhaps not sent)</translation>
+    </message>
 </context>
 <context>
     <name>torvane::SessionTools</name>

@@ -3,6 +3,7 @@
 
 #include "link/TransmitLog.h"
 #include "link/TransmitQueue.h"
+#include "protocol/DriverCommands.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -27,8 +28,8 @@ QByteArray csvField(const QString& text) {
 }
 
 // The log's line endings (LF CR) are for the pane; a row holds the text alone.
-QString plainLine(const QString& logLine) {
-    QString line = logLine;
+QString plainLine(const QString& text) {
+    QString line = text;
     while (line.endsWith(u'\n') || line.endsWith(u'\r')) {
         line.chop(1);
     }
@@ -41,6 +42,17 @@ QString rtuChecksum(QByteArrayView bytes) {
     }
     // Too short to carry address, code and a CRC: nothing to check.
     return bytes.size() < 4 ? QStringLiteral("none") : QStringLiteral("bad");
+}
+
+// A request's line in the source language. Queries the send log shows without a line (the
+// closed-loop positions) are named by what their reply reads.
+QString requestLine(quint8 code) {
+    const DriverCommand* command = findDriverCommand(code);
+    if (command == nullptr) {
+        return {};
+    }
+    const char* label = command->sendLabel != nullptr ? command->sendLabel : command->replyLabel;
+    return label != nullptr ? QString::fromUtf8(label) : QString();
 }
 
 } // namespace
@@ -59,14 +71,14 @@ CaptureEntry sentCaptureEntry(const Transmission& transmission, const QString& p
         entry.checksum = rtuChecksum(transmission.outgoing);
     }
     if (const auto code = frameCommandCode(transmission.frame, transmission.selected)) {
-        entry.line = sendLabel(*code);
+        entry.line = requestLine(*code);
     }
     return entry;
 }
 
-CaptureEntry replyCaptureEntry(QByteArrayView chunk, const QString& logLine, bool plcMode,
+CaptureEntry replyCaptureEntry(QByteArrayView chunk, const QString& line, bool plcMode,
                                const QString& port, qint64 at) {
-    CaptureEntry entry{at, false, port, {}, chunk.toByteArray(), {}, plainLine(logLine)};
+    CaptureEntry entry{at, false, port, {}, chunk.toByteArray(), {}, plainLine(line)};
     if (ReadAscFrame(chunk)) {
         entry.framing = QStringLiteral("ASC");
         entry.checksum = QStringLiteral("ok");
@@ -95,8 +107,7 @@ QString CaptureFile::start(const QString& path) {
     }
     m_path = path;
     m_size = 0;
-    if (!writeRow(kHeader)) {
-        const QString cause = m_file.errorString();
+    if (const QString cause = writeRow(kHeader); !cause.isEmpty()) {
         stop();
         return tr("无法写入文件 %1：%2").arg(path, cause);
     }
@@ -166,22 +177,28 @@ void CaptureFile::record(const CaptureEntry& entry) {
     row += ',';
     row += csvField(entry.line);
     row += '\n';
-    if (!writeRow(row)) {
-        fail(m_file.errorString());
+    if (const QString cause = writeRow(row); !cause.isEmpty()) {
+        fail(cause);
     }
 }
 
-bool CaptureFile::writeRow(const QByteArray& row) {
+QString CaptureFile::writeRow(const QByteArray& row) {
     // A short write says nothing of its cause; the next attempt fails with it.
     for (qsizetype done = 0; done < row.size();) {
         const qint64 written = m_file.write(row.constData() + done, row.size() - done);
         if (written <= 0) {
-            return false;
+            const QString cause = m_file.errorString();
+            // Half a row, perhaps half a character, would make the whole file unreadable to
+            // a strict reader: it ends at the last whole row.
+            if (done > 0) {
+                m_file.resize(m_size);
+            }
+            return cause;
         }
         done += written;
-        m_size += written;
     }
-    return true;
+    m_size += row.size();
+    return {};
 }
 
 void CaptureFile::fail(const QString& cause) {

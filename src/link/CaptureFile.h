@@ -24,16 +24,21 @@ struct CaptureEntry {
     QString line;     // the plain-language line of the log
 };
 
-// A frame that reached the driver, at `at`.
+// Capture files are written in one language, the one of the texts in the code (Chinese),
+// whatever the window speaks.
+
+// A frame that reached the driver, handed to the port at `at`; its line names the command.
 CaptureEntry sentCaptureEntry(const Transmission& transmission, const QString& port, qint64 at);
-// A reply whose first byte was read at `at`; `logLine` is the receive log's plain line.
-CaptureEntry replyCaptureEntry(QByteArrayView chunk, const QString& logLine, bool plcMode,
+// A reply whose first byte was read at `at`; `line` is its untranslated plain line
+// (ReplyDecoding::captureLine).
+CaptureEntry replyCaptureEntry(QByteArrayView chunk, const QString& line, bool plcMode,
                                const QString& port, qint64 at);
 
 // Writes every frame of the line to a CSV file (UTF-8, header row) as it happens. Each row
 // goes to the file in one write, unbuffered, so after a crash at most the row being written
-// is lost. A failing write, or the file vanishing with its folder, stops the capture and says
-// why; nothing else is affected.
+// is lost. A failing write (the disk is full) takes back what it wrote of its row, so the file
+// ends at the last whole row; that, or the file vanishing with its folder, stops the capture
+// and says why; nothing else is affected.
 class CaptureFile : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +58,8 @@ Q_SIGNALS:
     void failed(const QString& message);
 
 private:
-    bool writeRow(const QByteArray& row);
+    // Empty, or why the row could not be written whole.
+    QString writeRow(const QByteArray& row);
     void fail(const QString& cause);
     void checkStillThere();
     void appendTime(QByteArray& row, qint64 at);

@@ -24,7 +24,8 @@ public:
     virtual bool writeAtOnce(const QByteArray& bytes) { return write(bytes); }
     // Bytes written and not yet on the line, as far as the port can tell.
     virtual qint64 unsentBytes() = 0;
-    // Drops what the port and its driver still hold.
+    // Drops what the port and its driver still hold. Bytes the driver had taken and the port
+    // had not yet reported are reported written (bytesWritten) first, inside the call.
     virtual void discardOutput() = 0;
     // Hands what the port buffers to its driver now, without waiting for the event loop.
     virtual void flushOutput() = 0;

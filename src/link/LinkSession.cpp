@@ -134,12 +134,20 @@ void LinkSession::onReply(const QByteArray& chunk) {
     Q_EMIT replyDecoded(chunk, decoding);
 }
 
-void LinkSession::noteDropped(int frames) {
-    if (frames > 0) {
-        m_sendLog.beginEntry();
-        m_sendLog.prepend(tr("已丢弃 %1 帧未发送").arg(frames) + QStringLiteral("\n\r"));
-        Q_EMIT framesDropped(frames);
+void LinkSession::noteDropped(const TransmitQueue::Dropped& dropped) {
+    if (dropped.frames == 0) {
+        return;
     }
+    // Frames the log already shows as sent are named: the drop may have taken them from the
+    // driver before they went out.
+    const QString note = dropped.handedToDriver == 0
+                             ? tr("已丢弃 %1 帧未发送").arg(dropped.frames)
+                             : tr("已丢弃 %1 帧未发送（其中 %2 帧已交给串口驱动，可能未发出）")
+                                   .arg(dropped.frames)
+                                   .arg(dropped.handedToDriver);
+    m_sendLog.beginEntry();
+    m_sendLog.prepend(note + QStringLiteral("\n\r"));
+    Q_EMIT framesDropped(dropped.frames, dropped.handedToDriver);
 }
 
 } // namespace torvane

@@ -81,8 +81,9 @@ Q_SIGNALS:
     void replyDecoded(const QByteArray& chunk, const ReplyDecoding& decoding);
     // All bytes of a frame reached the driver (it has been logged and counted).
     void frameWritten(const Transmission& transmission);
-    // Frames dropped by a stop or by a list being stopped (logged as "已丢弃 N 帧未发送").
-    void framesDropped(int frames);
+    // Frames dropped by a stop or by a list being stopped (logged as "已丢弃 N 帧未发送");
+    // `handedToDriver` of them were logged as sent but may not all have left the driver.
+    void framesDropped(int frames, int handedToDriver);
     // A producer held by hasRoom() may go on.
     void roomAvailable();
     // A frame was not sent because the lost port is waiting to come back.
@@ -94,7 +95,7 @@ private:
     void onPortLost();
     void onWritten(const Transmission& transmission);
     void onReply(const QByteArray& chunk);
-    void noteDropped(int frames);
+    void noteDropped(const TransmitQueue::Dropped& dropped);
 
     LinkPort& m_port;
     LinkSettings m_settings;

@@ -33,6 +33,13 @@ QString label(const char* source) {
     return *known;
 }
 
+// The log's line in the window's language and the capture's line in the source language,
+// with `value` after the caption.
+void setLine(ReplyDecoding& result, const char* source, const QString& value = {}) {
+    result.logLine = label(source) + value + kLineEnd;
+    result.captureLine = QString::fromUtf8(source) + value;
+}
+
 // A lamp is off only for the value 1 (switch or input not active).
 bool lampOn(char byte) {
     return quint8(byte) != 1;
@@ -81,14 +88,12 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
     if (StartsLikeAsc(chunk)) {
         reply = rtuFromAsc(chunk);
         if (reply.isEmpty()) {
-            result.logLine =
-                label(QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(LRC)，未解码:")) + kLineEnd;
+            setLine(result, QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(LRC)，未解码:"));
             return result;
         }
     } else {
         if (!HasValidCrc(chunk)) {
-            result.logLine =
-                label(QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(CRC)，未解码:")) + kLineEnd;
+            setLine(result, QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(CRC)，未解码:"));
             return result;
         }
         reply = chunk.toByteArray();
@@ -99,24 +104,24 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
         return result;
     }
     const qsizetype count = reply.size();
-    const QString caption = label(row->replyLabel);
+    const char* const caption = row->replyLabel;
     switch (row->reply) {
     case ReplyValue::AddressHex:
-        result.logLine = caption + QString::number(quint8(reply[0]), 16).toUpper() + kLineEnd;
+        setLine(result, caption, QString::number(quint8(reply[0]), 16).toUpper());
         return result;
     case ReplyValue::BaudHex:
         if (count > 3) {
-            result.logLine = caption + QString::number(quint8(reply[3]), 16).toUpper() + kLineEnd;
+            setLine(result, caption, QString::number(quint8(reply[3]), 16).toUpper());
         }
         return result;
     case ReplyValue::HexCapture:
-        result.logLine = caption + kLineEnd;
+        setLine(result, caption);
         result.texts.push_back({row->replyTarget, FormatHexPairs(reply, 4, count - 3)});
         return result;
     default:
         break;
     }
-    result.logLine = caption + kLineEnd;
+    setLine(result, caption);
     if (count < 8) {
         return result;
     }

@@ -21,6 +21,9 @@ struct ReplyDecoding {
         bool on;
     };
     QString logLine; // the plain-language line with its LF CR, or empty
+    // The same line untranslated and without its line end: capture files are written in one
+    // language whatever the window speaks.
+    QString captureLine;
     std::vector<TextUpdate> texts;
     std::vector<LampUpdate> lamps;
 };

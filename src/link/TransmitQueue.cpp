@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/TransmitQueue.h"
 
+#include "link/SessionClock.h"
 #include "link/TransmitLog.h"
 
 #include <QScopedValueRollback>
@@ -46,6 +47,8 @@ void TransmitQueue::reset(qint32 baudRate) {
     const bool producerWaited = !m_waiting.isEmpty();
     m_waiting.clear();
     m_inPort.clear();
+    m_inDriver.clear();
+    m_handedBytes = 0;
     m_pendingStop.reset();
     m_drain.stop();
     m_lineFreeAtNs = 0;
@@ -63,10 +66,10 @@ void TransmitQueue::enqueue(const Transmission& transmission) {
     pump();
 }
 
-int TransmitQueue::jump(const Transmission& stop) {
+TransmitQueue::Dropped TransmitQueue::jump(const Transmission& stop) {
     const qint64 busy = portBacklog();
     bool cut = false;
-    const int dropped = dropAll(&cut);
+    const Dropped dropped = dropAll(busy, &cut);
     if (m_pendingStop) {
         // A stop already waits for the line to fall silent; it goes first anyway.
         return dropped;
@@ -90,8 +93,8 @@ void TransmitQueue::sendStop(const Transmission& stop) {
     }
 }
 
-int TransmitQueue::discard() {
-    const int dropped = dropAll();
+TransmitQueue::Dropped TransmitQueue::discard() {
+    const Dropped dropped = dropAll(portBacklog());
     if (m_pendingStop) {
         pump();
     }
@@ -120,8 +123,9 @@ void TransmitQueue::bytesWritten(qint64 count) {
         head.unwritten -= taken;
         count -= taken;
         if (head.unwritten == 0) {
-            const Transmission done = m_inPort.takeFirst().transmission;
-            Q_EMIT written(done);
+            const InPort done = m_inPort.takeFirst();
+            m_inDriver.append(done.end);
+            Q_EMIT written(done.transmission);
         }
     }
     // Reported from inside a hand-over: the caller goes on handing over.
@@ -143,6 +147,7 @@ void TransmitQueue::pump() {
     bool handed = false;
     while (!m_waiting.isEmpty()) {
         const qint64 backlog = portBacklog();
+        forgetLeft(backlog);
         const qint64 excess = backlog + m_waiting.first().outgoing.size() - m_capacity;
         // A frame larger than the window still goes out alone on an idle line.
         if (backlog > 0 && excess > 0) {
@@ -163,7 +168,8 @@ bool TransmitQueue::handOver(const Transmission& transmission) {
         return false;
     }
     // Listed before the write: the port may report the bytes written from inside it.
-    m_inPort.append({transmission, size});
+    m_inPort.append({transmission, size, m_handedBytes + size});
+    m_inPort.last().transmission.handedAt = SessionClock::now();
     const auto& write =
         transmission.atOnce && m_port.writeAtOnce ? m_port.writeAtOnce : m_port.write;
     const QScopedValueRollback handing(m_handingOver, true);
@@ -171,6 +177,7 @@ bool TransmitQueue::handOver(const Transmission& transmission) {
         m_inPort.removeLast();
         return false;
     }
+    m_handedBytes += size;
     m_lineFreeAtNs = std::max(m_clock(), m_lineFreeAtNs) + lineTimeNs(size);
     return true;
 }
@@ -187,17 +194,29 @@ qint64 TransmitQueue::lineTimeNs(qint64 bytes) const {
     return bytes * kNsPerSecond / m_bytesPerSecond;
 }
 
-int TransmitQueue::dropAll(bool* portDiscarded) {
+void TransmitQueue::forgetLeft(qint64 backlog) {
+    const qint64 left = m_handedBytes - backlog;
+    while (!m_inDriver.isEmpty() && m_inDriver.first() <= left) {
+        m_inDriver.removeFirst();
+    }
+}
+
+TransmitQueue::Dropped TransmitQueue::dropAll(qint64 backlog, bool* portDiscarded) {
     const bool producerWaited = !m_waiting.isEmpty();
-    int dropped = int(m_waiting.size());
+    Dropped dropped{int(m_waiting.size()), 0};
     m_waiting.clear();
     m_drain.stop();
     if (m_clock() >= m_stopOnLineAtNs) {
-        dropped += int(m_inPort.size());
-        m_inPort.clear();
+        // Frames the driver took whole before the drop are written (and logged) first.
         if (m_port.discard) {
+            const QScopedValueRollback handing(m_handingOver, true);
             m_port.discard();
         }
+        forgetLeft(backlog);
+        dropped.handedToDriver = int(m_inDriver.size());
+        dropped.frames += int(m_inPort.size()) + dropped.handedToDriver;
+        m_inPort.clear();
+        m_inDriver.clear();
         if (portDiscarded != nullptr) {
             *portDiscarded = true;
         }

@@ -23,6 +23,9 @@ struct Transmission {
     ProtocolMode selected = ProtocolMode::Rtu; // the framing chosen in the window
     bool logged = true;                        // false: counted but not written in the log
     bool atOnce = false; // a click's request: written inside the click's handler
+    // SessionClock microseconds taken just before the bytes went to the port: a reply can be
+    // read before the port reports its request written, never before it was handed over.
+    qint64 handedAt = 0;
 };
 
 // The queue towards the line. The port and its driver are given at most about 100 ms of
@@ -41,7 +44,8 @@ public:
         std::function<bool(const QByteArray& bytes)> write;
         // Bytes the port and its driver report as not yet on the line.
         std::function<qint64()> held;
-        // Drops whatever the port and its driver hold.
+        // Drops whatever the port and its driver hold; may first report bytes written that
+        // the driver had already taken.
         std::function<void()> discard;
         // Hands what the port buffers to the driver now, without waiting.
         std::function<void()> flush;
@@ -66,14 +70,22 @@ public:
 
     // Queues a frame behind the others; it goes out when there is room.
     void enqueue(const Transmission& transmission);
+    // What a drop took. The driver's output is dropped with the queue, so frames it had taken
+    // whole (and reported written) are counted too while their bytes may not all have left:
+    // what the driver still reported holding, or what a line at the set rate cannot have
+    // carried yet.
+    struct Dropped {
+        int frames = 0;         // all frames dropped, or perhaps dropped
+        int handedToDriver = 0; // of them: reported written, perhaps still in the driver
+    };
+
     // Drops everything queued and not yet written, then writes `stop`: at once on a quiet
     // line, or once a frame cut short by the drop has left the UART and the line has been
-    // silent for an inter-frame gap. Returns the number of frames dropped. A stop on its way
-    // is never dropped: until the line has carried it, later drops take only the frames
-    // that wait here.
-    int jump(const Transmission& stop);
-    // Drops everything queued and not yet written. Returns the number of frames dropped.
-    int discard();
+    // silent for an inter-frame gap. A stop on its way is never dropped: until the line has
+    // carried it, later drops take only the frames that wait here.
+    Dropped jump(const Transmission& stop);
+    // Drops everything queued and not yet written.
+    Dropped discard();
 
     // True when nothing waits here: a producer may hand over its next frame. A producer
     // told no waits for roomAvailable().
@@ -98,12 +110,15 @@ private:
     struct InPort {
         Transmission transmission;
         qint64 unwritten;
+        qint64 end; // where its last byte lies in the stream handed to the port
     };
     bool handOver(const Transmission& transmission);
     qint64 lineBacklog() const;
     qint64 lineTimeNs(qint64 bytes) const;
     void sendStop(const Transmission& stop);
-    int dropAll(bool* portDiscarded = nullptr);
+    Dropped dropAll(qint64 backlog, bool* portDiscarded = nullptr);
+    // Forgets the written frames whose last byte is older than the `backlog` newest bytes.
+    void forgetLeft(qint64 backlog);
 
     Port m_port;
     Clock m_clock;
@@ -113,6 +128,9 @@ private:
     qint64 m_stopOnLineAtNs = 0;
     QList<Transmission> m_waiting;
     QList<InPort> m_inPort;
+    qint64 m_handedBytes = 0; // bytes handed to the port since the last reset
+    // Ends (as InPort::end) of frames written whole whose bytes may still be in the driver.
+    QList<qint64> m_inDriver;
     std::optional<Transmission> m_pendingStop;
     qint64 m_stopDueNs = 0;
     QTimer m_drain;

@@ -49,10 +49,7 @@ CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     m_port.setReadBufferSize(kReadLength);
     connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &CommPort::onError);
-    connect(&m_port, &QSerialPort::bytesWritten, this, [this](qint64 count) {
-        m_reportedWritten += count;
-        Q_EMIT bytesWritten(count);
-    });
+    connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::reportWritten);
     m_readPause.setSingleShot(true);
     m_readPause.setTimerType(Qt::PreciseTimer);
     m_readPause.setInterval(kPauseMs);
@@ -116,8 +113,8 @@ QString CommPort::openDevice(const QString& portName, const QString& device,
     // Bytes that arrived before the open are not the replies of this session.
     m_port.clear(QSerialPort::AllDirections);
     m_port.readAll();
-    m_handedToPort = 0;
-    m_reportedWritten = 0;
+    m_given = 0;
+    m_reported = 0;
     m_portName = portName;
     m_settings = settings;
     return {};
@@ -130,6 +127,8 @@ void CommPort::close() {
     if (m_port.isOpen()) {
         m_port.close();
     }
+    m_given = 0;
+    m_reported = 0;
 }
 
 bool CommPort::isOpen() const {
@@ -137,17 +136,10 @@ bool CommPort::isOpen() const {
 }
 
 bool CommPort::write(const QByteArray& bytes) {
-    if (!m_port.isOpen()) {
+    if (!m_port.isOpen() || m_port.write(bytes) != bytes.size()) {
         return false;
     }
-    return handToPort(bytes);
-}
-
-bool CommPort::handToPort(const QByteArray& bytes) {
-    if (m_port.write(bytes) != bytes.size()) {
-        return false;
-    }
-    m_handedToPort += bytes.size();
+    m_given += bytes.size();
     return true;
 }
 
@@ -161,15 +153,24 @@ bool CommPort::writeAtOnce(const QByteArray& bytes) {
         const ssize_t written = ::write(m_port.handle(), bytes.constData(), size_t(bytes.size()));
         taken = std::max<qint64>(written, 0);
     }
+    m_given += taken;
     // What the driver did not take (full, or failing: the port then reports the error).
     const QByteArray rest = bytes.mid(taken);
-    if (!rest.isEmpty() && !handToPort(rest)) {
+    if (!rest.isEmpty() && !write(rest)) {
         return false;
     }
+    reportWritten();
+    return true;
+}
+
+void CommPort::reportWritten() {
+    // The port says so a pass of the event loop after it handed bytes to the driver; what it
+    // no longer buffers, the driver has.
+    const qint64 taken = m_given - m_port.bytesToWrite() - m_reported;
     if (taken > 0) {
+        m_reported += taken;
         Q_EMIT bytesWritten(taken);
     }
-    return true;
 }
 
 qint64 CommPort::unsentBytes() {
@@ -185,9 +186,11 @@ qint64 CommPort::unsentBytes() {
 
 void CommPort::discardOutput() {
     if (m_port.isOpen()) {
-        // What the port still buffered never reaches its driver.
-        m_handedToPort -= m_port.bytesToWrite();
+        // Bytes the driver took before the drop are reported as written: they may be on the
+        // line already, and a later report of them from the port finds nothing left to say.
+        reportWritten();
         m_port.clear(QSerialPort::Output);
+        m_given = m_reported;
     }
 }
 
@@ -302,11 +305,7 @@ void CommPort::onError(QSerialPort::SerialPortError error) {
     }
     // The port tells of bytes its driver took only on its next pass, which the close ends:
     // they went, and say so before the loss (a run must not send them again).
-    const qint64 taken = m_handedToPort - m_reportedWritten - m_port.bytesToWrite();
-    if (taken > 0) {
-        m_reportedWritten += taken;
-        Q_EMIT bytesWritten(taken);
-    }
+    reportWritten();
     // Both errors come from a device that went away; the system's texts for them
     // ("Inappropriate ioctl for device", "Resource temporarily unavailable") do not say so.
     close();

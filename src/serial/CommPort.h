@@ -58,10 +58,10 @@ public:
 
 private:
     QString openDevice(const QString& portName, const QString& device, const QString& settings);
+    // Reports as written what the port has handed to its driver and not yet reported.
+    void reportWritten();
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
-    // m_port.write() of all bytes, counted.
-    bool handToPort(const QByteArray& bytes);
     void pauseReads();
     void onReadPauseOver();
     void resumeReads();
@@ -76,10 +76,10 @@ private:
     QTimer m_readPause;
     QElapsedTimer m_clock;
     qint64 m_lastReadAt = 0; // m_clock nanoseconds
-    // Bytes handed to m_port since the open, and those it reported written.
-    qint64 m_handedToPort = 0;
-    qint64 m_reportedWritten = 0;
     QPointer<QSocketNotifier> m_readNotifier; // the port's own, found on the first pause
+    // Bytes written to the port since it opened, and those reported handed to the driver.
+    qint64 m_given = 0;
+    qint64 m_reported = 0;
 };
 
 } // namespace torvane

@@ -2,7 +2,6 @@
 #include "ui/FrmMain.h"
 
 #include "link/LinkSession.h"
-#include "link/SessionClock.h"
 #include "link/TextParsing.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
@@ -573,7 +572,7 @@ void FrmMain::wireWindow() {
     m_port->setReadsMayWait([this] { return !m_session->gatherer().holdsBytes(); });
     connect(m_session, &LinkSession::replyDecoded, this, &FrmMain::CommRec);
     connect(m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
-        m_sessionTools->frameSent(transmission, m_port->deviceName(), SessionClock::now());
+        m_sessionTools->frameSent(transmission, m_port->deviceName(), transmission.handedAt);
     });
 
     m_combo10->setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
@@ -644,7 +643,7 @@ qint16 FrmMain::CommRec(const QByteArray& chunk, const ReplyDecoding& decoding) 
         m_pacer->setLamp(qobject_cast<Lamp*>(replyTarget(update.lamp)), update.on);
     }
     // The gatherer's reply time holds while the reply is being handed on.
-    m_sessionTools->replyReceived(chunk, decoding.logLine, m_session->gatherer().plcMode(),
+    m_sessionTools->replyReceived(chunk, decoding.captureLine, m_session->gatherer().plcMode(),
                                   m_port->deviceName(), m_session->gatherer().replyStartedAt());
     return 0;
 }

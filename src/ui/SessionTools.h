@@ -38,10 +38,12 @@ public:
     void setFileNameAsker(AskFileName ask) { m_askFileName = std::move(ask); }
     CaptureFile& capture() { return m_capture; }
 
-    // A frame reached the driver at `at` and has just been logged in the send log.
+    // A frame handed to the port at `at` reached the driver and has just been logged in the
+    // send log.
     void frameSent(const Transmission& transmission, const QString& port, qint64 at);
-    // A reply whose first byte was read at `at` has just been logged in the receive log.
-    void replyReceived(QByteArrayView chunk, const QString& logLine, bool plcMode,
+    // A reply whose first byte was read at `at` has just been logged in the receive log;
+    // `captureLine` is its untranslated line.
+    void replyReceived(QByteArrayView chunk, const QString& captureLine, bool plcMode,
                        const QString& port, qint64 at);
 
     // Writes the receive and send logs (or only `only`) to a file the user names.

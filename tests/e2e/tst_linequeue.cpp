@@ -123,12 +123,24 @@ void TestLineQueue::stopJumpsTheQueue() {
     QVERIFY2(stopAt <= bound, qPrintable(QStringLiteral("stop after %1 bytes").arg(stopAt)));
     QCOMPARE(received.left(stopAt), kStatusQuery.repeated(stopAt / kStatusQuery.size()));
 
-    const QRegularExpression note(QStringLiteral("已丢弃 (\\d+) 帧未发送"));
+    const QRegularExpression note(
+        QStringLiteral("已丢弃 (\\d+) 帧未发送(?:（其中 (\\d+) 帧已交给串口驱动，可能未发出）)?"));
     const QRegularExpressionMatch dropped = note.match(run.window.sendLog().text());
     QVERIFY2(dropped.hasMatch(), qPrintable(run.window.sendLog().text().left(400)));
     QTRY_VERIFY(run.window.sendLog().text().startsWith(QStringLiteral("SndAsc:")) ||
                 run.window.sendLog().text().contains(QStringLiteral("急停命令:")));
-    QTRY_COMPARE(run.window.sendLog().byteCount(), received.size());
+    // The log shows as sent every query that arrived, and of those that did not, no more than
+    // the note says the drop may have taken from the driver.
+    const qsizetype logged = run.window.sendLog().text().count(QStringLiteral("查询运动状态:"));
+    const qsizetype arrived = stopAt / kStatusQuery.size();
+    const int handed = dropped.captured(2).toInt();
+    QVERIFY2(arrived <= logged && arrived >= logged - handed,
+             qPrintable(QStringLiteral("%1 arrived, %2 logged, %3 perhaps not sent")
+                            .arg(arrived)
+                            .arg(logged)
+                            .arg(handed)));
+    QTRY_COMPARE(run.window.sendLog().byteCount(),
+                 received.size() + (logged - arrived) * kStatusQuery.size());
 }
 
 QTEST_MAIN(TestLineQueue)

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void unopenableDeviceStaysClosed();
     void hangUpClosesPortAndStaysIdle_data();
     void hangUpClosesPortAndStaysIdle();
+    void discardReportsWhatTheDriverTook();
 };
 
 void TestSerialPort::openingAppliesSpeed_data() {
@@ -201,6 +202,35 @@ void TestSerialPort::hangUpClosesPortAndStaysIdle() {
     QTest::qWait(500);
     QVERIFY2(cpuSeconds(RUSAGE_SELF) - before < 0.25, "event loop busy after hang-up");
     QVERIFY(boxes.texts.size() == (reconnect ? 0 : 1));
+}
+
+void TestSerialPort::discardReportsWhatTheDriverTook() {
+    PtyPair pty;
+    CommPort port([&pty](int) { return pty.slavePath(); });
+    qint16 number = 1;
+    QString settings = QStringLiteral("9600,n,8,1");
+    QCOMPARE(port.OpenCommPort(number, settings), QString());
+    QSignalSpy written(&port, &LinkPort::bytesWritten);
+    const auto reported = [&written] {
+        qint64 bytes = 0;
+        for (const QList<QVariant>& report : written) {
+            bytes += report.first().toLongLong();
+        }
+        return bytes;
+    };
+    const QByteArray frame = QByteArray::fromHex("013B003330");
+    QVERIFY(port.write(frame));
+    // The port hands its bytes to the driver on one pass of the event loop and says so on a
+    // later one; the drop comes in between.
+    for (int pass = 0; pass < 1000 && port.serialPort().bytesToWrite() > 0; ++pass) {
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(port.serialPort().bytesToWrite(), 0);
+    port.discardOutput();
+    QCOMPARE(reported(), frame.size());
+    // The port's own report, when it comes, adds nothing.
+    QTest::qWait(50);
+    QCOMPARE(reported(), frame.size());
 }
 
 QTEST_MAIN(TestSerialPort)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceChecksums.h"
 #include "link/CaptureFile.h"
+#include "link/ReplyDecoder.h"
 #include "link/SessionClock.h"
 #include "link/TransmitQueue.h"
 
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <csignal>
 #include <ctime>
@@ -38,6 +40,15 @@ const QByteArray kFloodReply = withReferenceCrc(QByteArray::fromHex("01260400002
     }
 }
 
+// Stands in for the English translation: every text comes out different from its source.
+class EveryTextTranslated : public QTranslator {
+public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QStringLiteral("translated ") + QString::fromUtf8(source);
+    }
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 class TestCaptureFile : public QObject {
@@ -47,7 +58,11 @@ private Q_SLOTS:
     void framingAndChecksum_data();
     void framingAndChecksum();
     void rowsAreCsvWithLocalTime();
+    void linesAreInOneLanguage_data();
+    void linesAreInOneLanguage();
     void fullDiskStopsCaptureNamingFileAndCause();
+    void fullDiskLeavesTheLastWholeRow_data();
+    void fullDiskLeavesTheLastWholeRow();
     void vanishedFolderStopsCapture();
     void killedWriterLeavesWholeRows();
 };
@@ -138,6 +153,48 @@ void TestCaptureFile::rowsAreCsvWithLocalTime() {
     QCOMPARE(SessionClock::timeOfDay(at), QStringLiteral("06:13:20.123"));
 }
 
+void TestCaptureFile::linesAreInOneLanguage_data() {
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("handshake request")
+        << true << withReferenceCrc(QByteArray::fromHex("012000")) << "请求握手命令:";
+    // The send log has no line for the closed-loop queries; the capture names them all the same.
+    QTest::newRow("closed-loop absolute query")
+        << true << withReferenceCrc(QByteArray::fromHex("015800")) << "查询闭环绝对位置:";
+    QTest::newRow("closed-loop relative query")
+        << true << withReferenceCrc(QByteArray::fromHex("015A00")) << "查询闭环相对位置:";
+    QTest::newRow("closed-loop absolute reply")
+        << false << withReferenceCrc(QByteArray::fromHex("015804000003E8")) << "查询闭环绝对位置:";
+    QTest::newRow("address reply")
+        << false << withReferenceCrc(QByteArray::fromHex("0A2100")) << "查询设备地址:当前地址为A";
+    QTest::newRow("reply with a wrong CRC")
+        << false << QByteArray::fromHex("015804000003E80000") << "接收数据校验错误(CRC)，未解码:";
+}
+
+void TestCaptureFile::linesAreInOneLanguage() {
+    QFETCH(bool, sent);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+    // Whatever language the window speaks, the file reads the same.
+    EveryTextTranslated translator;
+    QCoreApplication::installTranslator(&translator);
+    forgetTranslatedReplyLabels();
+    const ReplyDecoding decoding = decodeReply(bytes);
+    const CaptureEntry entry =
+        sent ? sentCaptureEntry(Transmission{bytes, bytes, false, ProtocolMode::Rtu},
+                                QStringLiteral("/dev/ttyUSB0"), 5)
+             : replyCaptureEntry(bytes, decoding.captureLine, false, QStringLiteral("/dev/ttyUSB0"),
+                                 5);
+    QCoreApplication::removeTranslator(&translator);
+    forgetTranslatedReplyLabels();
+    QCOMPARE(entry.line, line);
+    if (!sent) {
+        QVERIFY2(decoding.logLine.startsWith(QStringLiteral("translated ")),
+                 qPrintable(decoding.logLine));
+    }
+}
+
 void TestCaptureFile::fullDiskStopsCaptureNamingFileAndCause() {
     CaptureFile capture;
     const QString refused = capture.start(QStringLiteral("/dev/full"));
@@ -167,6 +224,53 @@ void TestCaptureFile::fullDiskStopsCaptureNamingFileAndCause() {
     // Rows after the stop go nowhere and say nothing more.
     capture.record(replyCaptureEntry(kFloodReply, QString(), false, QString(), 1));
     QCOMPARE(failed.size(), 1);
+}
+
+void TestCaptureFile::fullDiskLeavesTheLastWholeRow_data() {
+    QTest::addColumn<QByteArray>("cutBefore"); // the fourth row's bytes from here find no room
+    QTest::newRow("no room for the row") << QByteArray("2023");
+    QTest::newRow("half a character") << QByteArray("\xBA\xA6");
+    QTest::newRow("all but its line end") << QByteArray("\n");
+}
+
+void TestCaptureFile::fullDiskLeavesTheLastWholeRow() {
+    QFETCH(QByteArray, cutBefore);
+    // Every row alike: the line ends in 度 (E5 BA A6), so a cut can fall inside it.
+    const CaptureEntry entry =
+        replyCaptureEntry(kFloodReply, QStringLiteral("查询运动速度:"), false,
+                          QStringLiteral("/dev/ttyUSB0"), 1700000000123456);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.csv"));
+    CaptureFile capture;
+    QCOMPARE(capture.start(path), QString());
+    const qint64 headerSize = capture.size();
+    capture.record(entry);
+    const qint64 rowSize = capture.size() - headerSize;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray row = file.readAll().mid(headerSize);
+    QCOMPARE(row.size(), rowSize);
+    const qsizetype fits = row.indexOf(cutBefore);
+    QVERIFY(fits >= 0);
+
+    QSignalSpy failed(&capture, &CaptureFile::failed);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(headerSize + 3 * rowSize + fits);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    for (int i = 0; i < 4; ++i) {
+        capture.record(entry);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!capture.isActive());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(file.seek(0));
+    const QByteArray content = file.readAll();
+    QCOMPARE(content.size(), headerSize + 3 * rowSize);
+    QVERIFY(content.endsWith(row.repeated(3)));
+    QCOMPARE(capture.size(), content.size());
 }
 
 void TestCaptureFile::vanishedFolderStopsCapture() {

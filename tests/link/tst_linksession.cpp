@@ -154,12 +154,16 @@ void TestLinkSession::stopJumpsTheQueue() {
     link.session.send(kStop);
     // The dropped frame may have been cut on the line: the stop follows an inter-frame gap.
     QTRY_COMPARE(link.port.writes, (QList<QByteArray>{kSpeedQuery, kStop}));
+    // Two frames waited; the one the driver took is logged as sent, yet it was still on the
+    // line and went with the driver's output.
     QCOMPARE(dropped.size(), 1);
-    QCOMPARE(dropped.first().first().toInt(), 2);
+    QCOMPARE(dropped.first(), (QVariantList{3, 1}));
     // The note is logged when the frames are dropped, the stop's entry once it is written.
     const QString log = link.session.sendLog().text();
     QVERIFY2(log.startsWith(QStringLiteral("SndAsc:")), qPrintable(log));
-    QVERIFY2(log.contains(QStringLiteral("急停命令:\n\r已丢弃 2 帧未发送\n\r")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("急停命令:\n\r已丢弃 3 帧未发送"
+                                         "（其中 1 帧已交给串口驱动，可能未发出）\n\r")),
+             qPrintable(log));
 }
 
 void TestLinkSession::lostPortForgetsQueueAndPartialReply() {

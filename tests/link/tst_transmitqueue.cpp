@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <utility>
+
 using namespace torvane;
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 struct Fixture {
     QByteArray handed;
     qint64 held = 0;
+    qint64 takenUnreported = 0; // the driver has these, the port has not said so yet
     int discards = 0;
     int flushes = 0;
     qint64 nowNs = 1'000'000'000;
@@ -19,7 +22,14 @@ struct Fixture {
                              handed += bytes;
                              return true;
                          },
-                         [this] { return held; }, [this] { ++discards; }, [this] { ++flushes; },
+                         [this] { return held; },
+                         [this] {
+                             ++discards;
+                             if (takenUnreported > 0) {
+                                 queue.bytesWritten(std::exchange(takenUnreported, 0));
+                             }
+                         },
+                         [this] { ++flushes; },
                          [this](const QByteArray& bytes) {
                              // A write straight to the driver, reported from inside the call.
                              handed += bytes;
@@ -53,6 +63,8 @@ private Q_SLOTS:
     void writtenOnlyWhenTheDriverHasIt();
     void writtenInsideTheHandOverKeepsOrder();
     void stopJumpsAndDropsTheRest();
+    void dropCountsWrittenFramesTheDriverMayHold_data();
+    void dropCountsWrittenFramesTheDriverMayHold();
     void stopOnQuietLineGoesAtOnce();
 };
 
@@ -149,7 +161,7 @@ void TestTransmitQueue::stopJumpsAndDropsTheRest() {
     QSignalSpy written(&f.queue, &TransmitQueue::written);
     f.handed.clear();
     // 'a' never reached the driver whole, 'b' and 'c' waited: three dropped.
-    QCOMPARE(f.queue.jump(frame('S')), 3);
+    QCOMPARE(f.queue.jump(frame('S')).frames, 3);
     QCOMPARE(f.discards, 1);
     // 'a' was cut on a busy line: the stop waits until what the UART still holds (all five
     // bytes here) and an inter-frame gap of four characters have passed, 300 ms at 300 baud.
@@ -160,15 +172,54 @@ void TestTransmitQueue::stopJumpsAndDropsTheRest() {
     QCOMPARE(f.handed, QByteArray(5, 'S'));
     QCOMPARE(f.flushes, 1);
     // A drop right after (the list's run unticked) takes what waits, never the stop.
-    QCOMPARE(f.queue.discard(), 1);
+    QCOMPARE(f.queue.discard().frames, 1);
     QCOMPARE(f.discards, 1);
     f.queue.bytesWritten(5);
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.at(0).at(0).value<Transmission>().frame, QByteArray(5, 'S'));
     f.advanceMs(1000);
     QCOMPARE(f.handed, QByteArray(5, 'S'));
-    QCOMPARE(f.queue.discard(), 0);
+    QCOMPARE(f.queue.discard().frames, 0);
     QCOMPARE(f.discards, 2);
+}
+
+void TestTransmitQueue::dropCountsWrittenFramesTheDriverMayHold_data() {
+    QTest::addColumn<qint64>("afterMs");
+    QTest::addColumn<qint64>("held");
+    QTest::addColumn<qint64>("unreported");
+    QTest::addColumn<int>("handedToDriver");
+    // 'a', 'b' and 'c' (5 bytes each) are written whole to the driver, 'd' is not: 20 bytes
+    // handed over at once, 21 ms of line at 9600 baud.
+    QTest::newRow("all still on the line") << qint64(0) << qint64(0) << qint64(0) << 3;
+    QTest::newRow("the line has carried 'a' and 'b'") << qint64(11) << qint64(0) << qint64(0) << 1;
+    QTest::newRow("driver holds more than the line model")
+        << qint64(1000) << qint64(12) << qint64(0) << 2;
+    QTest::newRow("driver holds only 'd'") << qint64(1000) << qint64(5) << qint64(0) << 0;
+    QTest::newRow("line carried everything") << qint64(1000) << qint64(0) << qint64(0) << 0;
+    // The port reports 'd' written only as the drop asks it: 'd' is logged and counted.
+    QTest::newRow("driver took 'd', unreported") << qint64(0) << qint64(0) << qint64(5) << 4;
+}
+
+void TestTransmitQueue::dropCountsWrittenFramesTheDriverMayHold() {
+    QFETCH(qint64, afterMs);
+    QFETCH(qint64, held);
+    QFETCH(qint64, unreported);
+    QFETCH(int, handedToDriver);
+    Fixture f(9600);
+    for (const char tag : {'a', 'b', 'c', 'd'}) {
+        f.queue.enqueue(frame(tag));
+    }
+    QSignalSpy written(&f.queue, &TransmitQueue::written);
+    f.queue.bytesWritten(15);
+    QCOMPARE(written.size(), 3);
+    f.advanceMs(afterMs);
+    f.held = held;
+    f.takenUnreported = unreported;
+    const TransmitQueue::Dropped dropped = f.queue.jump(frame('S'));
+    QCOMPARE(dropped.handedToDriver, handedToDriver);
+    // Every frame is written or dropped, none both, none neither.
+    QCOMPARE(written.size() + dropped.frames - dropped.handedToDriver, 4);
+    QCOMPARE(dropped.frames, unreported > 0 ? handedToDriver : 1 + handedToDriver);
 }
 
 void TestTransmitQueue::stopOnQuietLineGoesAtOnce() {
@@ -177,7 +228,7 @@ void TestTransmitQueue::stopOnQuietLineGoesAtOnce() {
     f.queue.bytesWritten(5);
     f.advanceMs(100); // the line has carried 'a'
     f.handed.clear();
-    QCOMPARE(f.queue.jump(frame('S')), 0);
+    QCOMPARE(f.queue.jump(frame('S')).frames, 0);
     QCOMPARE(f.handed, QByteArray(5, 'S'));
 }
 
