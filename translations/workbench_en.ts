@@ -1287,6 +1287,22 @@
         <source>记录并发送RTU</source>
         <translation>Record and send RTU</translation>
     </message>
+    <message>
+        <source>“%1”中没有可读的地址：请输入 0–FF 之间的16进制数（00 为广播地址）。未发送。</source>
+        <translation>“%1” holds no readable address: type a hex number within 0–FF (00 is the broadcast address). Not sent.</translation>
+    </message>
+    <message>
+        <source>“%1”中的“%2”不是两位16进制数。未发送。</source>
+        <translation>“%2” in “%1” is not a two-digit hex number. Not sent.</translation>
+    </message>
+    <message>
+        <source>16进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>“%1”中的“%2”不是两位16进制数。未计算CRC。</source>
+        <translation>“%2” in “%1” is not a two-digit hex number. No CRC computed.</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>
@@ -1452,6 +1468,10 @@
     <message>
         <source>（无设备）</source>
         <translation>(no device)</translation>
+    </message>
+    <message>
+        <source>串口未打开，命令未发送</source>
+        <translation>The serial port is not open; the command was not sent</translation>
     </message>
 </context>
 <context>

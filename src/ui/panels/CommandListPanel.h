@@ -51,7 +51,7 @@ private:
     void onTick(bool resumed);
     void onOpenClicked();
     void onSaveClicked();
-    void onDelayTextChanged(const QString& text);
+    void limitDelayBox();
     void showMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
