@@ -61,6 +61,16 @@ void checkHex(const QString& text) {
     if (digits.size() % 2 == 0 && onlyOf(digits, "0123456789abcdefABCDEF", 1 << 20)) {
         FUZZ_CHECK(bytes == QByteArray::fromHex(digits.toLatin1()));
     }
+
+    // Typed hex reads as the lenient reader does, or names a pair of the text that is not hex.
+    const TypedHex typed = ReadTypedHex(text);
+    if (typed.badPair.isEmpty()) {
+        FUZZ_CHECK(typed.bytes == bytes);
+    } else {
+        FUZZ_CHECK(typed.bytes.isEmpty() && typed.badPair.size() <= 2);
+        FUZZ_CHECK(digits.contains(typed.badPair));
+        FUZZ_CHECK(!onlyOf(typed.badPair, "0123456789abcdefABCDEF", 2));
+    }
 }
 
 } // namespace

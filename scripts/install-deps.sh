@@ -10,7 +10,7 @@ packages=(
     libudev-dev
     libmodbus-dev
     clang libclang-rt-14-dev
-    fonts-noto-cjk
+    fonts-noto-cjk fonts-symbola
     xvfb xauth xdotool
     dpkg-dev file desktop-file-utils appstream lintian man-db groff-base
     python3

@@ -1291,6 +1291,22 @@
         <source>迟到应答：%1，超时时限：%2 ms</source>
         <translation>Late replies: %1, timeout: %2 ms</translation>
     </message>
+    <message>
+        <source>“%1”中没有可读的地址：请输入 0–FF 之间的16进制数（00 为广播地址）。未发送。</source>
+        <translation>“%1” holds no readable address: type a hex number within 0–FF (00 is the broadcast address). Not sent.</translation>
+    </message>
+    <message>
+        <source>“%1”中的“%2”不是两位16进制数。未发送。</source>
+        <translation>“%2” in “%1” is not a two-digit hex number. Not sent.</translation>
+    </message>
+    <message>
+        <source>16进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>“%1”中的“%2”不是两位16进制数。未计算CRC。</source>
+        <translation>“%2” in “%1” is not a two-digit hex number. No CRC computed.</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>
@@ -1464,6 +1480,10 @@
     <message>
         <source>串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接</source>
         <translation>Serial device %1 was disconnected and the port closed; it reconnects automatically when the same device is back</translation>
+    </message>
+    <message>
+        <source>串口未打开，命令未发送</source>
+        <translation>The serial port is not open; the command was not sent</translation>
     </message>
 </context>
 <context>

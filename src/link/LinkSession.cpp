@@ -74,6 +74,8 @@ void LinkSession::transmit(const QByteArray& frame, bool logged, bool atOnce) {
     if (!m_port.isOpen()) {
         if (m_away) {
             Q_EMIT sentWhileAway();
+        } else {
+            Q_EMIT sentWhileClosed();
         }
         return;
     }

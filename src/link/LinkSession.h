@@ -88,6 +88,8 @@ Q_SIGNALS:
     void roomAvailable();
     // A frame was not sent because the lost port is waiting to come back.
     void sentWhileAway();
+    // A frame was not sent because the port is closed (and not waiting to come back).
+    void sentWhileClosed();
 
 private:
     void transmit(const QByteArray& frame, bool logged, bool atOnce);

@@ -75,6 +75,17 @@ qint64 decimalOrder(const std::string& number) {
     return order + (negative ? -exponent : exponent);
 }
 
+QString withoutBlanks(QStringView text) {
+    QString compact;
+    compact.reserve(text.size() + 1);
+    for (const QChar c : text) {
+        if (c != u' ') {
+            compact.append(c);
+        }
+    }
+    return compact;
+}
+
 } // namespace
 
 double ParseNumberText(QStringView text) {
@@ -149,14 +160,7 @@ double ParseNumberText(QStringView text) {
 }
 
 quint64 ParseHexText(QStringView text) {
-    QString compact;
-    compact.reserve(text.size());
-    for (const QChar c : text) {
-        if (c != u' ') {
-            compact.append(c);
-        }
-    }
-    return readHexDigits(compact, 0);
+    return readHexDigits(withoutBlanks(text), 0);
 }
 
 std::optional<qint64> roundToRange(double value, qint64 min, qint64 max) {
@@ -196,13 +200,7 @@ std::optional<quint8> hexToByteField(quint64 value) {
 }
 
 QByteArray HexTextToBytes(QStringView text) {
-    QString digits;
-    digits.reserve(text.size() + 1);
-    for (const QChar c : text) {
-        if (c != u' ') {
-            digits.append(c);
-        }
-    }
+    QString digits = withoutBlanks(text);
     if (digits.size() % 2 != 0) {
         digits.insert(digits.size() - 1, u'0');
     }
@@ -212,6 +210,26 @@ QByteArray HexTextToBytes(QStringView text) {
         bytes.append(static_cast<char>(ParseHexText(QStringView(digits).mid(i, 2)) & 0xFF));
     }
     return bytes;
+}
+
+TypedHex ReadTypedHex(QStringView text) {
+    const QString digits = withoutBlanks(text);
+    TypedHex result;
+    result.bytes.reserve(digits.size() / 2 + 1);
+    for (qsizetype i = 0; i < digits.size(); i += 2) {
+        // An odd count leaves the last digit alone, read as "0" and that digit.
+        const QStringView pair = QStringView(digits).mid(i, 2);
+        int value = 0;
+        for (const QChar c : pair) {
+            const int digit = hexDigitValue(c);
+            if (digit < 0) {
+                return {{}, pair.toString()};
+            }
+            value = value * 16 + digit;
+        }
+        result.bytes.append(static_cast<char>(value));
+    }
+    return result;
 }
 
 } // namespace torvane

@@ -29,7 +29,17 @@ std::optional<qint32> toInt32Field(double value);
 std::optional<quint8> hexToByteField(quint64 value);
 
 // Hex text with blanks -> bytes: blanks removed, an odd count gets a "0" before its last
-// character, each pair read with ParseHexText.
+// character, each pair read with ParseHexText. Lenient, as command files are read: a pair
+// that is not hex gives the value of its leading hex digits.
 QByteArray HexTextToBytes(QStringView text);
+
+// Hex typed by the user, paired as HexTextToBytes pairs it, but a pair holding anything other
+// than hex digits is not guessed at: `badPair` is the first such pair as typed (a lone last
+// digit on its own), and `bytes` is then empty.
+struct TypedHex {
+    QByteArray bytes;
+    QString badPair;
+};
+TypedHex ReadTypedHex(QStringView text);
 
 } // namespace torvane

@@ -150,6 +150,7 @@ constexpr std::array kFieldNames{
     FieldName{"Text4", QT_TRANSLATE_NOOP("Workbench", "齿轮分子")},
     FieldName{"Text39", QT_TRANSLATE_NOOP("Workbench", "齿轮分母")},
     FieldName{"Text32", QT_TRANSLATE_NOOP("Workbench", "运动因子")},
+    FieldName{"Text33", QT_TRANSLATE_NOOP("Workbench", "CAN发送数据(HEX)")},
     FieldName{"Text34", QT_TRANSLATE_NOOP("Workbench", "寄存器映射地址")},
 };
 
@@ -172,6 +173,25 @@ BuildResult refuse(const char* control, const QString& range) {
     return result;
 }
 
+BuildResult refused(const FieldProblem& problem) {
+    BuildResult result;
+    result.kind = BuildResult::Refused;
+    result.problem = problem;
+    return result;
+}
+
+// The bytes typed in hex in `control`, or the refusal naming the first pair that is not hex.
+std::optional<QByteArray> typedHexField(const char* control, const QString& text,
+                                        BuildResult& refusal) {
+    TypedHex typed = ReadTypedHex(text);
+    if (!typed.badPair.isEmpty()) {
+        refusal = refused(
+            {QString::fromLatin1(control), notHexMessage(fieldName(control), typed.badPair)});
+        return std::nullopt;
+    }
+    return std::move(typed.bytes);
+}
+
 const QString kByteRange = QStringLiteral("0–255");
 const QString kHexByteRange = QStringLiteral("0–FF");
 const QString kInt32Range = QStringLiteral("-2147483648–2147483647");
@@ -192,6 +212,30 @@ const CommandRow* findButton(const QString& button) {
         }
     }
     return nullptr;
+}
+
+AddressReading readDeviceAddress(QStringView text) {
+    const quint64 value = ParseHexText(text);
+    // Zero only from zeros typed as such, never from a text the reading stopped short in.
+    const QString typed = text.toString().remove(u' ');
+    const bool readable = value != 0 || (!typed.isEmpty() && typed.count(u'0') == typed.size());
+    if (!readable) {
+        return {std::nullopt,
+                {QStringLiteral("Text23"),
+                 QCoreApplication::translate(
+                     "Workbench",
+                     "“%1”中没有可读的地址：请输入 0–FF 之间的16进制数（00 为广播地址）。未发送。")
+                     .arg(fieldName("Text23"))}};
+    }
+    if (const auto address = hexToByteField(value)) {
+        return {address, {}};
+    }
+    return {std::nullopt, refuse("Text23", kHexByteRange).problem};
+}
+
+QString notHexMessage(const QString& field, const QString& pair) {
+    return QCoreApplication::translate("Workbench", "“%1”中的“%2”不是两位16进制数。未发送。")
+        .arg(field, pair);
 }
 
 quint8 baudRateCode(const QString& text) {
@@ -220,17 +264,18 @@ quint8 inputNumber(const QString& text) {
 BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormState& state) {
     const DriverCommand* command = findDriverCommand(row.code);
     Q_ASSERT(command != nullptr);
-    if (row.shape == LastChr) {
-        state.LastChrState = !state.LastChrState;
-    }
-
     quint8 address = 0;
     if (!row.addressZero) {
-        const auto fitted = hexToByteField(ParseHexText(text("Text23")));
-        if (!fitted && row.shape != LastChr) {
-            return refuse("Text23", kHexByteRange);
+        // Even "LastChr", which sends 0 for a value that does not fit, never goes to 00 for
+        // an address that does not: that would reach every drive.
+        const AddressReading reading = readDeviceAddress(text("Text23"));
+        if (!reading.address) {
+            return refused(reading.problem);
         }
-        address = fitted.value_or(0);
+        address = *reading.address;
+    }
+    if (row.shape == LastChr) {
+        state.LastChrState = !state.LastChrState;
     }
 
     // The fields are read here; how their values are laid out is the command's argument kind.
@@ -299,7 +344,12 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
             result.kind = BuildResult::Stopped;
             return result;
         }
-        bytes = HexTextToBytes(typed);
+        BuildResult refusal;
+        const std::optional<QByteArray> typedBytes = typedHexField(row.source2, typed, refusal);
+        if (!typedBytes) {
+            return refusal;
+        }
+        bytes = *typedBytes;
         if (bytes.size() > 254) {
             BuildResult result = refuse(row.source2, QStringLiteral("0–254 字节"));
             result.problem.message =
@@ -319,7 +369,12 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
             result.kind = BuildResult::Stopped;
             return result;
         }
-        bytes = HexTextToBytes(typed).left(kMaxCanBytes);
+        BuildResult refusal;
+        const std::optional<QByteArray> typedBytes = typedHexField(row.source, typed, refusal);
+        if (!typedBytes) {
+            return refusal;
+        }
+        bytes = typedBytes->left(kMaxCanBytes);
         break;
     }
     case LastChr:

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 // Every command button of the panels, as data: what it sends and how it is built.
@@ -64,6 +65,18 @@ struct FieldProblem {
     QString control;
     QString message;
 };
+
+// The device address typed in the address box (`Text23`), hex. Address 00 reaches every
+// drive on the bus, so it is taken only from a text of zeros: a text with nothing readable
+// ("", blanks, "-0", "0x10") is refused like an address that does not fit.
+struct AddressReading {
+    std::optional<quint8> address;
+    FieldProblem problem; // when there is no address
+};
+AddressReading readDeviceAddress(QStringView text);
+
+// Why typed hex was refused: `pair` in the field called `field` is not two hex digits.
+QString notHexMessage(const QString& field, const QString& pair);
 
 struct BuildResult {
     enum Kind {

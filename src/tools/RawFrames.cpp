@@ -4,6 +4,7 @@
 #include "link/CodePage.h"
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
+#include "tools/Catalogue.h"
 
 #include <QCoreApplication>
 
@@ -39,31 +40,45 @@ QString noCode(const QString& character) {
         .arg(character);
 }
 
+QString hexBoxName() {
+    return QCoreApplication::translate("Workbench", "16进制");
+}
+
 } // namespace
 
-std::optional<QByteArray> rawHexFrame(QStringView hexText, RawFraming framing) {
-    const QByteArray bytes = HexTextToBytes(hexText);
-    if (bytes.isEmpty()) {
-        return std::nullopt;
+RawFrame rawHexFrame(QStringView hexText, RawFraming framing) {
+    const TypedHex typed = ReadTypedHex(hexText);
+    if (!typed.badPair.isEmpty()) {
+        return {{}, notHexMessage(hexBoxName(), typed.badPair)};
+    }
+    if (typed.bytes.isEmpty()) {
+        return {};
     }
     switch (framing) {
     case RawFraming::AsTyped:
         break;
     case RawFraming::Asc:
-        return BuildFrame(bytes, ProtocolMode::Asc);
+        return {BuildFrame(typed.bytes, ProtocolMode::Asc), {}};
     case RawFraming::Rtu:
-        return BuildFrame(bytes, ProtocolMode::Rtu);
+        return {BuildFrame(typed.bytes, ProtocolMode::Rtu), {}};
     }
-    return bytes;
+    return {typed.bytes, {}};
 }
 
 std::optional<CrcTexts> rawCrcTexts(QStringView hexText, bool highFirst) {
-    const QByteArray bytes = HexTextToBytes(hexText);
-    if (bytes.isEmpty()) {
+    const TypedHex typed = ReadTypedHex(hexText);
+    if (!typed.badPair.isEmpty()) {
+        return CrcTexts{
+            {},
+            {},
+            QCoreApplication::translate("Workbench", "“%1”中的“%2”不是两位16进制数。未计算CRC。")
+                .arg(hexBoxName(), typed.badPair)};
+    }
+    if (typed.bytes.isEmpty()) {
         return std::nullopt;
     }
-    const QString crc = ComputeCrc16(bytes);
-    CrcTexts texts{crc.left(2), crc.mid(2, 2)};
+    const QString crc = ComputeCrc16(typed.bytes);
+    CrcTexts texts{crc.left(2), crc.mid(2, 2), {}};
     if (highFirst) {
         std::swap(texts.first, texts.second);
     }

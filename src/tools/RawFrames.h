@@ -21,14 +21,21 @@ enum class RawFraming {
     Rtu,     // bytes + CRC low, CRC high
 };
 
-// The frame of the bytes typed in `hexText`; none when the text holds no bytes.
-std::optional<QByteArray> rawHexFrame(QStringView hexText, RawFraming framing);
+// The frame of the bytes typed in `hexText`, empty when the text holds no bytes. A pair that
+// is not hex gives no frame and a `problem` naming it.
+struct RawFrame {
+    QByteArray frame;
+    QString problem;
+};
+RawFrame rawHexFrame(QStringView hexText, RawFraming framing);
 
 // The two CRC bytes of the bytes typed in `hexText` as two hex digits each, low byte first
-// unless `highFirst`; none when the text holds no bytes.
+// unless `highFirst`; none when the text holds no bytes. A pair that is not hex gives no
+// digits and a `problem` naming it.
 struct CrcTexts {
     QString first;
     QString second;
+    QString problem;
 };
 std::optional<CrcTexts> rawCrcTexts(QStringView hexText, bool highFirst);
 

@@ -2,10 +2,12 @@
 #include "ui/FrmMain.h"
 
 #include "link/LinkSession.h"
+#include "link/SessionClock.h"
 #include "link/TextParsing.h"
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "serial/Reconnector.h"
+#include "tools/Catalogue.h"
 #include "ui/Language.h"
 #include "ui/LogPane.h"
 #include "ui/ScreenPacer.h"
@@ -377,12 +379,7 @@ QGroupBox* FrmMain::buildSerialPanel() {
     m_portDevice->setMinimumWidth(90);
     // An adapter's name with its serial number is long: wrap it into the row below.
     m_portDevice->setWordWrap(true);
-    bindText(m_portDevice, [this] {
-        if (m_port->isOpen()) {
-            return;
-        }
-        refreshPortDevice();
-    });
+    bindText(m_portDevice, [this] { refreshPortDevice(); });
     auto* label9 = makeLabel(QStringLiteral("Label9"), QT_TRANSLATE_NOOP("Workbench", "波特率："));
     m_combo2 = makeCombo(QStringLiteral("Combo2"),
                          {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
@@ -504,8 +501,13 @@ QWidget* FrmMain::buildMonitorPage() {
     m_pollLink = new WindowPollLink(
         *this, [this](const QByteArray& frame, bool logged) { SendComm(frame, logged); }, this);
     MonitorPage::Window window;
-    window.address = [this] {
-        return quint8(ParseHexText(control<QLineEdit>(QStringLiteral("Text23"))->text()));
+    window.address = [this]() -> std::optional<quint8> {
+        const AddressReading reading =
+            readDeviceAddress(control<QLineEdit>(QStringLiteral("Text23"))->text());
+        if (!reading.address) {
+            showProblem(reading.problem.message);
+        }
+        return reading.address;
     };
     window.setSpeed = [this](qint32 baud) {
         if (!m_port->isOpen() || !m_port->serialPort().setBaudRate(baud)) {
@@ -560,6 +562,8 @@ void FrmMain::wireWindow() {
     connect(m_reconnector, &Reconnector::reconnected, this, &FrmMain::onReconnected);
     connect(m_session, &LinkSession::sentWhileAway, this,
             [this] { showProblem(tr("串口已断开，命令未发送：等待设备重新接入后自动重连")); });
+    connect(m_session, &LinkSession::sentWhileClosed, this,
+            [this] { showProblem(tr("串口未打开，命令未发送")); });
     connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
     connect(m_reconnector, &Reconnector::deviceChanged, this, &FrmMain::onDeviceChanged);
     connect(m_checkReconnect, &QCheckBox::toggled, this, [this](bool on) {
@@ -682,8 +686,6 @@ void FrmMain::onReconnected() {
     control<QComboBox>(QStringLiteral("Combo2"))
         ->setEditText(m_port->settings().section(u',', 0, 0));
     rescanDevices();
-    control<QLabel>(QStringLiteral("PortDeviceLabel"))
-        ->setText(portResolver().describe(m_port->deviceName()));
     noteLineEvent(tr("串口已重新连接"));
     showProblem(tr("串口已重新连接：%1（%2），%3")
                     .arg(m_port->portName(), m_port->deviceName(), m_port->settings()));
@@ -747,10 +749,7 @@ void FrmMain::setPanelOpen(bool open) {
 void FrmMain::rescanDevices() {
     m_presentDevices = m_devices.listDevices ? m_devices.listDevices() : QStringList();
     m_stableLinks = PortResolver::readStableLinks(m_devices.stableLinkDir);
-    // While open, the label keeps naming the device in use.
-    if (!m_port->isOpen()) {
-        refreshPortDevice();
-    }
+    refreshPortDevice();
 }
 
 QString FrmMain::deviceForPort(const QString& portName) const {
@@ -763,9 +762,13 @@ PortResolver FrmMain::portResolver() const {
 }
 
 void FrmMain::refreshPortDevice() {
-    const int number = PortResolver::portNumberFromName(m_combo1->currentText());
     const PortResolver resolver = portResolver();
-    const QString device = number != 0 ? resolver.deviceFor(number) : QString();
+    // While open, the label names the device in use, whatever the selector shows.
+    QString device = m_port->deviceName();
+    if (!m_port->isOpen()) {
+        const int number = PortResolver::portNumberFromName(m_combo1->currentText());
+        device = number != 0 ? resolver.deviceFor(number) : QString();
+    }
     QString tip = tr("所选串口号对应的设备");
     if (const QString link = resolver.stableLinkOf(device); !link.isEmpty()) {
         tip += u'\n' + link;

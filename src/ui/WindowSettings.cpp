@@ -3,6 +3,7 @@
 
 #include "link/PlcMapping.h"
 #include "link/TextParsing.h"
+#include "tools/Catalogue.h"
 #include "tools/CommandList.h"
 #include "ui/FrmMain.h"
 #include "ui/panels/CommandListPanel.h"
@@ -67,9 +68,7 @@ void restoreWindowSettings(FrmMain& window) {
         }
     }
     restoreText(settings, kAddress, *window.control<QLineEdit>(QStringLiteral("Text23")),
-                [](const QString& text) {
-                    return !text.trimmed().isEmpty() && hexToByteField(ParseHexText(text));
-                });
+                [](const QString& text) { return readDeviceAddress(text).address.has_value(); });
     restoreText(settings, kRegisterBase, *window.control<QLineEdit>(QStringLiteral("Text34")),
                 [](const QString& text) {
                     return !text.trimmed().isEmpty() &&

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void requestBytes();
     void refusedValues_data();
     void refusedValues();
+    void refusalNamesFieldAndPair_data();
+    void refusalNamesFieldAndPair();
     void outputsAndLastChrToggle();
     void everyButtonIsUniqueAndCompanionsPointAtActions();
 };
@@ -187,7 +189,8 @@ void TestCatalogue::requestBytes_data() {
     row("CAN send eight pairs", "Command106", "Text33=01 02 03 04 05 06 07 08", "014C050102030405");
     row("CAN send blanks only", "Command106", "Text33=   ", "014C00");
     row("LastChr 300 sends 0", "Command78", "Text40=300", "0151020100");
-    row("LastChr address 1FF sends to 0", "Command78", "Text23=1FF", "0051020180");
+    row("address 00 typed as such", "Command12", "Text23=00", "002000");
+    row("address 0 with blanks", "Command12", "Text23= 0 ", "002000");
     row("register base 65503", "Command3", "Text34=65503", "013F040000FFDF");
 }
 
@@ -221,6 +224,24 @@ void TestCatalogue::refusedValues_data() {
     QTest::newRow("address above FF") << "Command12"
                                       << "Text23=100"
                                       << "Text23" << refused;
+    // Nothing readable would go to 00, which every drive on the bus obeys.
+    for (const char* address : {"", "   ", "-0", "NaN", "0x10", "0Z"}) {
+        QTest::addRow("address \"%s\"", address)
+            << "Command12" << QStringLiteral("Text23=") + QLatin1String(address) << "Text23"
+            << refused;
+    }
+    QTest::newRow("LastChr, empty address") << "Command78"
+                                            << "Text23="
+                                            << "Text23" << refused;
+    QTest::newRow("LastChr, address above FF") << "Command78"
+                                               << "Text23=1FF"
+                                               << "Text23" << refused;
+    QTest::newRow("CAN bytes with a pair not hex") << "Command106"
+                                                   << "Text33=01 2G ZZ"
+                                                   << "Text33" << refused;
+    QTest::newRow("download with a pair not hex") << "Command81"
+                                                  << "Text31=01 Z1"
+                                                  << "Text31" << refused;
     QTest::newRow("32-bit too large") << "Command17"
                                       << "Text12=2147483648"
                                       << "Text12" << refused;
@@ -276,6 +297,31 @@ void TestCatalogue::refusedValues() {
     QCOMPARE(result.problem.control, control);
     if (kind == BuildResult::Refused) {
         QVERIFY(!result.problem.message.isEmpty());
+    }
+    QVERIFY(!state.LastChrState && !state.K1State && !state.K2State);
+}
+
+// The refusal names the field, and for typed hex the first pair that is not hex.
+void TestCatalogue::refusalNamesFieldAndPair_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("empty address") << "Command12"
+                                   << "Text23=" << QStringList{"设备操作地址(Hex)"};
+    QTest::newRow("CAN bytes") << "Command106"
+                               << "Text33=01 2G ZZ" << QStringList{"CAN发送数据(HEX)", "“2G”"};
+    QTest::newRow("download") << "Command81"
+                              << "Text31=01 Z1 G" << QStringList{"IO取代命令", "“Z1”"};
+}
+
+void TestCatalogue::refusalNamesFieldAndPair() {
+    QFETCH(QString, button);
+    QFETCH(QString, changes);
+    QFETCH(QStringList, named);
+    FormState state;
+    const QString message = build(button, parseChanges(changes), state).problem.message;
+    for (const QString& name : named) {
+        QVERIFY2(message.contains(name), qPrintable(message));
     }
 }
 

@@ -224,6 +224,8 @@ void TestLoopAndIoPanels::clicksSendFrames_data() {
         << hex("014C05010203040502ED") << initial;
     QTest::newRow("HEX到CAN发送 blanks only")
         << QStringList{"Text33=   ", "Command106"} << hex("014C0014C0") << initial;
+    QTest::newRow("HEX到CAN发送 pair not hex refused")
+        << QStringList{"Text33=01 2G", "Command106"} << QByteArray() << initial;
     QTest::newRow("HEX到CAN发送 empty")
         << QStringList{"Text33=", "Command106"} << QByteArray() << initial;
     QTest::newRow("HEX到CAN发送 stays RTU in ASC mode")
@@ -266,9 +268,10 @@ void TestLoopAndIoPanels::clicksSendFrames_data() {
     QTest::newRow("LastChr 300 sends 00")
         << QStringList{"Text40=300", "Command78"} << hex("0151020100A96C")
         << QStringLiteral("K1开/K2开/NoLast");
-    QTest::newRow("LastChr address 1FF sends to 00")
-        << QStringList{"Text23=1FF", "Command78"} << hex("0051020180950C")
-        << QStringLiteral("K1开/K2开/NoLast");
+    // Not even LastChr goes to 00, the address every drive obeys, for an address that does
+    // not fit.
+    QTest::newRow("LastChr address 1FF refused")
+        << QStringList{"Text23=1FF", "Command78"} << QByteArray() << initial;
 }
 
 void TestLoopAndIoPanels::clicksSendFrames() {

@@ -277,8 +277,8 @@ void TestMotionPanels::clicksSendRequests_data() {
     sent("下载 blanks only", {"Text31=   ", "Command81"}, rtu("01 40 01 01"));
     sent("下载 empty sends nothing", {"Text31=", "Command81"}, QByteArray());
     sent("下载 odd count", {"Text31=ABC", "Command81"}, rtu("01 40 03 01 AB 0C"));
-    sent("下载 lower case and junk pairs", {"Text31=1z z1 ff", "Command81"},
-         rtu("01 40 04 01 01 00 FF"));
+    sent("下载 lower case", {"Text31=1a ff", "Command81"}, rtu("01 40 03 01 1A FF"));
+    refused("下载 pair not hex", {"Text31=1z z1 ff", "Command81"});
     sent("下载 address 1A", {"Text23=1A", "Text31=3C 00", "Command81"}, rtu("1A 40 03 01 3C 00"));
     sent("下载 switches PLC mode off", {"Check2=1", "Text31=3C 00", "Command81"},
          rtu("01 40 03 01 3C 00"));
@@ -329,7 +329,8 @@ void TestMotionPanels::clicksSendRequests() {
     const QString message = m_window->statusBar()->currentMessage();
     QCOMPARE(!message.isEmpty(), refused);
     if (refused && steps.last() == QStringLiteral("Command81")) {
-        QVERIFY2(message.contains(QStringLiteral("254")), qPrintable(message));
+        // Too many bytes for one length byte, or a pair that is not hex: named by the field.
+        QVERIFY2(message.contains(QStringLiteral("IO取代命令")), qPrintable(message));
     }
 }
 

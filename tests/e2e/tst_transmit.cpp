@@ -2,9 +2,13 @@
 #include "OpenWindow.h"
 #include "ReferenceChecksums.h"
 #include "ui/LogPane.h"
+#include "ui/monitor/MonitorPage.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QStatusBar>
 
 using namespace torvane;
@@ -14,10 +18,18 @@ class TestTransmit : public QObject {
 private Q_SLOTS:
     void handshake_data();
     void handshake();
+    void closedPortLogsNothing_data();
     void closedPortLogsNothing();
+    void closedPortListTickIsSaid();
     void sizeRuleEmptiesLogFirst_data();
     void sizeRuleEmptiesLogFirst();
     void refusedValueSendsNothing();
+    void unreadableAddressSendsNothing_data();
+    void unreadableAddressSendsNothing();
+    void zerosTypedAsSuchBroadcast_data();
+    void zerosTypedAsSuchBroadcast();
+    void monitorRefusesUnreadableAddress_data();
+    void monitorRefusesUnreadableAddress();
     void fastSeriesOfSends();
     void clickIsOnTheLineWhenItReturns_data();
     void clickIsOnTheLineWhenItReturns();
@@ -73,10 +85,52 @@ void TestTransmit::handshake() {
     QTRY_COMPARE(pane->toPlainText().isEmpty(), false);
 }
 
+void TestTransmit::closedPortLogsNothing_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("handshake button") << ""
+                                      << ""
+                                      << "Command12";
+    QTest::newRow("baud rate button") << ""
+                                      << ""
+                                      << "Command16";
+    QTest::newRow("raw hex") << "Text1"
+                             << "01 20 00"
+                             << "Command1";
+    QTest::newRow("raw RTU") << "Text1"
+                             << "01 20 00"
+                             << "Command11";
+    QTest::newRow("raw string") << "Text5"
+                                << "AB"
+                                << "Command37";
+}
+
+// An attempt to send on a closed port is said once in the status bar; nothing is logged or
+// counted.
 void TestTransmit::closedPortLogsNothing() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, button);
     FrmMain window;
-    QTest::mouseClick(window.control<QPushButton>("Command12"), Qt::LeftButton);
-    QTest::mouseClick(window.control<QPushButton>("Command16"), Qt::LeftButton);
+    if (!box.isEmpty()) {
+        window.control<QLineEdit>(box)->setText(text);
+    }
+    QSignalSpy messages(window.statusBar(), &QStatusBar::messageChanged);
+    QTest::mouseClick(window.control<QPushButton>(button), Qt::LeftButton);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("串口未打开，命令未发送"));
+    QCOMPARE(window.sendLog().text(), QString());
+    QTRY_COMPARE(window.control<QLabel>("Label44")->text(), QStringLiteral("0"));
+}
+
+void TestTransmit::closedPortListTickIsSaid() {
+    FrmMain window;
+    window.control<QListWidget>("List1")->addItem(QStringLiteral("01 20 00 39 C0 "));
+    window.control<QLineEdit>("Text22")->setText(QStringLiteral("10"));
+    window.control<QCheckBox>("Check1")->setChecked(true);
+    QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("串口未打开，命令未发送"));
+    window.control<QCheckBox>("Check1")->setChecked(false);
     QCOMPARE(window.sendLog().text(), QString());
     QTRY_COMPARE(window.control<QLabel>("Label44")->text(), QStringLiteral("0"));
 }
@@ -121,6 +175,93 @@ void TestTransmit::refusedValueSendsNothing() {
     QVERIFY(address->styleSheet().isEmpty());
     QTest::mouseClick(window.control<QPushButton>("Command12"), Qt::LeftButton);
     QCOMPARE(pty.read(5), withReferenceCrc(QByteArray::fromHex("102000")));
+}
+
+void TestTransmit::unreadableAddressSendsNothing_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("empty, handshake") << ""
+                                      << "Command12";
+    QTest::newRow("blanks, handshake") << "   "
+                                       << "Command12";
+    QTest::newRow("-0, handshake") << "-0"
+                                   << "Command12";
+    QTest::newRow("NaN, handshake") << "NaN"
+                                    << "Command12";
+    QTest::newRow("0x10, handshake") << "0x10"
+                                     << "Command12";
+    QTest::newRow("empty, record and read speed") << ""
+                                                  << "Command51";
+    QTest::newRow("empty, LastChr") << ""
+                                    << "Command78";
+    QTest::newRow("empty, stop") << ""
+                                 << "Command23";
+}
+
+// Address 00 reaches every drive: a box with nothing readable refuses, naming the field; a
+// ">" companion records nothing.
+void TestTransmit::unreadableAddressSendsNothing() {
+    QFETCH(QString, address);
+    QFETCH(QString, button);
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    window.control<QLineEdit>("Text23")->setText(address);
+    const QString lastChrCaption = window.control<QPushButton>("Command78")->text();
+    QTest::mouseClick(window.control<QPushButton>(button), Qt::LeftButton);
+    QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("设备操作地址(Hex)")),
+             qPrintable(window.statusBar()->currentMessage()));
+    QVERIFY(!window.state().RecordToList);
+    QCOMPARE(window.control<QListWidget>("List1")->count(), 0);
+    QCOMPARE(window.control<QPushButton>("Command78")->text(), lastChrCaption);
+    // What follows is all the far side gets.
+    window.control<QLineEdit>("Text23")->setText(QStringLiteral("2"));
+    QTest::mouseClick(window.control<QPushButton>("Command12"), Qt::LeftButton);
+    const QByteArray handshake = withReferenceCrc(QByteArray::fromHex("022000"));
+    QCOMPARE(pty.read(handshake.size()), handshake);
+    QCOMPARE(pty.drain(50), QByteArray());
+}
+
+void TestTransmit::zerosTypedAsSuchBroadcast_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("0") << "0";
+    QTest::newRow("00") << "00";
+    QTest::newRow("blanks around") << " 0 ";
+}
+
+void TestTransmit::zerosTypedAsSuchBroadcast() {
+    QFETCH(QString, address);
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    window.control<QLineEdit>("Text23")->setText(address);
+    QTest::mouseClick(window.control<QPushButton>("Command12"), Qt::LeftButton);
+    const QByteArray handshake = withReferenceCrc(QByteArray::fromHex("002000"));
+    QCOMPARE(pty.read(handshake.size()), handshake);
+}
+
+void TestTransmit::monitorRefusesUnreadableAddress_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("empty") << "";
+    QTest::newRow("NaN") << "NaN";
+    QTest::newRow("above FF") << "100";
+}
+
+// The monitor polls the address of the box: one it cannot read (or that does not fit) starts
+// no polling at all.
+void TestTransmit::monitorRefusesUnreadableAddress() {
+    QFETCH(QString, address);
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    window.control<QLineEdit>("Text23")->setText(address);
+    auto* monitor = window.control<MonitorPage>("MonitorPage");
+    QTest::mouseClick(window.control<QPushButton>("MonitorStart"), Qt::LeftButton);
+    QVERIFY(!monitor->round().isRunning());
+    QVERIFY(window.control<QPushButton>("MonitorStart")->isEnabled());
+    QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("设备操作地址(Hex)")),
+             qPrintable(window.statusBar()->currentMessage()));
+    QCOMPARE(pty.drain(100), QByteArray());
 }
 
 void TestTransmit::fastSeriesOfSends() {

@@ -129,10 +129,22 @@ void TestLinkSession::sendsLogsAndCountsWhatWasWritten() {
 
 void TestLinkSession::closedPortSendsNothing() {
     Link link;
+    QSignalSpy closed(&link.session, &LinkSession::sentWhileClosed);
+    QSignalSpy away(&link.session, &LinkSession::sentWhileAway);
     link.port.open = false;
     link.session.send(kHandshake);
+    link.session.sendNow(kStop);
     QVERIFY(link.port.writes.isEmpty());
     QCOMPARE(link.session.sendLog().text(), QString());
+    QCOMPARE(link.session.sendLog().byteCount(), 0);
+    // Said once per attempt; a port waiting to come back says so instead.
+    QCOMPARE(closed.size(), 2);
+    link.port.open = true;
+    link.session.setHoldWhileAway(true);
+    link.port.lose();
+    link.session.send(kHandshake);
+    QCOMPARE(closed.size(), 2);
+    QCOMPARE(away.size(), 1);
     // A frame PLC mode cannot map is logged with its reason, and nothing goes out.
     link.port.open = true;
     link.session.setSettings({ProtocolMode::Rtu, true, QStringLiteral("0"), false});

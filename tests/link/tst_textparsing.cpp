@@ -140,25 +140,39 @@ void TestTextParsing::byteField() {
     QCOMPARE(field ? int(*field) : -1, expected);
 }
 
+// Command files read hex leniently; typed hex is read the same way or refused, naming the
+// first pair that is not hex.
 void TestTextParsing::hexTextToBytes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("spaced pairs") << "01 36 00 0F 4D " << QByteArray::fromHex("0136000F4D");
-    QTest::newRow("no spacing") << "0136000F4D" << QByteArray::fromHex("0136000F4D");
-    QTest::newRow("odd digits split") << "1 2 3" << QByteArray::fromHex("1203");
-    QTest::newRow("odd last digit") << "01 20 0" << QByteArray::fromHex("012000");
-    QTest::newRow("odd long") << "1A2" << QByteArray::fromHex("1A02");
-    QTest::newRow("lower case") << "ab cd" << QByteArray::fromHex("ABCD");
-    QTest::newRow("pair with valid lead digit") << "1Z" << QByteArray::fromHex("01");
-    QTest::newRow("pair without lead digit") << "Z1" << QByteArray::fromHex("00");
-    QTest::newRow("blanks only") << "   " << QByteArray();
-    QTest::newRow("empty") << "" << QByteArray();
+    QTest::addColumn<QString>("badPair");
+    QTest::newRow("spaced pairs") << "01 36 00 0F 4D " << QByteArray::fromHex("0136000F4D") << "";
+    QTest::newRow("no spacing") << "0136000F4D" << QByteArray::fromHex("0136000F4D") << "";
+    QTest::newRow("odd digits split") << "1 2 3" << QByteArray::fromHex("1203") << "";
+    QTest::newRow("odd last digit") << "01 20 0" << QByteArray::fromHex("012000") << "";
+    QTest::newRow("odd long") << "1A2" << QByteArray::fromHex("1A02") << "";
+    QTest::newRow("lower case") << "ab cd" << QByteArray::fromHex("ABCD") << "";
+    QTest::newRow("pair with valid lead digit") << "1Z" << QByteArray::fromHex("01") << "1Z";
+    QTest::newRow("pair without lead digit") << "Z1" << QByteArray::fromHex("00") << "Z1";
+    QTest::newRow("first of two bad pairs") << "01 2G ZZ" << QByteArray::fromHex("010200") << "2G";
+    QTest::newRow("pair formed across a blank") << "1 2G3" << QByteArray::fromHex("1200") << "G3";
+    QTest::newRow("odd last character") << "01 2" << QByteArray::fromHex("0102") << "";
+    QTest::newRow("odd last character not hex") << "01 G" << QByteArray::fromHex("0100") << "G";
+    QTest::newRow("tab between pairs") << "01\t02" << QByteArray::fromHex("010002") << "\t0";
+    QTest::newRow("full-width digit")
+        << QStringLiteral("0\uFF11") << QByteArray::fromHex("00") << QStringLiteral("0\uFF11");
+    QTest::newRow("blanks only") << "   " << QByteArray() << "";
+    QTest::newRow("empty") << "" << QByteArray() << "";
 }
 
 void TestTextParsing::hexTextToBytes() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(HexTextToBytes(text), bytes);
+    QFETCH(QString, badPair);
+    QCOMPARE(HexTextToBytes(text).toHex(' '), bytes.toHex(' '));
+    const TypedHex typed = ReadTypedHex(text);
+    QCOMPARE(typed.badPair, badPair);
+    QCOMPARE(typed.bytes.toHex(' '), badPair.isEmpty() ? bytes.toHex(' ') : QByteArray());
 }
 
 void TestTextParsing::codePage() {

@@ -20,9 +20,10 @@ debs=("$scratch"/out/torvane-workbench_*.deb)
 [ -f "${debs[0]}" ] || fail "no torvane-workbench_*.deb in $(ls "$scratch/out")"
 deb=${debs[0]}
 
-# The dependencies found by dpkg-shlibdeps, plus the fonts the Chinese captions need.
+# The dependencies found by dpkg-shlibdeps, plus the fonts the Chinese captions and the
+# control pictures of the character dumps need.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 fonts-noto-cjk; do
+for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 fonts-noto-cjk fonts-symbola; do
     grep -Eq "(^|[ ,|])$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 

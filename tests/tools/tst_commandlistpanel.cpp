@@ -72,6 +72,7 @@ class TestCommandListPanel : public QObject {
 private Q_SLOTS:
     void controlsAtStart();
     void insertedDelayGoesToTheEnd();
+    void delayBoxKeepsItsLimits_data();
     void delayBoxKeepsItsLimits();
     void menuDeletesAndClears();
     void rightButtonKeepsSelectionAndOpensMenu();
@@ -122,20 +123,53 @@ void TestCommandListPanel::insertedDelayGoesToTheEnd() {
     QCOMPARE(f.entries(), (QStringList{"01 ", "02 ", "Delay:1000", "Delay:300.5"}));
 }
 
+void TestCommandListPanel::delayBoxKeepsItsLimits_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("finish");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("10000, Enter") << "10000"
+                                  << "enter"
+                                  << "10000";
+    QTest::newRow("20, Enter") << "20"
+                               << "enter"
+                               << "50";
+    QTest::newRow("70000, focus leaves") << "70000"
+                                         << "focus"
+                                         << "60000";
+    QTest::newRow("nothing, focus leaves") << ""
+                                           << "focus"
+                                           << "50";
+    QTest::newRow("7, inserted") << "7"
+                                 << "insert"
+                                 << "50";
+}
+
+// The limits apply when editing is done, never to a half-typed number: replacing 1000 by
+// 10000 or by 20 keystroke by keystroke must not pass through a corrected text.
 void TestCommandListPanel::delayBoxKeepsItsLimits() {
+    QFETCH(QString, typed);
+    QFETCH(QString, finish);
+    QFETCH(QString, shown);
     Fixture f;
+    f.frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.frame));
     auto* box = f.get<QLineEdit>("Text20");
-    box->setText(QStringLiteral("70"));
     box->setFocus();
-    box->end(false);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QCOMPARE(box->text(), QStringLiteral("50"));
-    QGuiApplication::clipboard()->setText(QStringLiteral("70000"));
     box->selectAll();
-    box->paste();
-    QCOMPARE(box->text(), QStringLiteral("60000"));
-    box->setText(QStringLiteral("250"));
-    QCOMPARE(box->text(), QStringLiteral("250"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), typed);
+    if (finish == QLatin1String("enter")) {
+        QTest::keyClick(box, Qt::Key_Return);
+    } else if (finish == QLatin1String("focus")) {
+        f.get<QLineEdit>("Text22")->setFocus();
+    } else {
+        // A click by code: the box keeps the focus, the insertion alone must limit it.
+        f.get<QPushButton>("Command34")->click();
+        QVERIFY(box->hasFocus());
+        QCOMPARE(f.entries(), QStringList{QStringLiteral("Delay:") + shown});
+    }
+    QCOMPARE(box->text(), shown);
 }
 
 void TestCommandListPanel::menuDeletesAndClears() {

@@ -34,6 +34,9 @@ private Q_SLOTS:
     void companionWithEmptyBoxLeavesFlagForString();
     void recordsEvenWithPortClosed();
     void refusesTextOutsideCodePage();
+    void refusesHexPairNotHex_data();
+    void refusesHexPairNotHex();
+    void crcRefusesHexPairNotHex();
 };
 
 void TestRawTools::sendsUnmapped_data() {
@@ -193,6 +196,62 @@ void TestRawTools::refusesTextOutsideCodePage() {
     bench.type("Text1", QStringLiteral("55"));
     bench.click("Command1");
     QTRY_COMPARE(bench.line(), hex("55"));
+}
+
+void TestRawTools::refusesHexPairNotHex_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("hex as typed") << "Command1"
+                                  << "01 2G ZZ"
+                                  << "“2G”";
+    QTest::newRow("ASC") << "Command10"
+                         << "01 20 0X"
+                         << "“0X”";
+    QTest::newRow("RTU") << "Command11"
+                         << "01 20 -1"
+                         << "“-1”";
+    QTest::newRow("record and send hex") << "Command79"
+                                         << "01 2G"
+                                         << "“2G”";
+    QTest::newRow("odd last character") << "Command1"
+                                        << "01 G"
+                                        << "“G”";
+}
+
+// Typed hex is never guessed at: the first pair that is not hex is named, nothing is sent or
+// recorded, and a ">" flag is cleared as for any refused value.
+void TestRawTools::refusesHexPairNotHex() {
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    OpenWorkbench bench;
+    bench.window->state().RecordToList = true;
+    bench.type("Text1", typed);
+    bench.click(qPrintable(button));
+    const QString message = bench.window->statusBar()->currentMessage();
+    QVERIFY2(message.contains(named) && message.contains(QStringLiteral("16进制")),
+             qPrintable(message));
+    QVERIFY(entries(bench).isEmpty());
+    QVERIFY(!bench.window->state().RecordToList);
+    QCOMPARE(bench.window->sendLog().text(), QString());
+    // What follows is all the far side gets.
+    bench.type("Text1", QStringLiteral("55"));
+    bench.click("Command1");
+    QTRY_COMPARE(bench.line(), hex("55"));
+    QCOMPARE(bench.pty.drain(50), QByteArray());
+}
+
+void TestRawTools::crcRefusesHexPairNotHex() {
+    OpenWorkbench bench(false);
+    bench.type("Text2", QStringLiteral("AA"));
+    bench.type("Text3", QStringLiteral("BB"));
+    bench.type("Text1", QStringLiteral("01 2G"));
+    bench.click("Command8");
+    QVERIFY2(bench.window->statusBar()->currentMessage().contains(QStringLiteral("“2G”")),
+             qPrintable(bench.window->statusBar()->currentMessage()));
+    QCOMPARE(bench.get<QLineEdit>("Text2")->text(), QStringLiteral("AA"));
+    QCOMPARE(bench.get<QLineEdit>("Text3")->text(), QStringLiteral("BB"));
 }
 
 QTEST_MAIN(TestRawTools)

@@ -3,6 +3,7 @@
 #include "PtyPair.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
+#include "ui/Language.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void init();
     void followsDevicesComingAndGoing();
     void keepsNamingTheOpenDevice();
+    void followsLanguageOpenOrClosed();
+    void cleanup();
 
 private:
     FrmMain* makeWindow();
@@ -86,6 +89,29 @@ void TestPortDevice::keepsNamingTheOpenDevice() {
 
     QTest::mouseClick(m_window->control<QPushButton>("Command33"), Qt::LeftButton);
     QCOMPARE(shown(), QStringLiteral("/dev/ttyUSB7"));
+}
+
+void TestPortDevice::cleanup() {
+    QVERIFY(setLanguage(UiLanguage::Chinese));
+}
+
+void TestPortDevice::followsLanguageOpenOrClosed() {
+    auto* label = m_window->control<QLabel>("PortDeviceLabel");
+    QVERIFY(setLanguage(UiLanguage::English));
+    QCOMPARE(shown(), QStringLiteral("(no device)"));
+    QCOMPARE(label->toolTip(), QStringLiteral("Device of the selected port number"));
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
+    m_watcher->announce();
+    QTest::mouseClick(m_window->control<QPushButton>("Command32"), Qt::LeftButton);
+    QVERIFY(m_window->port().isOpen());
+    QVERIFY(setLanguage(UiLanguage::Chinese));
+    QCOMPARE(label->toolTip(), QStringLiteral("所选串口号对应的设备"));
+    QVERIFY(setLanguage(UiLanguage::English));
+    QCOMPARE(label->toolTip(), QStringLiteral("Device of the selected port number"));
+    QCOMPARE(shown(), pty.slavePath());
 }
 
 QTEST_MAIN(TestPortDevice)

@@ -224,7 +224,11 @@ void MonitorPage::startPolling() {
     if (chosen.isEmpty() || m_round.isRunning() || m_scan.isRunning()) {
         return;
     }
-    m_round.setAddress(m_window.address());
+    const std::optional<quint8> address = m_window.address();
+    if (!address) {
+        return;
+    }
+    m_round.setAddress(*address);
     m_round.setPeriodMs(m_period->value());
     m_round.setQuantities(chosen);
     m_charts->clear();

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,8 +25,9 @@ class MonitorPage : public QWidget {
     Q_OBJECT
 public:
     struct Window {
-        // The address typed in the window (Text23), as the drivers' byte.
-        std::function<quint8()> address;
+        // The address typed in the window (Text23), as the drivers' byte; none, and the
+        // window says why, when the box holds no address.
+        std::function<std::optional<quint8>()> address;
         // Speed of the open port, the scan's way to change it and where a found drive goes.
         BusScan::SpeedSetter setSpeed;
         std::function<void(quint8 address, qint32 baudRate)> useDrive;

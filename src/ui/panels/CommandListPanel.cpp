@@ -141,9 +141,13 @@ void CommandListPanel::buildControls() {
     connect(m_run, &QCheckBox::toggled, this, &CommandListPanel::onRunToggled);
     connect(open, &QPushButton::clicked, this, &CommandListPanel::onOpenClicked);
     connect(save, &QPushButton::clicked, this, &CommandListPanel::onSaveClicked);
-    connect(insert, &QPushButton::clicked, this,
-            [this] { m_list->addItem(delayEntry(m_delayBox->text())); });
-    connect(m_delayBox, &QLineEdit::textChanged, this, &CommandListPanel::onDelayTextChanged);
+    connect(insert, &QPushButton::clicked, this, [this] {
+        limitDelayBox();
+        m_list->addItem(delayEntry(m_delayBox->text()));
+    });
+    // Limited once the user is done, not per keystroke: typing 20 over 1000 must not pass
+    // through 50 and end as 5020.
+    connect(m_delayBox, &QLineEdit::editingFinished, this, &CommandListPanel::limitDelayBox);
     connect(m_list, &QListWidget::customContextMenuRequested, this, &CommandListPanel::showMenu);
     connect(remove, &QAction::triggered, this, [this] {
         const QList<QListWidgetItem*> selected = m_list->selectedItems();
@@ -186,8 +190,8 @@ void CommandListPanel::showMenu(const QPoint& pos) {
     m_menu->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
-void CommandListPanel::onDelayTextChanged(const QString& text) {
-    if (const std::optional<QString> limited = limitDelayText(text)) {
+void CommandListPanel::limitDelayBox() {
+    if (const std::optional<QString> limited = limitDelayText(m_delayBox->text())) {
         m_delayBox->setText(*limited);
     }
 }

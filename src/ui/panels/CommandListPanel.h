@@ -57,7 +57,7 @@ private:
     void onTick(bool resumed);
     void onOpenClicked();
     void onSaveClicked();
-    void onDelayTextChanged(const QString& text);
+    void limitDelayBox();
     void showMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -116,16 +116,21 @@ RawToolsPanel::RawToolsPanel(QWidget& host, FormState& state, LinkSession& sessi
 void RawToolsPanel::sendHex(RawFraming framing) {
     // Raw frames are never re-mapped.
     m_hooks.plcModeOff();
+    const RawFrame raw = rawHexFrame(m_hex->text(), framing);
+    if (!raw.problem.isEmpty()) {
+        m_state.RecordToList = false;
+        m_hooks.report(raw.problem);
+        return;
+    }
     // With nothing typed, a ">" flag stays set for the next action.
-    const auto frame = rawHexFrame(m_hex->text(), framing);
-    if (!frame) {
+    if (raw.frame.isEmpty()) {
         return;
     }
     if (m_state.RecordToList) {
         m_state.RecordToList = false;
-        m_hooks.record(FormatHexPairs(*frame));
+        m_hooks.record(FormatHexPairs(raw.frame));
     }
-    m_session.sendNow(*frame);
+    m_session.sendNow(raw.frame);
 }
 
 void RawToolsPanel::sendString() {
@@ -160,6 +165,10 @@ void RawToolsPanel::convertToHex() {
 void RawToolsPanel::showCrc(bool highFirst) {
     const auto crc = rawCrcTexts(m_hex->text(), highFirst);
     if (!crc) {
+        return;
+    }
+    if (!crc->problem.isEmpty()) {
+        m_hooks.report(crc->problem);
         return;
     }
     m_crcFirst->setText(crc->first);
