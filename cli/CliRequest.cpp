@@ -5,6 +5,7 @@
 #include "link/PlcMapping.h"
 #include "link/TextParsing.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <array>
@@ -62,7 +63,8 @@ struct Reader {
         const std::optional<qint64> value =
             isDecimalText(text) ? roundToRange(ParseNumberText(text), min, max) : std::nullopt;
         if (!value) {
-            problem = QStringLiteral("%1: %2 must be a number from %3 to %4%5, not '%6'")
+            problem = QCoreApplication::translate("torvane::Cli",
+                                                  "%1：%2 须为 %3 到 %4%5 之间的数，而不是“%6”")
                           .arg(typedName(command), name)
                           .arg(min)
                           .arg(max)
@@ -79,7 +81,8 @@ struct Reader {
             bytes = HexTextToBytes(joined);
         }
         if ((!joined.isEmpty() && bytes.isEmpty()) || bytes.size() > maxBytes) {
-            problem = QStringLiteral("%1: %2 must be at most %3 bytes in hex, not '%4'")
+            problem = QCoreApplication::translate("torvane::Cli",
+                                                  "%1：%2 须为最多 %3 字节的16进制数，而不是“%4”")
                           .arg(typedName(command), name)
                           .arg(maxBytes)
                           .arg(texts.join(QLatin1Char(' ')));
@@ -180,10 +183,12 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                              : arguments.size() == wanted;
     if (!countOk) {
         built.problem =
-            QStringLiteral("%1 takes %2 (%3), got %4 argument(s)")
+            QCoreApplication::translate("torvane::Cli", "%1 的参数为 %2（%3），实际给出 %4 个")
                 .arg(typedName(command),
-                     wanted == 0 ? QStringLiteral("no arguments") : argumentSynopsis(command),
-                     wanted == 0 ? QStringLiteral("none") : argumentRanges(command))
+                     wanted == 0 ? QCoreApplication::translate("torvane::Cli", "无")
+                                 : argumentSynopsis(command),
+                     wanted == 0 ? QCoreApplication::translate("torvane::Cli", "不带参数")
+                                 : argumentRanges(command))
                 .arg(arguments.size());
         return built;
     }
@@ -200,7 +205,8 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
         const std::optional<quint8> byte =
             isHexText(text) ? hexToByteField(ParseHexText(text)) : std::nullopt;
         if (!byte) {
-            read.problem = QStringLiteral("%1: HEX must be a byte in hex, 00..FF, not '%2'")
+            read.problem = QCoreApplication::translate(
+                               "torvane::Cli", "%1：HEX 须为 00..FF 的16进制字节，而不是“%2”")
                                .arg(typedName(command), text);
             break;
         }
@@ -225,8 +231,9 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
                 : std::nullopt;
         const std::optional<quint8> code = rate ? baudCodeForRate(int(*rate)) : std::nullopt;
         if (!code) {
-            read.problem = QStringLiteral("%1: BAUD must be one of %2, not '%3'")
-                               .arg(typedName(command), lineSpeedList(), arguments[0]);
+            read.problem =
+                QCoreApplication::translate("torvane::Cli", "%1：BAUD 须为 %2 之一，而不是“%3”")
+                    .arg(typedName(command), lineSpeedList(), arguments[0]);
             break;
         }
         numbers[0] = *code;
@@ -235,8 +242,9 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
     case ArgumentKind::CanRateCode: {
         const std::optional<quint8> code = canRateCodeForText(arguments[0].toUpper());
         if (!code) {
-            read.problem = QStringLiteral("%1: RATE must be one of %2, not '%3'")
-                               .arg(typedName(command), canRateList(), arguments[0]);
+            read.problem =
+                QCoreApplication::translate("torvane::Cli", "%1：RATE 须为 %2 之一，而不是“%3”")
+                    .arg(typedName(command), canRateList(), arguments[0]);
             break;
         }
         numbers[0] = *code;
@@ -310,9 +318,10 @@ PreparedCommand prepareCommand(const DriverCommand& command, quint8 address,
     if (chosen.plcMode && ownChoice && readChosen &&
         *readChosen != (command.plc == PlcRule::Read)) {
         prepared.problem =
-            QStringLiteral("%1 is always a register %2 under --plc")
-                .arg(typedName(command), command.plc == PlcRule::Read ? QStringLiteral("read")
-                                                                      : QStringLiteral("write"));
+            (command.plc == PlcRule::Read
+                 ? QCoreApplication::translate("torvane::Cli", "%1 在 --plc 下总是读寄存器")
+                 : QCoreApplication::translate("torvane::Cli", "%1 在 --plc 下总是写寄存器"))
+                .arg(typedName(command));
         return prepared;
     }
     const SendRules rules =

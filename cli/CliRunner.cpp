@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliRunner.h"
 
+#include "CliRequest.h"
 #include "link/FrameCodec.h"
+#include "link/TextParsing.h"
 #include "serial/PortResolver.h"
 #include "tools/CommandList.h"
 
@@ -75,6 +77,7 @@ void CliRunner::start() {
         if (!portNumber) {
             // The port was named by its path, not by a COM number: say so in the message.
             problem.replace(QStringLiteral("COM1（%1）").arg(m_options.port), m_options.port);
+            problem.replace(QStringLiteral("COM1 (%1)").arg(m_options.port), m_options.port);
         }
         writeLine(stderr, QStringLiteral("torvane-cli: ") + problem);
         finish(ExitPort);
@@ -116,7 +119,17 @@ void CliRunner::onReply(const QByteArray& chunk, const ReplyDecoding& decoding) 
     if (!m_awaiting) {
         return;
     }
-    const ReplyReport report = reportReply(chunk, decoding, m_expected);
+    ReplyReport report = reportReply(chunk, decoding, m_expected);
+    if (report.kind == ReplyReport::Kind::Success && report.value.isEmpty() &&
+        !m_options.setValues.isEmpty() && !running()) {
+        // A setting's reply carries no value: say what was set.
+        const QString unit = report.command && report.command->unit
+                                 ? QStringLiteral(" ") + QLatin1StringView(report.command->unit)
+                                 : QString();
+        report.line += u' ' + m_options.setValues + unit;
+        report.json[QStringLiteral("line")] = report.line;
+        report.json[QStringLiteral("set")] = m_options.setValues;
+    }
     switch (report.kind) {
     case ReplyReport::Kind::Unrelated:
         return;
@@ -145,7 +158,25 @@ void CliRunner::onReply(const QByteArray& chunk, const ReplyDecoding& decoding) 
 }
 
 void CliRunner::onTimeout() {
-    QString message = QStringLiteral("torvane-cli: no reply within %1 ms").arg(m_options.timeoutMs);
+    if (m_options.output == OutputStyle::Json) {
+        // A script reading objects learns of the silence too.
+        QJsonObject json;
+        json[QStringLiteral("error")] = QStringLiteral("timeout");
+        json[QStringLiteral("timeoutMs")] = m_options.timeoutMs;
+        if (m_expected.address) {
+            json[QStringLiteral("address")] = *m_expected.address;
+        }
+        if (m_expected.code) {
+            const DriverCommand* command = findDriverCommand(*m_expected.code);
+            json[QStringLiteral("code")] = QStringLiteral("0x") + hexByte(*m_expected.code);
+            json[QStringLiteral("command")] =
+                command ? typedName(*command) : json[QStringLiteral("code")].toString();
+        }
+        writeLine(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    }
+    QString message =
+        QStringLiteral("torvane-cli: ") +
+        QCoreApplication::translate("torvane::Cli", "%1 ms 内没有应答").arg(m_options.timeoutMs);
     if (!m_lastProblem.isEmpty()) {
         message += QStringLiteral(" (") + m_lastProblem + u')';
     }
@@ -164,7 +195,9 @@ void CliRunner::tick() {
     const qsizetype count = list.size();
     if (m_awaiting) {
         // The next entry goes out: the last one's reply did not come in time.
-        writeLine(stderr, QStringLiteral("torvane-cli: no reply before the next entry"));
+        writeLine(stderr,
+                  QStringLiteral("torvane-cli: ") +
+                      QCoreApplication::translate("torvane::Cli", "下一条发出前没有收到应答"));
         m_awaiting = false;
         ++m_missing;
     }

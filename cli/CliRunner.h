@@ -31,6 +31,7 @@ struct CliOptions {
     OutputStyle output = OutputStyle::Plain;
     bool verbose = false;
     QByteArray request;  // one command: its request bytes
+    QString setValues;   // and its arguments as typed, for the line that says what was set
     QStringList runList; // or the entries of a command file
     int loops = 1;       // passes over the list; 0 runs until interrupted
     int gapMs = 1000;    // between list entries without a delay entry

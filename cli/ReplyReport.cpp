@@ -5,45 +5,20 @@
 
 #include "link/FrameCodec.h"
 #include "protocol/BigEndian.h"
+#include "protocol/ModbusCodes.h"
+
+#include <QCoreApplication>
 
 namespace torvane {
 
 namespace {
 
-constexpr quint8 kFailureBit = 0x80;
-constexpr quint8 kReadRegisters = 0x03;
-constexpr quint8 kWriteRegisters = 0x10;
-
-QString driverErrorText(int code) {
-    switch (code) {
-    case 0x01:
-        return QStringLiteral("reception time-out or wrong length");
-    case 0x02:
-        return QStringLiteral("checksum error");
-    case 0x03:
-        return QStringLiteral("the command does not exist");
-    case 0x04:
-        return QStringLiteral("parameter out of range");
-    case 0x05:
-        return QStringLiteral("the command does not support broadcast");
-    default:
-        return QStringLiteral("unknown error");
-    }
+// A failure's code in words: language-free for JSON, and in the user's language for the line.
+QString failureName(std::span<const FailureCode> table, int code) {
+    return QString::fromLatin1(failureCode(table, code).name);
 }
-
-QString modbusExceptionText(int code) {
-    switch (code) {
-    case 0x01:
-        return QStringLiteral("illegal function");
-    case 0x02:
-        return QStringLiteral("illegal data address");
-    case 0x03:
-        return QStringLiteral("illegal data value");
-    case 0x04:
-        return QStringLiteral("server device failure");
-    default:
-        return QStringLiteral("unknown exception");
-    }
+QString failureText(std::span<const FailureCode> table, int code) {
+    return QCoreApplication::translate("Workbench", failureCode(table, code).text);
 }
 
 QString hexCode(quint8 code) {
@@ -85,7 +60,8 @@ bool readValue(ReplyReport& report, const QByteArray& reply) {
                              : QString();
     const auto needs = [&](qsizetype bytes) {
         if (data < bytes) {
-            report.problem = QStringLiteral("reply to %1 too short: %2 data bytes, %3 expected")
+            report.problem = QCoreApplication::translate("torvane::Cli",
+                                                         "%1 的应答太短：%2 个数据字节，应为 %3 个")
                                  .arg(commandName(command, report.code))
                                  .arg(data)
                                  .arg(bytes);
@@ -132,7 +108,7 @@ bool readValue(ReplyReport& report, const QByteArray& reply) {
         report.value = QString::number(code, 16).toUpper();
         report.json[QStringLiteral("value")] = code;
         if (const int rate = baudRateForCode(code)) {
-            report.line += QStringLiteral(" (%1 baud)").arg(rate);
+            report.line += QCoreApplication::translate("torvane::Cli", "（%1 波特）").arg(rate);
             report.json[QStringLiteral("baud")] = rate;
         }
         break;
@@ -146,8 +122,9 @@ bool readValue(ReplyReport& report, const QByteArray& reply) {
         const bool zero = active(reply[5]);
         const bool right = active(reply[6]);
         report.value = onOff(moving);
-        report.line += QStringLiteral(" %1 左限=%2 零点=%3 右限=%4")
-                           .arg(moving ? QStringLiteral("运动中") : QStringLiteral("停止"),
+        report.line += QCoreApplication::translate("torvane::Cli", " %1 左限=%2 零点=%3 右限=%4")
+                           .arg(moving ? QCoreApplication::translate("torvane::Cli", "运动中")
+                                       : QCoreApplication::translate("torvane::Cli", "停止"),
                                 onOff(left), onOff(zero), onOff(right));
         report.json[QStringLiteral("value")] = moving ? 1 : 0;
         report.json[QStringLiteral("moving")] = moving;
@@ -191,31 +168,34 @@ bool readValue(ReplyReport& report, const QByteArray& reply) {
 std::optional<QByteArray> driverReplyOfPlc(ReplyReport& report, const QByteArray& reply,
                                            quint8 code) {
     const quint8 function = quint8(reply[1]);
-    if (function & kFailureBit) {
+    if (Modbus::isException(function)) {
         const int exception = reply.size() > 2 ? quint8(reply[2]) : -1;
         report.kind = ReplyReport::Kind::Failure;
-        report.line = QStringLiteral("failure reply to %1: Modbus exception %2 (%3)")
-                          .arg(commandName(report.command, code), hexCode(quint8(exception)),
-                               modbusExceptionText(exception));
+        report.line =
+            QCoreApplication::translate("torvane::Cli", "%1 的失败应答：Modbus 异常 %2（%3）")
+                .arg(commandName(report.command, code), hexCode(quint8(exception)),
+                     failureText(modbusExceptions(), exception));
         report.json[QStringLiteral("error")] = exception;
-        report.json[QStringLiteral("errorText")] = modbusExceptionText(exception);
+        report.json[QStringLiteral("errorText")] = failureName(modbusExceptions(), exception);
         return std::nullopt;
     }
     QByteArray driver;
     driver.append(reply[0]);
     driver.append(char(code));
-    if (function == kReadRegisters && reply.size() >= 3 && quint8(reply[2]) == reply.size() - 3) {
+    if (function == Modbus::ReadRegisters && reply.size() >= 3 &&
+        quint8(reply[2]) == reply.size() - 3) {
         driver.append(reply[2]);
         driver.append(reply.sliced(3));
         return driver;
     }
-    if (function == kWriteRegisters && reply.size() == 6) {
+    if (function == Modbus::WriteRegisters && reply.size() == 6) {
         driver.append('\0');
         return driver;
     }
     report.kind = ReplyReport::Kind::Malformed;
-    report.problem = QStringLiteral("register reply with function %1 does not fit the request")
-                         .arg(hexCode(function));
+    report.problem =
+        QCoreApplication::translate("torvane::Cli", "功能码为 %1 的寄存器应答与请求不符")
+            .arg(hexCode(function));
     return std::nullopt;
 }
 
@@ -243,10 +223,11 @@ ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
     const QByteArray reply = requestOfFrame(chunk);
     if (reply.size() < 3) {
         report.kind = ReplyReport::Kind::Malformed;
-        report.problem =
-            StartsLikeAsc(chunk)
-                ? QStringLiteral("reply with a wrong LRC: %1").arg(FormatHexPairs(chunk).trimmed())
-                : QStringLiteral("reply with a wrong CRC: %1").arg(FormatHexPairs(chunk).trimmed());
+        report.problem = StartsLikeAsc(chunk)
+                             ? QCoreApplication::translate("torvane::Cli", "LRC 错误的应答：%1")
+                                   .arg(FormatHexPairs(chunk).trimmed())
+                             : QCoreApplication::translate("torvane::Cli", "CRC 错误的应答：%1")
+                                   .arg(FormatHexPairs(chunk).trimmed());
         return report;
     }
     report.address = quint8(reply[0]);
@@ -270,20 +251,21 @@ ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
         label = labelOf(decodeReply(BuildFrame(driver, ProtocolMode::Rtu)), report.command,
                         report.code);
     } else {
-        const quint8 code = quint8(reply[1]) & quint8(~kFailureBit);
+        const quint8 code = Modbus::functionOf(quint8(reply[1]));
         if (context.code && *context.code != code) {
             return report;
         }
         report.code = code;
         report.command = findDriverCommand(code);
-        if (quint8(reply[1]) & kFailureBit) {
+        if (Modbus::isException(quint8(reply[1]))) {
             const int error = reply.size() > 3 ? quint8(reply[3]) : -1;
             report.kind = ReplyReport::Kind::Failure;
-            report.line = QStringLiteral("failure reply to %1: error %2 (%3)")
-                              .arg(commandName(report.command, code), hexCode(quint8(error)),
-                                   driverErrorText(error));
+            report.line =
+                QCoreApplication::translate("torvane::Cli", "%1 的失败应答：错误 %2（%3）")
+                    .arg(commandName(report.command, code), hexCode(quint8(error)),
+                         failureText(driveErrors(), error));
             report.json[QStringLiteral("error")] = error;
-            report.json[QStringLiteral("errorText")] = driverErrorText(error);
+            report.json[QStringLiteral("errorText")] = failureName(driveErrors(), error);
         } else {
             label = labelOf(decoding, report.command, code);
         }
@@ -295,8 +277,8 @@ ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
     }
     report.json[QStringLiteral("address")] = report.address;
     report.json[QStringLiteral("code")] = hexCode(report.code);
-    report.json[QStringLiteral("command")] =
-        report.command ? QString::fromLatin1(report.command->name) : hexCode(report.code);
+    report.json[QStringLiteral("command")] = commandName(report.command, report.code);
+    report.json[QStringLiteral("line")] = report.line;
     report.json[QStringLiteral("raw")] = FormatHexPairs(chunk).trimmed();
     return report;
 }

@@ -10,7 +10,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +44,7 @@ void writeLine(FILE* stream, const QString& line) {
 
 int usageError(const QString& message) {
     writeLine(stderr, QStringLiteral("torvane-cli: ") + message);
-    writeLine(stderr, QStringLiteral("Try 'torvane-cli --help'."));
+    writeLine(stderr, QCoreApplication::translate("torvane::Cli", "请试用 torvane-cli --help。"));
     return ExitUsage;
 }
 
@@ -70,6 +72,20 @@ void printCommandList() {
     }
 }
 
+// Chinese for --lang zh, English for --lang en; otherwise as the locale says (a Chinese one
+// gives Chinese), like the window. Read before the options, whose texts it chooses.
+bool chineseWanted(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size()) {
+            return arguments[i + 1] == QLatin1String("zh");
+        }
+        if (arguments[i].startsWith(QLatin1String("--lang="))) {
+            return arguments[i].mid(7) == QLatin1String("zh");
+        }
+    }
+    return QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("zh"));
+}
+
 std::optional<int> wholeNumber(const QString& text, int min, int max) {
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -82,6 +98,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+
+    QTranslator english;
+    if (!chineseWanted(QCoreApplication::arguments()) &&
+        english.load(QStringLiteral(":/i18n/workbench_en.qm"))) {
+        QCoreApplication::installTranslator(&english);
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
@@ -147,8 +169,12 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral("MS between --run entries without a Delay entry "
                                                 "(default 1000, 1..65535)."),
                                  QStringLiteral("MS"), QStringLiteral("1000"));
+    const QCommandLineOption lang(QStringLiteral("lang"),
+                                  QStringLiteral("Language of the output: zh or en (default: "
+                                                 "Chinese for a Chinese locale, else English)."),
+                                  QStringLiteral("zh|en"));
     parser.addOptions({versionOption, port, baud, address, asc, plc, read, write, timeout, json,
-                       quiet, verbose, run, loop, gap});
+                       quiet, verbose, run, loop, gap, lang});
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                  QStringLiteral("A command name, or 'list' to show them all."));
     parser.addPositionalArgument(QStringLiteral("ARGS"), QStringLiteral("The command's arguments."),
@@ -171,10 +197,16 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    if (parser.isSet(lang) && parser.value(lang) != QLatin1String("zh") &&
+        parser.value(lang) != QLatin1String("en")) {
+        return usageError(
+            QCoreApplication::translate("torvane::Cli", "--lang 须为 zh 或 en，而不是“%1”")
+                .arg(parser.value(lang)));
+    }
     CliOptions options;
     options.port = parser.value(port);
     if (options.port.isEmpty()) {
-        return usageError(QStringLiteral("--port is required"));
+        return usageError(QCoreApplication::translate("torvane::Cli", "需要 --port"));
     }
     const std::optional<int> speed = wholeNumber(parser.value(baud), 1, 4000000);
     const std::optional<quint8> device = parseAddress(parser.value(address));
@@ -182,33 +214,41 @@ int main(int argc, char* argv[]) {
     const std::optional<int> passes = wholeNumber(parser.value(loop), 0, 1000000);
     const std::optional<int> entryGap = gapFromText(parser.value(gap));
     if (!speed) {
-        return usageError(QStringLiteral("--baud must be a line speed in baud, not '%1'")
-                              .arg(parser.value(baud)));
+        return usageError(
+            QCoreApplication::translate("torvane::Cli", "--baud 须为以波特计的线路速度，而不是“%1”")
+                .arg(parser.value(baud)));
     }
     if (!device) {
-        return usageError(QStringLiteral("--address must be a byte in hex, 00..FF, not '%1'")
+        return usageError(QCoreApplication::translate(
+                              "torvane::Cli", "--address 须为 00..FF 的16进制字节，而不是“%1”")
                               .arg(parser.value(address)));
     }
     if (!wait) {
         return usageError(
-            QStringLiteral("--timeout must be 1..600000 ms, not '%1'").arg(parser.value(timeout)));
+            QCoreApplication::translate("torvane::Cli", "--timeout 须为 1..600000 ms，而不是“%1”")
+                .arg(parser.value(timeout)));
     }
     if (!passes) {
         return usageError(
-            QStringLiteral("--loop must be 0..1000000, not '%1'").arg(parser.value(loop)));
+            QCoreApplication::translate("torvane::Cli", "--loop 须为 0..1000000，而不是“%1”")
+                .arg(parser.value(loop)));
     }
     if (!entryGap) {
         return usageError(
-            QStringLiteral("--gap must be 1..65535 ms, not '%1'").arg(parser.value(gap)));
+            QCoreApplication::translate("torvane::Cli", "--gap 须为 1..65535 ms，而不是“%1”")
+                .arg(parser.value(gap)));
     }
     if (parser.isSet(json) && parser.isSet(quiet)) {
-        return usageError(QStringLiteral("--json and --quiet exclude each other"));
+        return usageError(
+            QCoreApplication::translate("torvane::Cli", "--json 与 --quiet 不能同时使用"));
     }
     if (parser.isSet(read) && parser.isSet(write)) {
-        return usageError(QStringLiteral("--read and --write exclude each other"));
+        return usageError(
+            QCoreApplication::translate("torvane::Cli", "--read 与 --write 不能同时使用"));
     }
     if ((parser.isSet(read) || parser.isSet(write)) && !parser.isSet(plc)) {
-        return usageError(QStringLiteral("--read and --write apply to --plc"));
+        return usageError(
+            QCoreApplication::translate("torvane::Cli", "--read 与 --write 只用于 --plc"));
     }
     options.baud = *speed;
     options.address = *device;
@@ -225,15 +265,17 @@ int main(int argc, char* argv[]) {
     if (options.link.plcMode) {
         const double base = ParseNumberText(options.link.registerBase);
         if (!std::isfinite(base) || base < 0 || base > kMaxRegisterBase) {
-            return usageError(QStringLiteral("--plc BASE must be a register base 0..%1, not '%2'")
-                                  .arg(kMaxRegisterBase)
-                                  .arg(options.link.registerBase));
+            return usageError(
+                QCoreApplication::translate("torvane::Cli",
+                                            "--plc BASE 须为 0..%1 的寄存器映射地址，而不是“%2”")
+                    .arg(kMaxRegisterBase)
+                    .arg(options.link.registerBase));
         }
     }
 
     if (parser.isSet(run)) {
         if (!positional.isEmpty()) {
-            return usageError(QStringLiteral("--run takes no COMMAND"));
+            return usageError(QCoreApplication::translate("torvane::Cli", "--run 不带 COMMAND"));
         }
         const LoadedCommandFile loaded = LoadCommandFile(parser.value(run));
         if (!loaded.problem.isEmpty()) {
@@ -241,18 +283,20 @@ int main(int argc, char* argv[]) {
         }
         if (std::ranges::all_of(loaded.entries,
                                 [](const QString& entry) { return entry.isEmpty(); })) {
-            return usageError(QStringLiteral("%1 holds no entries").arg(parser.value(run)));
+            return usageError(QCoreApplication::translate("torvane::Cli", "%1 中没有命令")
+                                  .arg(parser.value(run)));
         }
         options.runList = loaded.entries;
         options.link.plcRead = !parser.isSet(write);
     } else {
         if (positional.isEmpty()) {
-            return usageError(QStringLiteral("no COMMAND given"));
+            return usageError(QCoreApplication::translate("torvane::Cli", "没有给出 COMMAND"));
         }
         const DriverCommand* command = findDriverCommand(positional.first());
         if (command == nullptr) {
-            return usageError(QStringLiteral("unknown command '%1' (see 'torvane-cli list')")
-                                  .arg(positional.first()));
+            return usageError(
+                QCoreApplication::translate("torvane::Cli", "未知命令“%1”（见 torvane-cli list）")
+                    .arg(positional.first()));
         }
         const std::optional<bool> readChosen = parser.isSet(read)    ? std::optional(true)
                                                : parser.isSet(write) ? std::optional(false)
@@ -264,6 +308,7 @@ int main(int argc, char* argv[]) {
         }
         options.request = prepared.request;
         options.link = prepared.link;
+        options.setValues = positional.mid(1).join(u' ');
     }
 
     CliRunner runner(std::move(options));

@@ -8,19 +8,10 @@ namespace torvane {
 namespace {
 
 constexpr quint8 kBroadcast = 0x00;
-constexpr quint8 kFailureBit = 0x80;
-constexpr quint8 kReadRegisters = 0x03;
-constexpr quint8 kWriteRegisters = 0x10;
 constexpr int kMaxReadQuantity = 125;
 constexpr int kMaxWriteQuantity = 123;
 // A reply of "8-byte length" holds six bytes before its CRC.
 constexpr qsizetype kPaddedReplyBytes = 6;
-
-namespace ModbusException {
-constexpr quint8 IllegalFunction = 0x01;
-constexpr quint8 IllegalDataAddress = 0x02;
-constexpr quint8 IllegalDataValue = 0x03;
-} // namespace ModbusException
 
 quint8 byteAt(QByteArrayView bytes, qsizetype index) {
     return static_cast<quint8>(bytes[index]);
@@ -29,7 +20,7 @@ quint8 byteAt(QByteArrayView bytes, qsizetype index) {
 QByteArray plcException(quint8 address, quint8 function, quint8 exception) {
     QByteArray bytes;
     bytes.append(static_cast<char>(address));
-    bytes.append(static_cast<char>(function | kFailureBit));
+    bytes.append(static_cast<char>(function | Modbus::FailureBit));
     bytes.append(static_cast<char>(exception));
     return bytes;
 }
@@ -217,7 +208,8 @@ BusReply DriveBus::handleDriverRequest(QByteArrayView request, bool checksumOk, 
         reply = requestBytes(replyAddress, code, outcome.data);
     }
     if (error != DriveError::None) {
-        reply = requestBytes(replyAddress, quint8(code | kFailureBit), QByteArray(1, char(error)));
+        reply = requestBytes(replyAddress, quint8(code | Modbus::FailureBit),
+                             QByteArray(1, char(error)));
     }
     if (driver->padsReplies()) {
         while (reply.size() < kPaddedReplyBytes) {
@@ -254,7 +246,7 @@ BusReply DriveBus::handlePlcRequest(QByteArrayView frame, qint64 nowMs) {
         SimulatedDriver& first = *listener;
         // Only a read of the address register is answered; anything else sent to everyone
         // must not make every driver talk at once.
-        const bool addressQuery = body.size() >= 4 && byteAt(body, 1) == kReadRegisters &&
+        const bool addressQuery = body.size() >= 4 && byteAt(body, 1) == Modbus::ReadRegisters &&
                                   quint16((quint16(byteAt(body, 2)) << 8 | byteAt(body, 3)) -
                                           first.registerBase()) == Cmd::QueryAddress;
         if (!addressQuery) {
@@ -278,26 +270,26 @@ BusReply DriveBus::handlePlcRequest(QByteArrayView frame, qint64 nowMs) {
 QByteArray DriveBus::plcReply(SimulatedDriver& driver, QByteArrayView body, qint64 nowMs) {
     const quint8 address = driver.address();
     const quint8 function = byteAt(body, 1);
-    if (function != kReadRegisters && function != kWriteRegisters) {
-        return plcException(address, function, ModbusException::IllegalFunction);
+    if (function != Modbus::ReadRegisters && function != Modbus::WriteRegisters) {
+        return plcException(address, function, Modbus::IllegalFunction);
     }
     if (body.size() < 6) {
-        return plcException(address, function, ModbusException::IllegalDataValue);
+        return plcException(address, function, Modbus::IllegalDataValue);
     }
     const quint16 reg = quint16(byteAt(body, 2)) << 8 | byteAt(body, 3);
     const int quantity = int(byteAt(body, 4)) << 8 | byteAt(body, 5);
     const quint16 code = quint16(reg - driver.registerBase());
     const DriverCommand* shape = code <= 0xFF ? findDriverCommand(quint8(code)) : nullptr;
     if (shape == nullptr) {
-        return plcException(address, function, ModbusException::IllegalDataAddress);
+        return plcException(address, function, Modbus::IllegalDataAddress);
     }
-    if (function == kReadRegisters) {
+    if (function == Modbus::ReadRegisters) {
         if (body.size() != 6 || quantity > kMaxReadQuantity || shape->minDataLength > 0) {
-            return plcException(address, function, ModbusException::IllegalDataValue);
+            return plcException(address, function, Modbus::IllegalDataValue);
         }
         const SimulatedDriver::Outcome outcome = run(driver, shape->code, {}, nowMs);
         if (outcome.error != DriveError::None) {
-            return plcException(address, function, ModbusException::IllegalDataValue);
+            return plcException(address, function, Modbus::IllegalDataValue);
         }
         // The registers hold the reply's data bytes, cut or zero-filled to the quantity.
         QByteArray registers = outcome.data;
@@ -311,11 +303,11 @@ QByteArray DriveBus::plcReply(SimulatedDriver& driver, QByteArrayView body, qint
     }
     const int byteCount = body.size() >= 7 ? byteAt(body, 6) : -1;
     if (quantity > kMaxWriteQuantity || byteCount != 2 * quantity || body.size() != 7 + byteCount) {
-        return plcException(address, function, ModbusException::IllegalDataValue);
+        return plcException(address, function, Modbus::IllegalDataValue);
     }
     const std::optional<QByteArray> data = commandDataFromRegisters(*shape, body.sliced(7));
     if (!data || run(driver, shape->code, *data, nowMs).error != DriveError::None) {
-        return plcException(address, function, ModbusException::IllegalDataValue);
+        return plcException(address, function, Modbus::IllegalDataValue);
     }
     QByteArray reply = body.first(6).toByteArray();
     reply[0] = static_cast<char>(address);

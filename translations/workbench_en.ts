@@ -1307,6 +1307,50 @@
         <source>“%1”中的“%2”不是两位16进制数。未计算CRC。</source>
         <translation>“%2” in “%1” is not a two-digit hex number. No CRC computed.</translation>
     </message>
+    <message>
+        <source>非法功能</source>
+        <translation>illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>server device failure</translation>
+    </message>
+    <message>
+        <source>未知异常</source>
+        <translation>unknown exception</translation>
+    </message>
+    <message>
+        <source>接收超时或长度错误</source>
+        <translation>reception time-out or wrong length</translation>
+    </message>
+    <message>
+        <source>校验错误</source>
+        <translation>checksum error</translation>
+    </message>
+    <message>
+        <source>命令不存在</source>
+        <translation>the command does not exist</translation>
+    </message>
+    <message>
+        <source>参数超出范围</source>
+        <translation>parameter out of range</translation>
+    </message>
+    <message>
+        <source>该命令不支持广播</source>
+        <translation>the command does not support broadcast</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>unknown error</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>
@@ -1328,6 +1372,161 @@
     <message>
         <source>文件或其所在目录已不存在</source>
         <translation>the file or its folder no longer exists</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::Cli</name>
+    <message>
+        <source>%1：%2 须为 %3 到 %4%5 之间的数，而不是“%6”</source>
+        <translation>%1: %2 must be a number from %3 to %4%5, not &apos;%6&apos;</translation>
+    </message>
+    <message>
+        <source>%1：%2 须为最多 %3 字节的16进制数，而不是“%4”</source>
+        <translation>%1: %2 must be at most %3 bytes in hex, not &apos;%4&apos;</translation>
+    </message>
+    <message>
+        <source>%1 的参数为 %2（%3），实际给出 %4 个</source>
+        <translation>%1 takes %2 (%3), got %4 argument(s)</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>no arguments</translation>
+    </message>
+    <message>
+        <source>不带参数</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>%1：HEX 须为 00..FF 的16进制字节，而不是“%2”</source>
+        <translation>%1: HEX must be a byte in hex, 00..FF, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1：BAUD 须为 %2 之一，而不是“%3”</source>
+        <translation>%1: BAUD must be one of %2, not &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source>%1：RATE 须为 %2 之一，而不是“%3”</source>
+        <translation>%1: RATE must be one of %2, not &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source>%1 在 --plc 下总是读寄存器</source>
+        <translation>%1 is always a register read under --plc</translation>
+    </message>
+    <message>
+        <source>%1 在 --plc 下总是写寄存器</source>
+        <translation>%1 is always a register write under --plc</translation>
+    </message>
+    <message>
+        <source>%1 ms 内没有应答</source>
+        <translation>no reply within %1 ms</translation>
+    </message>
+    <message>
+        <source>下一条发出前没有收到应答</source>
+        <translation>no reply before the next entry</translation>
+    </message>
+    <message>
+        <source>请试用 torvane-cli --help。</source>
+        <translation>Try &apos;torvane-cli --help&apos;.</translation>
+    </message>
+    <message>
+        <source>--lang 须为 zh 或 en，而不是“%1”</source>
+        <translation>--lang must be zh or en, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>需要 --port</source>
+        <translation>--port is required</translation>
+    </message>
+    <message>
+        <source>--baud 须为以波特计的线路速度，而不是“%1”</source>
+        <translation>--baud must be a line speed in baud, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--address 须为 00..FF 的16进制字节，而不是“%1”</source>
+        <translation>--address must be a byte in hex, 00..FF, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--timeout 须为 1..600000 ms，而不是“%1”</source>
+        <translation>--timeout must be 1..600000 ms, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--loop 须为 0..1000000，而不是“%1”</source>
+        <translation>--loop must be 0..1000000, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--gap 须为 1..65535 ms，而不是“%1”</source>
+        <translation>--gap must be 1..65535 ms, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--json 与 --quiet 不能同时使用</source>
+        <translation>--json and --quiet exclude each other</translation>
+    </message>
+    <message>
+        <source>--read 与 --write 不能同时使用</source>
+        <translation>--read and --write exclude each other</translation>
+    </message>
+    <message>
+        <source>--read 与 --write 只用于 --plc</source>
+        <translation>--read and --write apply to --plc</translation>
+    </message>
+    <message>
+        <source>--plc BASE 须为 0..%1 的寄存器映射地址，而不是“%2”</source>
+        <translation>--plc BASE must be a register base 0..%1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--run 不带 COMMAND</source>
+        <translation>--run takes no COMMAND</translation>
+    </message>
+    <message>
+        <source>%1 中没有命令</source>
+        <translation>%1 holds no entries</translation>
+    </message>
+    <message>
+        <source>没有给出 COMMAND</source>
+        <translation>no COMMAND given</translation>
+    </message>
+    <message>
+        <source>未知命令“%1”（见 torvane-cli list）</source>
+        <translation>unknown command &apos;%1&apos; (see &apos;torvane-cli list&apos;)</translation>
+    </message>
+    <message>
+        <source>%1 的应答太短：%2 个数据字节，应为 %3 个</source>
+        <translation>reply to %1 too short: %2 data bytes, %3 expected</translation>
+    </message>
+    <message>
+        <source>（%1 波特）</source>
+        <translation> (%1 baud)</translation>
+    </message>
+    <message>
+        <source> %1 左限=%2 零点=%3 右限=%4</source>
+        <translation> %1 left=%2 zero=%3 right=%4</translation>
+    </message>
+    <message>
+        <source>运动中</source>
+        <translation>moving</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>%1 的失败应答：Modbus 异常 %2（%3）</source>
+        <translation>failure reply to %1: Modbus exception %2 (%3)</translation>
+    </message>
+    <message>
+        <source>功能码为 %1 的寄存器应答与请求不符</source>
+        <translation>register reply with function %1 does not fit the request</translation>
+    </message>
+    <message>
+        <source>LRC 错误的应答：%1</source>
+        <translation>reply with a wrong LRC: %1</translation>
+    </message>
+    <message>
+        <source>CRC 错误的应答：%1</source>
+        <translation>reply with a wrong CRC: %1</translation>
+    </message>
+    <message>
+        <source>%1 的失败应答：错误 %2（%3）</source>
+        <translation>failure reply to %1: error %2 (%3)</translation>
     </message>
 </context>
 <context>

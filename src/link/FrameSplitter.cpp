@@ -2,6 +2,7 @@
 #include "link/FrameSplitter.h"
 
 #include "link/FrameCodec.h"
+#include "protocol/ModbusCodes.h"
 
 namespace torvane {
 
@@ -31,7 +32,7 @@ qsizetype FrameSplitter::announcedLength(QByteArrayView bytes) const {
         if (function >= 0x01 && function <= 0x06) {
             return 8;
         }
-        if (function == 0x0F || function == 0x10) {
+        if (function == Modbus::WriteCoils || function == Modbus::WriteRegisters) {
             return size >= 7 ? 9 + byteAt(bytes, 6) : 0;
         }
         return size >= 3 ? 5 + byteAt(bytes, 2) : 0;
@@ -41,10 +42,10 @@ qsizetype FrameSplitter::announcedLength(QByteArrayView bytes) const {
     }
     const quint8 function = byteAt(bytes, 1);
     if (m_traffic == Traffic::PlcReplies) {
-        if (function == 0x10) {
+        if (function == Modbus::WriteRegisters) {
             return 8;
         }
-        if ((function & 0x80) != 0) {
+        if (Modbus::isException(function)) {
             return 5;
         }
     }

@@ -4,6 +4,7 @@
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
 #include "protocol/DriverCommands.h"
+#include "protocol/ModbusCodes.h"
 
 #include <QCoreApplication>
 
@@ -87,7 +88,7 @@ PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool r
     QByteArray mapped;
     mapped.append(address);
     if (read) {
-        mapped.append('\x03');
+        mapped.append(char(Modbus::ReadRegisters));
         mapped.append(static_cast<char>(*reg >> 8));
         mapped.append(static_cast<char>(*reg & 0xFF));
         mapped.append('\x00');
@@ -112,7 +113,7 @@ PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool r
     }
     // Data padded to whole pairs of registers.
     const int padded = 4 * ((length + 3) / 4);
-    mapped.append('\x10');
+    mapped.append(char(Modbus::WriteRegisters));
     mapped.append(static_cast<char>(*reg >> 8));
     mapped.append(static_cast<char>(*reg & 0xFF));
     mapped.append('\x00');

@@ -239,12 +239,10 @@ QString notHexMessage(const QString& field, const QString& pair) {
 }
 
 quint8 baudRateCode(const QString& text) {
-    for (const LineSpeed& speed : kLineSpeeds) {
-        if (text == QString::number(speed.rate)) {
-            return speed.code;
-        }
-    }
-    return 0;
+    bool ok = false;
+    const int rate = text.toInt(&ok);
+    // The exact text only: "019200" is no line speed of the list.
+    return ok && text == QString::number(rate) ? baudCodeForRate(rate).value_or(0) : 0;
 }
 
 quint8 canRateCode(const QString& text) {

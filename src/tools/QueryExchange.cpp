@@ -2,6 +2,7 @@
 #include "tools/QueryExchange.h"
 
 #include "link/TransmitQueue.h"
+#include "protocol/ModbusCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace torvane {
 
 namespace {
 
-constexpr quint8 kFailureBit = 0x80;
-constexpr quint8 kReadRegisters = 0x03;
 // The longest query reply: five data bytes (the inputs).
 constexpr int kLongestReplyData = 5;
 // Before its last byte is sent a frame may wait behind the queue's window of line time.
@@ -152,9 +151,9 @@ std::optional<QByteArray> QueryExchange::replyData(const QByteArray& chunk, quin
     if (bytes.size() < 3 || quint8(bytes[0]) != address) {
         return std::nullopt;
     }
-    const quint8 function = plcMode ? kReadRegisters : code;
+    const quint8 function = plcMode ? Modbus::ReadRegisters : code;
     const quint8 answer = quint8(bytes[1]);
-    if (answer == (function | kFailureBit)) {
+    if (answer == (function | Modbus::FailureBit)) {
         if (failed != nullptr) {
             *failed = true;
         }

@@ -65,6 +65,9 @@ private Q_SLOTS:
     void portCannotBeOpened();
     void lineHungUpWhileWaiting();
     void jsonAndFrames();
+    void jsonTimeout();
+    void language_data();
+    void language();
     void commandFile_data();
     void commandFile();
 };
@@ -123,16 +126,15 @@ void TstCli::conversation_data() {
         << QStringLiteral("查询设备地址:当前地址为2A") << QString() << 0;
     QTest::newRow("RTU failure reply")
         << QStringList() << QStringList() << QList<QStringList>() << tooFast
-        << QStringLiteral("failure reply to set-start-speed: "
-                          "error 0x04 (parameter out of range)")
-        << QString() << 2;
-    QTest::newRow("ASC failure reply") << QStringList() << asc << QList<QStringList>() << tooFast
-                                       << QStringLiteral("failure reply to set-start-speed: "
-                                                         "error 0x04 (parameter out of range)")
-                                       << QString() << 2;
+        << QStringLiteral("set-start-speed 的失败应答：错误 0x04（参数超出范围）") << QString()
+        << 2;
+    QTest::newRow("ASC failure reply")
+        << QStringList() << asc << QList<QStringList>() << tooFast
+        << QStringLiteral("set-start-speed 的失败应答：错误 0x04（参数超出范围）") << QString()
+        << 2;
     QTest::newRow("PLC exception") << QStringList() << plc << QList<QStringList>() << tooFast
-                                   << QStringLiteral("failure reply to set-start-speed: Modbus "
-                                                     "exception 0x03 (illegal data value)")
+                                   << QStringLiteral("set-start-speed 的失败应答：Modbus 异常 "
+                                                     "0x03（非法数据值）")
                                    << QString() << 2;
     QTest::newRow("reply in pieces")
         << QStringList{QStringLiteral("--split-reply"), QStringLiteral("3:0")} << QStringList()
@@ -145,20 +147,19 @@ void TstCli::conversation_data() {
     QTest::newRow("RTU wrong checksum is no reply")
         << QStringList{QStringLiteral("--corrupt-every"), QStringLiteral("1")}
         << QStringList{QStringLiteral("-t"), QStringLiteral("300")} << QList<QStringList>()
-        << querySpeed << QString() << QStringLiteral("reply with a wrong CRC") << 1;
+        << querySpeed << QString() << QStringLiteral("CRC 错误的应答") << 1;
     QTest::newRow("ASC wrong checksum is no reply")
         << QStringList{QStringLiteral("--corrupt-every"), QStringLiteral("1")}
         << QStringList{QStringLiteral("--asc"), QStringLiteral("-t"), QStringLiteral("300")}
-        << QList<QStringList>() << querySpeed << QString()
-        << QStringLiteral("reply with a wrong LRC") << 1;
+        << QList<QStringList>() << querySpeed << QString() << QStringLiteral("LRC 错误的应答") << 1;
     QTest::newRow("dropped reply")
         << QStringList{QStringLiteral("--drop-every"), QStringLiteral("1")}
         << QStringList{QStringLiteral("-t"), QStringLiteral("300")} << QList<QStringList>()
-        << querySpeed << QString() << QStringLiteral("no reply within 300 ms") << 1;
+        << querySpeed << QString() << QStringLiteral("300 ms 内没有应答") << 1;
     QTest::newRow("reply later than the timeout")
         << QStringList{QStringLiteral("--reply-delay"), QStringLiteral("600")}
         << QStringList{QStringLiteral("-t"), QStringLiteral("200")} << QList<QStringList>()
-        << querySpeed << QString() << QStringLiteral("no reply within 200 ms") << 1;
+        << querySpeed << QString() << QStringLiteral("200 ms 内没有应答") << 1;
 }
 
 void TstCli::conversation() {
@@ -172,7 +173,9 @@ void TstCli::conversation() {
 
     SimulatorProcess sim;
     QVERIFY(sim.start(simulator, false));
-    const QStringList port{QStringLiteral("--port"), sim.path};
+    // In Chinese, as the window's logs name the replies.
+    const QStringList port{QStringLiteral("--lang"), QStringLiteral("zh"), QStringLiteral("--port"),
+                           sim.path};
     for (const QStringList& step : before) {
         const CliResult done = runCli(port + options + step);
         QVERIFY2(done.exitCode == 0, qPrintable(step.join(u' ') + u':' + done.err));
@@ -350,7 +353,8 @@ void TstCli::portCannotBeOpened() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TORVANE_COM9"), QStringLiteral("/nonexistent/com9"));
     process.setProcessEnvironment(environment);
-    startCli(process, {QStringLiteral("--port"), port, QStringLiteral("handshake")});
+    startCli(process, {QStringLiteral("--lang"), QStringLiteral("zh"), QStringLiteral("--port"),
+                       port, QStringLiteral("handshake")});
     const CliResult result = finishCli(process);
     QCOMPARE(result.exitCode, 4);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
@@ -364,8 +368,9 @@ void TstCli::lineHungUpWhileWaiting() {
     // The tool must not inherit the master, or closing it here would hang nothing up.
     QCOMPARE(::fcntl(pty.masterFd(), F_SETFD, FD_CLOEXEC), 0);
     QProcess process;
-    startCli(process, {QStringLiteral("--port"), pty.slavePath(), QStringLiteral("-t"),
-                       QStringLiteral("600000"), QStringLiteral("handshake")});
+    startCli(process, {QStringLiteral("--lang"), QStringLiteral("zh"), QStringLiteral("--port"),
+                       pty.slavePath(), QStringLiteral("-t"), QStringLiteral("600000"),
+                       QStringLiteral("handshake")});
     QCOMPARE(pty.read(5, 10000).size(), 5);
     pty.closeMaster();
     const CliResult result = finishCli(process);
@@ -378,14 +383,22 @@ void TstCli::jsonAndFrames() {
     QVERIFY(sim.start({}, false));
     const CliResult result =
         runCli({QStringLiteral("--port"), sim.path, QStringLiteral("--json"), QStringLiteral("-v"),
+                QStringLiteral("--lang"), QStringLiteral("zh"),
                 QStringLiteral("query-absolute-position")});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(lines(result.out).size(), 1);
     const QJsonObject json = QJsonDocument::fromJson(result.out.toUtf8()).object();
     QCOMPARE(json.value(QStringLiteral("address")).toInt(), 1);
     QCOMPARE(json.value(QStringLiteral("code")).toString(), QStringLiteral("0x37"));
+    // The fields scripts read: the same set, names and values in every language.
+    QStringList keys = json.keys();
+    keys.sort();
+    QCOMPARE(keys,
+             (QStringList{"address", "code", "command", "line", "ms", "raw", "unit", "value"}));
     QCOMPARE(json.value(QStringLiteral("command")).toString(),
-             QStringLiteral("query_absolute_position"));
+             QStringLiteral("query-absolute-position"));
+    QCOMPARE(json.value(QStringLiteral("line")).toString(),
+             QStringLiteral("查询运动绝对位置: 0 pulses"));
     QCOMPARE(json.value(QStringLiteral("value")).toInteger(-1), 0);
     QCOMPARE(json.value(QStringLiteral("unit")).toString(), QStringLiteral("pulses"));
     const QByteArray reply = withReferenceCrc(QByteArray::fromHex("01370400000000"));
@@ -397,6 +410,75 @@ void TstCli::jsonAndFrames() {
     QCOMPARE(lines(result.err),
              (QStringList{QStringLiteral("> ") + QString::fromLatin1(request.toHex(' ').toUpper()),
                           QStringLiteral("< ") + QString::fromLatin1(reply.toHex(' ').toUpper())}));
+}
+
+// Silence is an object too, so a script reading objects learns of it.
+void TstCli::jsonTimeout() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QProcess process;
+    startCli(process,
+             {QStringLiteral("--port"), pty.slavePath(), QStringLiteral("--json"),
+              QStringLiteral("-t"), QStringLiteral("200"), QStringLiteral("query-start-speed")});
+    const CliResult result = finishCli(process);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(lines(result.out).size(), 1);
+    const QJsonObject json = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    QCOMPARE(json.value(QStringLiteral("error")).toString(), QStringLiteral("timeout"));
+    QCOMPARE(json.value(QStringLiteral("command")).toString(), QStringLiteral("query-start-speed"));
+    QCOMPARE(json.value(QStringLiteral("address")).toInt(), 1);
+}
+
+// The person's texts follow the locale like the window (Chinese for a Chinese one), or --lang.
+void TstCli::language_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QStringList setSpeed{QStringLiteral("set-start-speed"), QStringLiteral("1000")};
+    QTest::newRow("Chinese locale") << "zh_CN.UTF-8" << setSpeed
+                                    << QStringLiteral("设置运动初速度: 1000 pulses/s") << QString();
+    QTest::newRow("C locale") << "C" << setSpeed << QStringLiteral("Set start speed: 1000 pulses/s")
+                              << QString();
+    QTest::newRow("German locale") << "de_DE.UTF-8" << QStringList{"query-status"}
+                                   << QStringLiteral("Query motion state: stopped left=0 zero=1 "
+                                                     "right=0")
+                                   << QString();
+    QTest::newRow("forced English") << "zh_CN.UTF-8" << QStringList{"--lang", "en", "handshake"}
+                                    << QStringLiteral("Handshake request:") << QString();
+    QTest::newRow("forced Chinese") << "C" << QStringList{"--lang", "zh", "handshake"}
+                                    << QStringLiteral("请求握手命令:") << QString();
+    QTest::newRow("usage error in Chinese")
+        << "zh_CN.UTF-8" << QStringList{"set-start-speed", "fast"} << QString()
+        << QStringLiteral("VALUE 须为 -2147483648 到 2147483647 pulses/s 之间的数");
+    QTest::newRow("failure in English") << "C" << QStringList{"set-start-speed", "2000000"}
+                                        << QStringLiteral("failure reply to set-start-speed: "
+                                                          "error 0x04 (parameter out of range)")
+                                        << QString();
+    QTest::newRow("unknown language")
+        << "C" << QStringList{"--lang", "fr", "handshake"} << QString()
+        << QStringLiteral("--lang must be zh or en, not 'fr'");
+}
+
+void TstCli::language() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    SimulatorProcess sim;
+    QVERIFY(sim.start({}, false));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    process.setProcessEnvironment(environment);
+    startCli(process, QStringList{QStringLiteral("--port"), sim.path} + arguments);
+    const CliResult result = finishCli(process);
+    QVERIFY2(result.out.startsWith(out), qPrintable(result.out));
+    QVERIFY2(result.err.contains(err), qPrintable(result.err));
 }
 
 // A command file as the window saves it, run with its delays: one line per reply.
@@ -433,8 +515,7 @@ void TstCli::commandFile_data() {
         << QStringList{QStringLiteral("查询运动初速度: 500 pulses/s")} << 0;
     QTest::newRow("a refusal fails the run")
         << QStringList{tooFast, QStringLiteral("Delay:50"), handshake} << QStringList()
-        << QStringList{QStringLiteral("failure reply to set-start-speed: error 0x04 "
-                                      "(parameter out of range)"),
+        << QStringList{QStringLiteral("set-start-speed 的失败应答：错误 0x04（参数超出范围）"),
                        QStringLiteral("请求握手命令:")}
         << 2;
     QTest::newRow("a jump back to the start ends a pass")
@@ -470,8 +551,10 @@ void TstCli::commandFile() {
 
     SimulatorProcess sim;
     QVERIFY(sim.start({}, false));
-    const CliResult result = runCli(
-        QStringList{QStringLiteral("--port"), sim.path, QStringLiteral("--run"), path} + options);
+    const CliResult result =
+        runCli(QStringList{QStringLiteral("--lang"), QStringLiteral("zh"), QStringLiteral("--port"),
+                           sim.path, QStringLiteral("--run"), path} +
+               options);
     QCOMPARE(lines(result.out), out);
     QCOMPARE(result.exitCode, exitCode);
 }
