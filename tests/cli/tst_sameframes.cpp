@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace torvane;
 
 namespace {
@@ -214,7 +216,13 @@ void TestSameFrames::buttonAndCommandLineAgree() {
         QSKIP("the window offers this button in other modes only");
     }
     QTest::mouseClick(press, Qt::LeftButton);
-    const QByteArray sent = pty.read(expected.size(), 3000) + pty.drain(0);
+    // Anything more the click wrote is already in the pty: take it without running the event
+    // loop, where the window's idle work would only slow the table down.
+    QByteArray sent = pty.read(expected.size(), 3000);
+    char more[256];
+    for (ssize_t n; (n = ::read(pty.masterFd(), more, sizeof more)) > 0;) {
+        sent.append(more, n);
+    }
     QCOMPARE(sent.toHex(' '), expected.toHex(' '));
 }
 
