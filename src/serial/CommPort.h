@@ -75,7 +75,7 @@ private:
     std::function<bool()> m_readsMayWait;
     QTimer m_readPause;
     QElapsedTimer m_clock;
-    qint64 m_lastReadAt = 0; // m_clock nanoseconds
+    qint64 m_lastReadAt = 0;                  // m_clock nanoseconds
     QPointer<QSocketNotifier> m_readNotifier; // the port's own, found on the first pause
     // Bytes written to the port since it opened, and those reported handed to the driver.
     qint64 m_given = 0;
