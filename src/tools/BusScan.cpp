@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/BusScan.h"
 
+#include "link/TransmitQueue.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace torvane {
 
 namespace {
 
 constexpr quint8 kHandshake = 0x20;
+// The handshake reply, or a failure reply: [address][code][byte] and the CRC; in ASC the
+// four bytes with the LRC as hex text between ":" and CR LF. A PLC read of no registers
+// answers with as many bytes.
+constexpr int kReplyCharsRtu = 5;
+constexpr int kReplyCharsAsc = 1 + 2 * 4 + 2;
 
 } // namespace
 
@@ -13,6 +23,13 @@ BusScan::BusScan(PollLink& link, SpeedSetter setSpeed, QObject* parent)
     : QObject(parent), m_link(link), m_exchange(link), m_setSpeed(std::move(setSpeed)) {
     connect(&m_exchange, &QueryExchange::answered, this, &BusScan::onAnswered);
     connect(&m_exchange, &QueryExchange::timedOut, this, &BusScan::onTimedOut);
+    connect(&m_exchange, &QueryExchange::lateReply, this, &BusScan::onLateReply);
+}
+
+int BusScan::replyWaitMs(qint32 baudRate, ProtocolMode mode) {
+    const double charMs = 1000.0 * TransmitQueue::kBitsPerByte / std::max<qint32>(1, baudRate);
+    const int replyChars = mode == ProtocolMode::Asc ? kReplyCharsAsc : kReplyCharsRtu;
+    return int(std::ceil((replyChars + kReplyDelayChars) * charMs));
 }
 
 bool BusScan::start(const QList<qint32>& speeds, int firstAddress, int lastAddress) {
@@ -45,6 +62,10 @@ void BusScan::cancel() {
 }
 
 void BusScan::askNext() {
+    // The PLC mapping frames the reply in RTU whatever the mode.
+    const ProtocolMode mode = m_link.plcMode() ? ProtocolMode::Rtu : m_link.mode();
+    m_exchange.setTimeoutMs(m_fixedTimeoutMs > 0 ? m_fixedTimeoutMs
+                                                 : replyWaitMs(m_link.baudRate(), mode));
     m_exchange.ask(quint8(m_address), kHandshake);
 }
 
@@ -55,6 +76,13 @@ void BusScan::onAnswered(const QByteArray&, double replyMs) {
 
 void BusScan::onTimedOut() {
     advance();
+}
+
+void BusScan::onLateReply(double replyMs, quint8 address) {
+    // Slower than the wait (a busy computer, a USB adapter holding the bytes back), but there.
+    if (m_running) {
+        Q_EMIT found(address, m_speeds[m_speedIndex], replyMs);
+    }
 }
 
 void BusScan::advance() {

@@ -12,6 +12,9 @@ namespace torvane {
 
 // Asks every address of a range at every chosen speed with the handshake, one at a time,
 // each answered or timed out before the next; the line's own speed is set back at the end.
+// Most addresses are silent, so the wait for a reply sets the pace: it is the line time of
+// the reply plus the drives' reply delay, both in character times at the speed being
+// scanned. A reply that comes after its wait is still taken as a drive found.
 class BusScan : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +27,18 @@ public:
     BusScan(PollLink& link, SpeedSetter setSpeed, QObject* parent = nullptr);
 
     void setQuiet(bool quiet) { m_exchange.setQuiet(quiet); }
-    void setTimeoutMs(int ms) { m_exchange.setTimeoutMs(ms); }
+    // Replaces the wait for a reply (0: the one the speed gives, replyWaitMs).
+    void setTimeoutMs(int ms) { m_fixedTimeoutMs = ms; }
+
+    // A drive answers within this many character times after the request's last byte: the
+    // 3.5 characters of silence a Modbus-style drive keeps before answering, and 1.5 for its
+    // work. Longer would cost every silent address the same again.
+    static constexpr int kReplyDelayChars = 5;
+    // Silence after the request's last byte that counts as no drive at that address: the line
+    // time of the handshake reply plus the reply delay, in whole milliseconds.
+    static int replyWaitMs(qint32 baudRate, ProtocolMode mode);
+    // The wait for the reply to the query in flight.
+    int waitMs() const { return m_exchange.timeoutMs(); }
 
     // False (nothing starts) for an empty list or a range outside 1..247.
     bool start(const QList<qint32>& speeds, int firstAddress, int lastAddress);
@@ -46,6 +60,7 @@ private:
     void askNext();
     void onAnswered(const QByteArray& data, double replyMs);
     void onTimedOut();
+    void onLateReply(double replyMs, quint8 address);
     void advance();
     void finish(bool cancelled, const QString& problem);
 
@@ -58,6 +73,7 @@ private:
     qsizetype m_speedIndex = 0;
     int m_address = 0;
     int m_done = 0;
+    int m_fixedTimeoutMs = 0;
     qint32 m_ownSpeed = 0;
     bool m_running = false;
 };
