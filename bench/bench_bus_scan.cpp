@@ -79,8 +79,8 @@ int main(int argc, char* argv[]) {
     const int count = BusScan::kLastAddress - BusScan::kFirstAddress + 1;
     std::printf("bus scan of addresses %d..%d, RTU, through the window and the simulator\n",
                 BusScan::kFirstAddress, BusScan::kLastAddress);
-    std::printf("%7s %9s %10s %13s %7s %7s\n", "speed", "wait ms", "scan s", "line min s", "ratio",
-                "found");
+    std::printf("%7s %9s %10s %13s %7s   %s\n", "speed", "wait ms", "scan s", "line min s", "ratio",
+                "found (one expected)");
     bool ok = true;
     for (qsizetype i = 0; i < speeds.size(); ++i) {
         QList<int> found;
@@ -102,8 +102,12 @@ int main(int argc, char* argv[]) {
                                    TransmitQueue::kBitsPerByte / double(speeds[i]);
         const bool right = found == QList<int>{BusScan::kLastAddress - int(i)};
         ok = ok && right && seconds <= 2 * lineMinimum;
-        std::printf("%7d %9d %10.2f %13.2f %7.2f %7s\n", speeds[i], waitMs, seconds, lineMinimum,
-                    seconds / lineMinimum, right ? "yes" : "WRONG");
+        QStringList foundText;
+        for (const int address : found) {
+            foundText << QString::number(address);
+        }
+        std::printf("%7d %9d %10.2f %13.2f %7.2f   %s\n", speeds[i], waitMs, seconds, lineMinimum,
+                    seconds / lineMinimum, qPrintable(foundText.join(u',')));
     }
     return ok ? 0 : 1;
 }

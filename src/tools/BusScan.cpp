@@ -11,11 +11,12 @@ namespace torvane {
 namespace {
 
 constexpr quint8 kHandshake = 0x20;
-// The handshake reply, or a failure reply: [address][code][byte] and the CRC; in ASC the
-// four bytes with the LRC as hex text between ":" and CR LF. A PLC read of no registers
-// answers with as many bytes.
-constexpr int kReplyCharsRtu = 5;
-constexpr int kReplyCharsAsc = 1 + 2 * 4 + 2;
+// The handshake request and its reply (or a failure reply) are [address][code][byte] and
+// the CRC; in ASC the four bytes with the LRC as hex text between ":" and CR LF. In PLC mode
+// the request is a register read of 8 bytes and its reply is as short as the handshake's.
+constexpr int kFrameCharsRtu = 5;
+constexpr int kFrameCharsAsc = 1 + 2 * 4 + 2;
+constexpr int kPlcRequestChars = 8;
 
 } // namespace
 
@@ -24,12 +25,16 @@ BusScan::BusScan(PollLink& link, SpeedSetter setSpeed, QObject* parent)
     connect(&m_exchange, &QueryExchange::answered, this, &BusScan::onAnswered);
     connect(&m_exchange, &QueryExchange::timedOut, this, &BusScan::onTimedOut);
     connect(&m_exchange, &QueryExchange::lateReply, this, &BusScan::onLateReply);
+    m_speedEnd.setSingleShot(true);
+    connect(&m_speedEnd, &QTimer::timeout, this, &BusScan::nextSpeed);
 }
 
-int BusScan::replyWaitMs(qint32 baudRate, ProtocolMode mode) {
+int BusScan::replyWaitMs(qint32 baudRate, ProtocolMode mode, bool plc) {
     const double charMs = 1000.0 * TransmitQueue::kBitsPerByte / std::max<qint32>(1, baudRate);
-    const int replyChars = mode == ProtocolMode::Asc ? kReplyCharsAsc : kReplyCharsRtu;
-    return int(std::ceil((replyChars + kReplyDelayChars) * charMs));
+    const int lineChars = plc                         ? kPlcRequestChars + kFrameCharsRtu
+                          : mode == ProtocolMode::Asc ? 2 * kFrameCharsAsc
+                                                      : 2 * kFrameCharsRtu;
+    return int(std::ceil((lineChars + kReplyDelayChars) * charMs));
 }
 
 bool BusScan::start(const QList<qint32>& speeds, int firstAddress, int lastAddress) {
@@ -62,10 +67,9 @@ void BusScan::cancel() {
 }
 
 void BusScan::askNext() {
-    // The PLC mapping frames the reply in RTU whatever the mode.
-    const ProtocolMode mode = m_link.plcMode() ? ProtocolMode::Rtu : m_link.mode();
-    m_exchange.setTimeoutMs(m_fixedTimeoutMs > 0 ? m_fixedTimeoutMs
-                                                 : replyWaitMs(m_link.baudRate(), mode));
+    m_exchange.setTimeoutMs(m_fixedTimeoutMs > 0
+                                ? m_fixedTimeoutMs
+                                : replyWaitMs(m_link.baudRate(), m_link.mode(), m_link.plcMode()));
     m_exchange.ask(quint8(m_address), kHandshake);
 }
 
@@ -92,21 +96,30 @@ void BusScan::advance() {
         return;
     }
     if (++m_address > m_last) {
-        m_address = m_first;
-        if (++m_speedIndex >= m_speeds.size()) {
-            finish(false, QString());
-            return;
-        }
-        if (!m_setSpeed(m_speeds[m_speedIndex])) {
-            finish(false, tr("波特率 %1 无法设置").arg(m_speeds[m_speedIndex]));
-            return;
-        }
+        // The last addresses' late replies come at this speed or not at all: wait once for
+        // them as long as any other query would.
+        m_speedEnd.start(QueryExchange::replyTimeoutMs(m_link.baudRate(), m_link.mode()));
+        return;
+    }
+    askNext();
+}
+
+void BusScan::nextSpeed() {
+    m_address = m_first;
+    if (++m_speedIndex >= m_speeds.size()) {
+        finish(false, QString());
+        return;
+    }
+    if (!m_setSpeed(m_speeds[m_speedIndex])) {
+        finish(false, tr("波特率 %1 无法设置").arg(m_speeds[m_speedIndex]));
+        return;
     }
     askNext();
 }
 
 void BusScan::finish(bool cancelled, const QString& problem) {
     m_running = false;
+    m_speedEnd.stop();
     if (m_link.baudRate() != m_ownSpeed) {
         m_setSpeed(m_ownSpeed);
     }

@@ -150,10 +150,10 @@ void TestSimMonitor::scanOfTheWholeBusFindsTheLastAddress() {
     QSignalSpy found(&page.scan(), &BusScan::found);
     QSignalSpy finished(&page.scan(), &BusScan::finished);
     QVERIFY(page.scan().start({9600}, BusScan::kFirstAddress, BusScan::kLastAddress));
-    // Each silent address costs the reply's line time and the drives' reply delay, a quarter
-    // of what a query of the monitor waits.
+    // Each silent address costs the line time of request and reply and the drives' reply
+    // delay, well under what a query of the monitor waits.
     QCOMPARE(page.scan().waitMs(), BusScan::replyWaitMs(9600, ProtocolMode::Rtu));
-    QVERIFY(page.scan().waitMs() * 3 < QueryExchange::replyTimeoutMs(9600, ProtocolMode::Rtu));
+    QVERIFY(page.scan().waitMs() * 2 < QueryExchange::replyTimeoutMs(9600, ProtocolMode::Rtu));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QList<int> addresses;
     for (const QList<QVariant>& entry : found) {

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace torvane;
 
@@ -427,12 +428,13 @@ void TestPollRound::scanWaitFollowsTheSpeedScanned_data() {
     QTest::addColumn<bool>("plc");
     QTest::addColumn<QList<qint32>>("speeds");
     QTest::addColumn<QList<int>>("waits");
-    // The reply (5 characters, 11 in ASC) and 5 characters of reply delay, whole ms up.
+    // Request and reply (5 characters each, 11 in ASC; an 8-character register read in PLC
+    // mode) and 5 characters of reply delay, whole ms up.
     QTest::newRow("RTU, each speed its own")
-        << ProtocolMode::Rtu << false << QList<qint32>{2400, 9600, 57600} << QList<int>{42, 11, 2};
-    QTest::newRow("ASC") << ProtocolMode::Asc << false << QList<qint32>{9600} << QList<int>{17};
-    QTest::newRow("PLC mapping answers in RTU")
-        << ProtocolMode::Asc << true << QList<qint32>{9600} << QList<int>{11};
+        << ProtocolMode::Rtu << false << QList<qint32>{2400, 9600, 57600} << QList<int>{63, 16, 3};
+    QTest::newRow("ASC") << ProtocolMode::Asc << false << QList<qint32>{9600} << QList<int>{29};
+    QTest::newRow("PLC mapping reads registers in RTU")
+        << ProtocolMode::Asc << true << QList<qint32>{9600} << QList<int>{19};
 }
 
 void TestPollRound::scanWaitFollowsTheSpeedScanned() {
@@ -474,8 +476,15 @@ void TestPollRound::scanTakesALateReplyAsADriveFound() {
     QSignalSpy finished(&scan, &BusScan::finished);
     // Address 6 is given up on at once, 7 is waited for as long as the test needs.
     scan.setTimeoutMs(1);
-    connect(&scan, &BusScan::progressed, this,
-            [&scan](int done) { scan.setTimeoutMs(done == 1 ? 60000 : 1); });
+    connect(&scan, &BusScan::progressed, this, [&scan, this](int done) {
+        scan.setTimeoutMs(done == 1 ? 60000 : 1);
+        // The last address, given up on, answers just after: before the scan ends.
+        if (done == 3) {
+            QTimer::singleShot(0, this, [&scan] {
+                QVERIFY(scan.offerReply(BuildFrame(hex("082000"), ProtocolMode::Rtu)));
+            });
+        }
+    });
     QVERIFY(scan.start({9600}, 6, 8));
     QTRY_COMPARE(link.sent.size(), 2);
     // Address 6 answers while 7 is asked: a drive all the same, and 7 is still waited for.
@@ -488,9 +497,9 @@ void TestPollRound::scanTakesALateReplyAsADriveFound() {
     QCOMPARE(found.size(), 2);
     QCOMPARE(found[1][0].toInt(), 7);
     QTRY_COMPARE(finished.size(), 1);
-    // Once the scan is over, a straggler is still taken off the line but finds nothing.
-    QVERIFY(scan.offerReply(BuildFrame(hex("082000"), ProtocolMode::Rtu)));
-    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.size(), 3);
+    QCOMPARE(found[2][0].toInt(), 8);
+    QCOMPARE(link.sent.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestPollRound)
