@@ -4,19 +4,120 @@
 #include "serial/DirectoryDeviceWatcher.h"
 #include "serial/UdevDeviceWatcher.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+#include <QSocketNotifier>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 namespace torvane {
 
-void DeviceWatcher::watchDirectory(const QString& dir) {
-    if (m_directories == nullptr) {
-        m_directories = new QFileSystemWatcher(this);
-        connect(m_directories, &QFileSystemWatcher::directoryChanged, this,
-                &DeviceWatcher::devicesChanged);
+namespace {
+
+// Entries coming and going; not their times or modes, which the open port's own traffic
+// and every terminal's use touch.
+constexpr uint32_t kEntryEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF;
+
+} // namespace
+
+DeviceWatcher::DeviceWatcher(QObject* parent) : QObject(parent) {
+    m_burst.setSingleShot(true);
+    m_burst.setInterval(kBurstMs);
+    connect(&m_burst, &QTimer::timeout, this, &DeviceWatcher::devicesChanged);
+}
+
+DeviceWatcher::~DeviceWatcher() {
+    delete m_notifier;
+    if (m_inotify >= 0) {
+        ::close(m_inotify);
     }
-    if (!m_directories->directories().contains(dir) && QFileInfo(dir).isDir()) {
-        m_directories->addPath(dir);
+}
+
+void DeviceWatcher::watchName(const QString& path) {
+    watchOneName(path);
+    // The device a link leads to may go and come back (another's terminal under the number)
+    // while the link stays.
+    if (const QString target = QFileInfo(path).symLinkTarget(); !target.isEmpty()) {
+        watchOneName(target);
+    }
+}
+
+void DeviceWatcher::watchOneName(const QString& path) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    watchEntries(info.absolutePath(), QStringLiteral("name:") + name,
+                 [name](const QString& entry) { return entry == name; });
+}
+
+void DeviceWatcher::noteChange() {
+    // Not restarted by later changes: a steady stream still gets its answer.
+    if (!m_burst.isActive()) {
+        m_burst.start();
+    }
+}
+
+void DeviceWatcher::folderGone(const QString&) {}
+
+bool DeviceWatcher::watchEntries(const QString& dir, const QString& key, NameFilter counts) {
+    if (m_inotify < 0) {
+        m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_inotify < 0) {
+            return false;
+        }
+        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &DeviceWatcher::onReadable);
+    }
+    const int watch =
+        inotify_add_watch(m_inotify, QFile::encodeName(dir).constData(), kEntryEvents | IN_ONLYDIR);
+    if (watch < 0) {
+        return false;
+    }
+    Folder& folder = m_folders[watch];
+    folder.dir = dir;
+    folder.filters.insert(key, std::move(counts));
+    return true;
+}
+
+void DeviceWatcher::onReadable() {
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    for (;;) {
+        const ssize_t length = ::read(m_inotify, buffer, sizeof buffer);
+        if (length <= 0) {
+            return;
+        }
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                // Changes were lost: any of them may have been a device.
+                noteChange();
+                continue;
+            }
+            const auto found = m_folders.constFind(event->wd);
+            if (found == m_folders.cend()) {
+                continue;
+            }
+            // A copy: a filter may watch a folder just made, which changes m_folders.
+            const Folder folder = *found;
+            if ((event->mask & IN_IGNORED) != 0) {
+                m_folders.remove(event->wd);
+                folderGone(folder.dir);
+                noteChange();
+                continue;
+            }
+            const QString name = event->len > 0 ? QFile::decodeName(event->name) : QString();
+            for (const NameFilter& counts : folder.filters) {
+                if (counts(name)) {
+                    noteChange();
+                    break;
+                }
+            }
+        }
     }
 }
 

@@ -1,30 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
-class QFileSystemWatcher;
+class QSocketNotifier;
 
 namespace torvane {
 
 // Tells when serial devices appear or disappear, so that whoever shows or resolves them
-// looks again only then instead of scanning on a timer.
+// looks again only then instead of scanning on a timer. Only entries that may be serial
+// devices count: programs making and dropping pseudo-terminals, or anything else in /dev,
+// cost a look at a name and no more. A burst of changes (an adapter plugged in brings its
+// node, its links and their folders) is said once, kBurstMs after its first change.
 class DeviceWatcher : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    static constexpr int kBurstMs = 50;
 
-    // Also reports entries coming and going in `dir`: a device named by a link outside /dev
-    // (TORVANE_COMn) comes and goes there, where udev does not look.
-    virtual void watchDirectory(const QString& dir);
+    explicit DeviceWatcher(QObject* parent = nullptr);
+    ~DeviceWatcher() override;
+
+    // Also reports the named device or link coming and going: a TORVANE_COMn link outside
+    // /dev, or a device udev says nothing of (a pseudo-terminal). Only that name is looked
+    // at, not the rest of its folder; for a link, also the name it leads to now.
+    virtual void watchName(const QString& path);
 
 Q_SIGNALS:
     void devicesChanged();
 
+protected:
+    // A change was seen; devicesChanged follows once for the burst.
+    void noteChange();
+    // Entries of `dir` made, removed or renamed whose name `counts` accepts call
+    // noteChange, and so does the folder itself going. False when the folder is not there.
+    using NameFilter = std::function<bool(const QString& name)>;
+    bool watchEntries(const QString& dir, const QString& key, NameFilter counts);
+    // A watched folder was removed; it may come again.
+    virtual void folderGone(const QString& dir);
+
 private:
-    QFileSystemWatcher* m_directories = nullptr;
+    void watchOneName(const QString& path);
+    void onReadable();
+
+    struct Folder {
+        QString dir;
+        QHash<QString, NameFilter> filters; // by key, so a filter is set once
+    };
+    int m_inotify = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QHash<int, Folder> m_folders; // by watch descriptor
+    QTimer m_burst;
 };
 
 // The udev monitor while the udev daemon runs, otherwise a watch of /dev (containers).

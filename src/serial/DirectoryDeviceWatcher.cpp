@@ -1,39 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/DirectoryDeviceWatcher.h"
 
-#include <QFileInfo>
-
 namespace torvane {
 
 DirectoryDeviceWatcher::DirectoryDeviceWatcher(const QString& root) : m_root(root) {
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &DirectoryDeviceWatcher::onDirectoryChanged);
-    watchPresentDirectories();
+    watchPresentFolders();
 }
 
-void DirectoryDeviceWatcher::watchDirectory(const QString& dir) {
-    if (!m_extra.contains(dir)) {
-        m_extra << dir;
+bool DirectoryDeviceWatcher::isSerialDeviceName(const QString& name) {
+    if (name.startsWith(QLatin1String("rfcomm")) || name.startsWith(QLatin1String("ircomm"))) {
+        return true;
     }
-    watchPresentDirectories();
+    return name.size() > 3 && name.startsWith(QLatin1String("tty")) && name.at(3).isLetter();
 }
 
-void DirectoryDeviceWatcher::onDirectoryChanged() {
-    // serial/ and serial/by-id/ come with the first USB adapter and go with the last one.
-    watchPresentDirectories();
-    Q_EMIT devicesChanged();
+void DirectoryDeviceWatcher::folderGone(const QString&) {
+    // serial/ and serial/by-id/ go with the last USB adapter and come with the next one.
+    watchPresentFolders();
 }
 
-void DirectoryDeviceWatcher::watchPresentDirectories() {
-    const QStringList wanted = QStringList{m_root, m_root + QStringLiteral("/serial"),
-                                           m_root + QStringLiteral("/serial/by-id")} +
-                               m_extra;
-    const QStringList watched = m_watcher.directories();
-    for (const QString& dir : wanted) {
-        if (!watched.contains(dir) && QFileInfo(dir).isDir()) {
-            m_watcher.addPath(dir);
+void DirectoryDeviceWatcher::watchPresentFolders() {
+    const QString serial = m_root + QStringLiteral("/serial");
+    const QString byId = serial + QStringLiteral("/by-id");
+    // A folder made is watched at once, before its first entry can come.
+    watchEntries(m_root, QStringLiteral("devices"), [this](const QString& name) {
+        if (name == QLatin1String("serial")) {
+            watchPresentFolders();
+            return true;
         }
-    }
+        return isSerialDeviceName(name);
+    });
+    watchEntries(serial, QStringLiteral("serial"), [this](const QString& name) {
+        if (name == QLatin1String("by-id")) {
+            watchPresentFolders();
+            return true;
+        }
+        return false;
+    });
+    watchEntries(byId, QStringLiteral("links"), [](const QString&) { return true; });
 }
 
 } // namespace torvane

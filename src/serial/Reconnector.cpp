@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/Reconnector.h"
 
-#include <QFileInfo>
-
 namespace torvane {
 
 Reconnector::Reconnector(DeviceWatcher& watcher, Reopen reopen, DeviceIdentity::UsbProbe usbProbe,
@@ -26,8 +24,9 @@ void Reconnector::portOpened(const QString& lastingName, const QString& device) 
     stopWaiting();
     m_identity = DeviceIdentity::capture(lastingName, device, m_usbProbe);
     if (!lastingName.isEmpty()) {
-        // A link outside /dev comes back where neither udev nor the /dev watch looks.
-        m_watcher.watchDirectory(QFileInfo(lastingName).absolutePath());
+        // A link outside /dev, or a pseudo-terminal, comes back where neither udev nor the
+        // /dev watch looks.
+        m_watcher.watchName(lastingName);
     }
 }
 
@@ -83,6 +82,7 @@ void Reconnector::attempt() {
     if (problem.isEmpty()) {
         // The next loss is judged against what is open now (a link made anew counts once).
         m_identity = DeviceIdentity::capture(m_identity.name(), found.device, m_usbProbe);
+        m_watcher.watchName(m_identity.name());
         stopWaiting();
         Q_EMIT reconnected();
         return;

@@ -41,14 +41,14 @@ UdevDeviceWatcher::~UdevDeviceWatcher() {
 }
 
 void UdevDeviceWatcher::onReadable() {
-    // The socket does not block: drain every queued event and say so once.
+    // The socket does not block: drain every queued event; the burst is said once.
     bool changed = false;
     while (udev_device* device = udev_monitor_receive_device(m_monitor)) {
         changed = true;
         udev_device_unref(device);
     }
     if (changed) {
-        Q_EMIT devicesChanged();
+        noteChange();
     }
 }
 

@@ -124,8 +124,9 @@ ReplyFate QueryExchange::offer(const QByteArray& chunk) {
     for (qsizetype i = 0; i < m_givenUp.size(); ++i) {
         if (matches(chunk, m_givenUp[i].first)) {
             const double replyMs = double(now - m_givenUp[i].first.writtenAtNs) / 1e6;
+            const quint8 address = m_givenUp[i].first.address;
             m_givenUp.remove(i);
-            Q_EMIT lateReply(replyMs);
+            Q_EMIT lateReply(replyMs, address);
             return ReplyFate::Late;
         }
     }

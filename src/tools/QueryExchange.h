@@ -40,6 +40,8 @@ public:
     void setQuiet(bool quiet) { m_quiet = quiet; }
     // Replaces the reply timeout (0: the one the line's speed gives).
     void setTimeoutMs(int ms) { m_timeoutOverrideMs = ms; }
+    // The reply timeout in force, from the last byte of the query sent.
+    int timeoutMs() const;
 
     bool busy() const { return m_pending.has_value(); }
     // True while the query itself is being handed to the link.
@@ -66,8 +68,9 @@ Q_SIGNALS:
     // `data` empty when the driver answered with a failure; `replyMs` from the last byte sent.
     void answered(const QByteArray& data, double replyMs);
     void timedOut();
-    // A reply to a query given up on; `replyMs` from the last byte of that query sent.
-    void lateReply(double replyMs);
+    // A reply to a query given up on, from `address`; `replyMs` from the last byte of that
+    // query sent.
+    void lateReply(double replyMs, quint8 address);
 
 private:
     struct Pending {
@@ -79,7 +82,6 @@ private:
     };
     void onWritten(const QByteArray& frame);
     void onTimeout();
-    int timeoutMs() const;
     // Remembers the query in flight as given up on, when it went out (only then can a reply
     // come).
     void giveUp();

@@ -28,7 +28,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -90,7 +89,7 @@ SerialDeviceSource SerialDeviceSource::system() {
     for (int n = 1; n <= 9; ++n) {
         if (const QString path = environmentValue(QStringLiteral("TORVANE_COM%1").arg(n));
             !path.isEmpty()) {
-            watcher->watchDirectory(QFileInfo(path).absolutePath());
+            watcher->watchName(path);
         }
     }
     return {std::move(watcher),
@@ -122,6 +121,8 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
         this);
     m_session = new LinkSession(*m_port, this);
     m_session->setHoldWhileAway(true);
+    // Before the reconnector's: a device that comes back is judged against the list of now.
+    connect(m_devices.watcher.get(), &DeviceWatcher::devicesChanged, this, &FrmMain::rescanDevices);
     m_sessionTools = new SessionTools(
         m_session->receiveLog(), m_session->sendLog(), *statusBar(),
         [this](const QString& text) { showProblem(text); }, this);
@@ -585,8 +586,7 @@ void FrmMain::wireWindow() {
     });
 
     connect(m_combo1, &QComboBox::currentTextChanged, this, &FrmMain::refreshPortDevice);
-    // Adapters come and go; look again only when the system says so.
-    connect(m_devices.watcher.get(), &DeviceWatcher::devicesChanged, this, &FrmMain::rescanDevices);
+    // Adapters come and go; look again only when the system says so (connected above).
     rescanDevices();
 }
 
@@ -685,7 +685,8 @@ void FrmMain::onReconnected() {
     control<QComboBox>(QStringLiteral("Combo1"))->setEditText(m_port->portName());
     control<QComboBox>(QStringLiteral("Combo2"))
         ->setEditText(m_port->settings().section(u',', 0, 0));
-    rescanDevices();
+    // The devices were listed for the change that brought the device back.
+    refreshPortDevice();
     noteLineEvent(tr("串口已重新连接"));
     showProblem(tr("串口已重新连接：%1（%2），%3")
                     .arg(m_port->portName(), m_port->deviceName(), m_port->settings()));
@@ -693,7 +694,6 @@ void FrmMain::onReconnected() {
 }
 
 void FrmMain::onDeviceChanged(const QString& device) {
-    rescanDevices();
     noteLineEvent(tr("设备已更换，未重新打开"));
     showProblem(tr("设备已更换，未重新打开：%1 现在是另一个设备（%2）。"
                    "原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。")

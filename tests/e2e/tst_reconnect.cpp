@@ -241,9 +241,7 @@ void TestReconnect::linkLeftBehindIsNotFollowedToAnotherTerminal() {
     others.clear();
     QCOMPARE(QFileInfo(m_link).canonicalFilePath(), number);
 
-    // A change in the link's folder makes the workbench look again.
-    QFile other(m_dir.filePath("other"));
-    QVERIFY(other.open(QIODevice::WriteOnly));
+    // The terminal coming under the number the link leads to makes the workbench look again.
     QTRY_VERIFY2(m_window->statusBar()->currentMessage().contains("设备已更换，未重新打开"),
                  qPrintable(m_window->statusBar()->currentMessage()));
     QVERIFY(logSays(m_window->sendLog(), "设备已更换，未重新打开"));

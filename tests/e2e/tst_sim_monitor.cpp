@@ -56,6 +56,7 @@ private Q_SLOTS:
     void samplesFollowAMove();
     void driveGoneMidPollTimesOutWithoutStalling();
     void scanFindsDrivesAtTwoSpeeds();
+    void scanOfTheWholeBusFindsTheLastAddress();
 };
 
 void TestSimMonitor::samplesFollowAMove() {
@@ -140,6 +141,26 @@ void TestSimMonitor::scanFindsDrivesAtTwoSpeeds() {
     QCOMPARE(drives, (QList<QPair<int, int>>{{2, 9600}, {9, 9600}, {5, 19200}}));
     QCOMPARE(page.scan().done(), 20);
     QCOMPARE(bench.window.port().baudRate(), 9600);
+}
+
+void TestSimMonitor::scanOfTheWholeBusFindsTheLastAddress() {
+    BenchWithSimulator bench;
+    QVERIFY(bench.start({QStringLiteral("--addresses"), QStringLiteral("1,247")}));
+    MonitorPage& page = monitorOf(bench);
+    QSignalSpy found(&page.scan(), &BusScan::found);
+    QSignalSpy finished(&page.scan(), &BusScan::finished);
+    QVERIFY(page.scan().start({9600}, BusScan::kFirstAddress, BusScan::kLastAddress));
+    // Each silent address costs the line time of request and reply and the drives' reply
+    // delay, well under what a query of the monitor waits.
+    QCOMPARE(page.scan().waitMs(), BusScan::replyWaitMs(9600, ProtocolMode::Rtu));
+    QVERIFY(page.scan().waitMs() * 2 < QueryExchange::replyTimeoutMs(9600, ProtocolMode::Rtu));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QList<int> addresses;
+    for (const QList<QVariant>& entry : found) {
+        addresses << entry[0].toInt();
+    }
+    QCOMPARE(addresses, (QList<int>{1, 247}));
+    QCOMPARE(page.scan().done(), 247);
 }
 
 QTEST_MAIN(TestSimMonitor)

@@ -97,7 +97,7 @@ void TestReconnector::cleanup() {
 
 void TestReconnector::reopensWhenTheNameFindsADeviceAgain() {
     QSignalSpy reconnected(m_reconnector.get(), &Reconnector::reconnected);
-    QCOMPARE(m_watcher.watched, QStringList{m_root});
+    QCOMPARE(m_watcher.watched, QStringList{m_link});
 
     pull("ttyUSB0");
     QVERIFY(m_reconnector->portLost());

@@ -11,7 +11,7 @@ namespace torvane {
 class FakeDeviceWatcher : public DeviceWatcher {
 public:
     void announce() { Q_EMIT devicesChanged(); }
-    void watchDirectory(const QString& dir) override { watched << dir; }
+    void watchName(const QString& path) override { watched << path; }
 
     QStringList watched;
 };

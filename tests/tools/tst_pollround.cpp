@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace torvane;
 
@@ -79,6 +80,9 @@ private Q_SLOTS:
     void timeoutFollowsTheLineSpeed_data();
     void timeoutFollowsTheLineSpeed();
     void scanFindsAnsweringAddressesAndRestoresSpeed();
+    void scanWaitFollowsTheSpeedScanned_data();
+    void scanWaitFollowsTheSpeedScanned();
+    void scanTakesALateReplyAsADriveFound();
 };
 
 void TestPollRound::repliesGiveSamples_data() {
@@ -417,6 +421,85 @@ void TestPollRound::scanFindsAnsweringAddressesAndRestoresSpeed() {
     QCOMPARE(found[0][1].toInt(), 19200);
     QCOMPARE(speedsSet, (QList<qint32>{19200, 38400, 9600}));
     QCOMPARE(finished[0][0].toBool(), false);
+}
+
+void TestPollRound::scanWaitFollowsTheSpeedScanned_data() {
+    QTest::addColumn<ProtocolMode>("mode");
+    QTest::addColumn<bool>("plc");
+    QTest::addColumn<QList<qint32>>("speeds");
+    QTest::addColumn<QList<int>>("waits");
+    // Request and reply (5 characters each, 11 in ASC; an 8-character register read in PLC
+    // mode) and 5 characters of reply delay, whole ms up.
+    QTest::newRow("RTU, each speed its own")
+        << ProtocolMode::Rtu << false << QList<qint32>{2400, 9600, 57600} << QList<int>{63, 16, 3};
+    QTest::newRow("ASC") << ProtocolMode::Asc << false << QList<qint32>{9600} << QList<int>{29};
+    QTest::newRow("PLC mapping reads registers in RTU")
+        << ProtocolMode::Asc << true << QList<qint32>{9600} << QList<int>{19};
+}
+
+void TestPollRound::scanWaitFollowsTheSpeedScanned() {
+    QFETCH(ProtocolMode, mode);
+    QFETCH(bool, plc);
+    QFETCH(QList<qint32>, speeds);
+    QFETCH(QList<int>, waits);
+    FakeLink link;
+    link.framing = mode;
+    link.plc = plc;
+    link.baud = 115200;
+    BusScan scan(link, [&](qint32 speed) {
+        link.baud = speed;
+        return true;
+    });
+    QSignalSpy finished(&scan, &BusScan::finished);
+    // The speed and the wait as each query goes out.
+    QList<qint32> speedsAsked;
+    QList<int> waitsAsked;
+    connect(&link, &PollLink::frameWritten, this, [&] {
+        speedsAsked << link.baud;
+        waitsAsked << scan.waitMs();
+    });
+    QVERIFY(scan.start(speeds, 247, 247));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(speedsAsked, speeds);
+    QCOMPARE(waitsAsked, waits);
+    QCOMPARE(link.sent.last().request, hex("F72000"));
+}
+
+void TestPollRound::scanTakesALateReplyAsADriveFound() {
+    FakeLink link;
+    link.baud = 9600;
+    BusScan scan(link, [&](qint32 speed) {
+        link.baud = speed;
+        return true;
+    });
+    QSignalSpy found(&scan, &BusScan::found);
+    QSignalSpy finished(&scan, &BusScan::finished);
+    // Address 6 is given up on at once, 7 is waited for as long as the test needs.
+    scan.setTimeoutMs(1);
+    connect(&scan, &BusScan::progressed, this, [&scan, this](int done) {
+        scan.setTimeoutMs(done == 1 ? 60000 : 1);
+        // The last address, given up on, answers just after: before the scan ends.
+        if (done == 3) {
+            QTimer::singleShot(0, this, [&scan] {
+                QVERIFY(scan.offerReply(BuildFrame(hex("082000"), ProtocolMode::Rtu)));
+            });
+        }
+    });
+    QVERIFY(scan.start({9600}, 6, 8));
+    QTRY_COMPARE(link.sent.size(), 2);
+    // Address 6 answers while 7 is asked: a drive all the same, and 7 is still waited for.
+    QVERIFY(scan.offerReply(BuildFrame(hex("062000"), ProtocolMode::Rtu)));
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0][0].toInt(), 6);
+    QCOMPARE(found[0][1].toInt(), 9600);
+    QCOMPARE(link.sent.size(), 2);
+    QVERIFY(scan.offerReply(BuildFrame(hex("072000"), ProtocolMode::Rtu)));
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found[1][0].toInt(), 7);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(found.size(), 3);
+    QCOMPARE(found[2][0].toInt(), 8);
+    QCOMPARE(link.sent.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestPollRound)
