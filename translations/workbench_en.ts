@@ -1307,6 +1307,30 @@
         <source>“%1”中的“%2”不是两位16进制数。未计算CRC。</source>
         <translation>“%2” in “%1” is not a two-digit hex number. No CRC computed.</translation>
     </message>
+    <message>
+        <source>轮数</source>
+        <translation>Rounds</translation>
+    </message>
+    <message>
+        <source>无限</source>
+        <translation>Endless</translation>
+    </message>
+    <message>
+        <source>运行的轮数，0为无限循环</source>
+        <translation>Rounds to run; 0 runs without end</translation>
+    </message>
+    <message>
+        <source>只录入不发送</source>
+        <translation>Record only, do not send</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>运行轮数</source>
+        <translation>Rounds to run</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>
@@ -1421,6 +1445,26 @@
     <message>
         <source>是否覆盖文件？</source>
         <translation>Overwrite the file?</translation>
+    </message>
+    <message>
+        <source>只录入不发送：命令已加入列表，未发送</source>
+        <translation>Record only: the command was added to the list and not sent</translation>
+    </message>
+    <message>
+        <source>第 %1/%2 轮，已运行 %3</source>
+        <translation>Round %1/%2, running for %3</translation>
+    </message>
+    <message>
+        <source>第 %1 轮，已运行 %2</source>
+        <translation>Round %1, running for %2</translation>
+    </message>
+    <message>
+        <source>命令列表已运行完 %1 轮，用时 %2</source>
+        <translation>Command list finished %1 rounds in %2</translation>
+    </message>
+    <message>
+        <source>串口未打开，命令列表未运行：请先打开串口</source>
+        <translation>Serial port not open, command list not run: open the port first</translation>
     </message>
 </context>
 <context>

@@ -151,6 +151,7 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     m_tabs->setCurrentIndex(kMainPage);
     setCentralWidget(m_tabs);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addPermanentWidget(m_listPanel->runStatus());
 
     wireWindow();
     fitToScreen();
@@ -221,9 +222,8 @@ QWidget* FrmMain::buildMainPage() {
     middle->setSpacing(4);
     auto* automation = makeFrame(QStringLiteral("Frame6"),
                                  QT_TRANSLATE_NOOP("Workbench", "高级自动控制功能(HEX格式)"));
-    new CommandListPanel(*automation, m_state, *m_session,
-                         [this](const QString& message) { showProblem(message); });
-    m_list1 = automation->findChild<QListWidget*>(QStringLiteral("List1"));
+    m_listPanel = new CommandListPanel(*automation, m_state, *m_session,
+                                       [this](const QString& message) { showProblem(message); });
     middle->addWidget(automation);
     auto* other = makeFrame(QStringLiteral("Frame5"), QT_TRANSLATE_NOOP("Workbench", "其他"));
     buildOtherPanel(*other);
@@ -258,7 +258,7 @@ QWidget* FrmMain::buildMainPage() {
     auto* rawTools = new QWidget;
     rawTools->setObjectName(QStringLiteral("RawTools"));
     new RawToolsPanel(*rawTools, m_state, *m_session,
-                      {[this](const QString& entry) { m_list1->addItem(entry); },
+                      {[this](const QString& entry) { return m_listPanel->record(entry); },
                        [this] { m_check2->setChecked(false); },
                        [this](const QString& message) { showProblem(message); }});
     right->addWidget(rawTools);

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +81,11 @@ private Q_SLOTS:
     void badGapRefusesToStart_data();
     void badGapRefusesToStart();
     void runSendsAndDelayOfZeroStopsTicks();
+    void runButtonFollowsCheck1();
+    void closedPortRefusesToRun();
+    void runEndsAfterItsRounds_data();
+    void runEndsAfterItsRounds();
+    void endlessRunCountsRoundsAndMarksEntry();
     void heldRunGoesOnWhenRoomComes();
     void openAsksAndLoads();
     void openMissingOrUnreadableKeepsList();
@@ -103,6 +109,8 @@ void TestCommandListPanel::controlsAtStart() {
     QCOMPARE(f.get<QLineEdit>("Text20")->text(), QStringLiteral("1000"));
     QCOMPARE(f.get<QCheckBox>("Check1")->text(), QStringLiteral("按行循环执行命令"));
     QVERIFY(!f.get<QCheckBox>("Check1")->isChecked());
+    QCOMPARE(f.get<QCheckBox>("CheckRecordOnly")->text(), QStringLiteral("只录入不发送"));
+    QVERIFY(!f.get<QCheckBox>("CheckRecordOnly")->isChecked());
     QCOMPARE(f.get<QPushButton>("Command54")->text(), QStringLiteral("打开文件"));
     QCOMPARE(f.get<QPushButton>("Command55")->text(), QStringLiteral("命令另存为"));
     QCOMPARE(f.get<QPushButton>("Command34")->text(), QStringLiteral("插入命令"));
@@ -249,6 +257,102 @@ void TestCommandListPanel::badGapRefusesToStart() {
     QVERIFY(f.get<QLineEdit>("Text22")->isEnabled());
     QCOMPARE(f.problems.size(), 1);
     QVERIFY(f.problems.first().contains(QStringLiteral("65535")));
+}
+
+void TestCommandListPanel::runButtonFollowsCheck1() {
+    Fixture f;
+    auto* box = f.get<QCheckBox>("Check1");
+    auto* button = f.get<QPushButton>("RunListButton");
+    QCOMPARE(button->text(), QStringLiteral("运行"));
+    f.click("RunListButton");
+    QVERIFY(box->isChecked());
+    QVERIFY(f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
+    QCOMPARE(button->text(), QStringLiteral("停止"));
+    f.click("Check1");
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->text(), QStringLiteral("运行"));
+    f.click("Check1");
+    QVERIFY(button->isChecked());
+    f.click("RunListButton");
+    QVERIFY(!box->isChecked());
+    QVERIFY(!f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
+}
+
+void TestCommandListPanel::closedPortRefusesToRun() {
+    for (const char* control : {"Check1", "RunListButton"}) {
+        Fixture f;
+        f.port.open = false;
+        f.list()->addItem(QStringLiteral("01 02 "));
+        f.click(control);
+        QVERIFY(!f.get<QCheckBox>("Check1")->isChecked());
+        QVERIFY(!f.get<QPushButton>("RunListButton")->isChecked());
+        QVERIFY(!f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
+        QVERIFY(f.get<QLineEdit>("Text22")->isEnabled());
+        QCOMPARE(f.problems, QStringList{"串口未打开，命令列表未运行：请先打开串口"});
+        QVERIFY(f.panel->runStatus()->isHidden());
+    }
+}
+
+void TestCommandListPanel::runEndsAfterItsRounds_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("one round of two") << QStringList{"01 ", "02 "} << 1 << 2;
+    QTest::newRow("three rounds of two") << QStringList{"01 ", "02 "} << 3 << 6;
+    QTest::newRow("single entry, twice") << QStringList{"01 "} << 2 << 2;
+    QTest::newRow("delay after the last") << QStringList{"01 ", "Delay:5"} << 2 << 2;
+    // A jump back to the first entry ends a round as the end of the list does.
+    QTest::newRow("jump back") << QStringList{"01 ", "02 ", "GoIdx:0", "03 "} << 2 << 4;
+}
+
+void TestCommandListPanel::runEndsAfterItsRounds() {
+    QFETCH(QStringList, entries);
+    QFETCH(int, rounds);
+    QFETCH(int, frames);
+    Fixture f;
+    f.list()->addItems(entries);
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("2"));
+    f.get<QSpinBox>("LoopCountBox")->setValue(rounds);
+    f.click("RunListButton");
+    QVERIFY(!f.get<QSpinBox>("LoopCountBox")->isEnabled());
+    QTRY_VERIFY(!f.get<QCheckBox>("Check1")->isChecked());
+    QCOMPARE(f.sent.size(), frames);
+    QVERIFY(!f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
+    QVERIFY(!f.get<QPushButton>("RunListButton")->isChecked());
+    QVERIFY(f.get<QSpinBox>("LoopCountBox")->isEnabled());
+    QVERIFY(f.panel->runStatus()->isHidden());
+    QCOMPARE(f.problems.size(), 1);
+    QVERIFY2(f.problems.first().startsWith(QStringLiteral("命令列表已运行完 %1 轮").arg(rounds)),
+             qPrintable(f.problems.first()));
+    for (int row = 0; row < f.list()->count(); ++row) {
+        QCOMPARE(f.list()->item(row)->background(), QBrush());
+    }
+}
+
+void TestCommandListPanel::endlessRunCountsRoundsAndMarksEntry() {
+    Fixture f;
+    f.list()->addItems({"01 ", "Delay:400", "02 "});
+    QCOMPARE(f.get<QSpinBox>("LoopCountBox")->value(), 0);
+    QCOMPARE(f.get<QSpinBox>("LoopCountBox")->text(), QStringLiteral("无限"));
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("400"));
+    f.click("Check1");
+    QLabel* status = f.panel->runStatus();
+    QVERIFY(!status->isHidden());
+    QCOMPARE(status->text(), QStringLiteral("第 1 轮，已运行 0:00:00"));
+    // Each entry is marked while it is the one running; delays are stepped over.
+    for (const int row : {0, 2, 0}) {
+        QTRY_VERIFY(f.list()->item(row)->background() != QBrush());
+        for (int other = 0; other < 3; ++other) {
+            if (other != row) {
+                QCOMPARE(f.list()->item(other)->background(), QBrush());
+            }
+        }
+    }
+    QVERIFY(status->text().startsWith(QStringLiteral("第 2 轮，")));
+    f.click("Check1");
+    QVERIFY(status->isHidden());
+    QCOMPARE(f.list()->item(0)->background(), QBrush());
+    QVERIFY(f.problems.isEmpty());
 }
 
 void TestCommandListPanel::runSendsAndDelayOfZeroStopsTicks() {

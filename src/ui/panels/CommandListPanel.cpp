@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace torvane {
@@ -34,6 +35,16 @@ constexpr int kDelayBoxWidth = 46;
 
 constexpr qint64 msToNs(qint64 ms) {
     return ms * 1'000'000;
+}
+
+const QColor kRunningEntry(255, 226, 140);
+
+QString elapsedText(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString askWithFileDialog(QWidget* parent, CommandListPanel::Dialog dialog, const QString& title,
@@ -81,12 +92,43 @@ void CommandListPanel::buildControls() {
     gapRow->addWidget(m_gapBox);
     gapRow->addWidget(makeLabel(QStringLiteral("Label60"), QStringLiteral("MS")));
     gapRow->addStretch(1);
+    auto* loopLabel =
+        makeLabel(QStringLiteral("LoopCountLabel"), QT_TRANSLATE_NOOP("Workbench", "轮数"));
+    m_loops = new QSpinBox;
+    m_loops->setObjectName(QStringLiteral("LoopCountBox"));
+    m_loops->setRange(0, 999999);
+    bindText(m_loops, [this] {
+        m_loops->setSpecialValueText(uiText(QT_TRANSLATE_NOOP("Workbench", "无限")));
+        m_loops->setToolTip(uiText(QT_TRANSLATE_NOOP("Workbench", "运行的轮数，0为无限循环")));
+    });
+    loopLabel->setBuddy(m_loops);
+    // Its text box takes the focus and is what a screen reader names.
+    for (QWidget* part : {static_cast<QWidget*>(m_loops),
+                          m_loops->findChild<QWidget*>(QStringLiteral("qt_spinbox_lineedit"))}) {
+        bindSpokenName(part, QT_TRANSLATE_NOOP("Workbench", "运行轮数"));
+    }
+    gapRow->addWidget(loopLabel);
+    gapRow->addWidget(m_loops);
     column->addLayout(gapRow);
 
+    auto* runRow = new QHBoxLayout;
     m_run = new QCheckBox;
     m_run->setObjectName(QStringLiteral("Check1"));
     bindCaption(m_run, QT_TRANSLATE_NOOP("Workbench", "按行循环执行命令"));
-    column->addWidget(m_run);
+    m_runButton = new QPushButton;
+    m_runButton->setObjectName(QStringLiteral("RunListButton"));
+    m_runButton->setCheckable(true);
+    bindText(m_runButton, [this] { showRunCaption(); });
+    runRow->addWidget(m_run);
+    runRow->addStretch(1);
+    runRow->addWidget(m_runButton);
+    column->addLayout(runRow);
+
+    m_runStatus = new QLabel(&m_frame);
+    m_runStatus->setObjectName(QStringLiteral("ListRunStatus"));
+    m_runStatus->hide();
+    m_statusTimer.setInterval(1000);
+    connect(&m_statusTimer, &QTimer::timeout, this, &CommandListPanel::showRunStatus);
 
     auto* fileRow = new QHBoxLayout;
     auto* open = makeButton(QStringLiteral("Command54"), kOpenFile);
@@ -95,6 +137,11 @@ void CommandListPanel::buildControls() {
     fileRow->addWidget(open);
     fileRow->addWidget(save);
     column->addLayout(fileRow);
+
+    m_recordOnly = new QCheckBox;
+    m_recordOnly->setObjectName(QStringLiteral("CheckRecordOnly"));
+    bindCaption(m_recordOnly, QT_TRANSLATE_NOOP("Workbench", "只录入不发送"));
+    column->addWidget(m_recordOnly);
 
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("List1"));
@@ -139,6 +186,13 @@ void CommandListPanel::buildControls() {
     });
 
     connect(m_run, &QCheckBox::toggled, this, &CommandListPanel::onRunToggled);
+    // The button follows the box as it ends up: a refused start leaves both off.
+    connect(m_run, &QCheckBox::toggled, this, [this] {
+        m_runButton->setChecked(m_run->isChecked());
+        showRunCaption();
+    });
+    connect(m_runButton, &QPushButton::toggled, m_run, &QCheckBox::setChecked);
+    connect(m_recordOnly, &QCheckBox::toggled, this, [this] { m_recordOnlySaid = false; });
     connect(open, &QPushButton::clicked, this, &CommandListPanel::onOpenClicked);
     connect(save, &QPushButton::clicked, this, &CommandListPanel::onSaveClicked);
     connect(insert, &QPushButton::clicked, this, [this] {
@@ -156,6 +210,18 @@ void CommandListPanel::buildControls() {
         }
     });
     connect(clear, &QAction::triggered, m_list, &QListWidget::clear);
+}
+
+bool CommandListPanel::record(const QString& entry) {
+    m_list->addItem(entry);
+    if (!m_recordOnly->isChecked()) {
+        return true;
+    }
+    if (!m_recordOnlySaid) {
+        m_recordOnlySaid = true;
+        m_report(tr("只录入不发送：命令已加入列表，未发送"));
+    }
+    return false;
 }
 
 void CommandListPanel::placeDelayBox() {
@@ -196,17 +262,59 @@ void CommandListPanel::limitDelayBox() {
     }
 }
 
+void CommandListPanel::showRunCaption() {
+    m_runButton->setText(uiText(m_run->isChecked() ? QT_TRANSLATE_NOOP("Workbench", "停止")
+                                                   : QT_TRANSLATE_NOOP("Workbench", "运行")));
+}
+
+void CommandListPanel::showRunStatus() {
+    const QString elapsed = elapsedText(m_elapsed.elapsed());
+    m_runStatus->setText(m_rounds > 0
+                             ? tr("第 %1/%2 轮，已运行 %3").arg(m_round).arg(m_rounds).arg(elapsed)
+                             : tr("第 %1 轮，已运行 %2").arg(m_round).arg(elapsed));
+}
+
+void CommandListPanel::highlight(int row) {
+    if (m_highlighted >= 0 && m_highlighted < m_list->count()) {
+        m_list->item(m_highlighted)->setBackground(QBrush());
+    }
+    m_highlighted = row >= 0 && row < m_list->count() ? row : -1;
+    if (m_highlighted >= 0) {
+        QListWidgetItem* item = m_list->item(m_highlighted);
+        item->setBackground(kRunningEntry);
+        m_list->scrollToItem(item);
+    }
+}
+
 void CommandListPanel::onRunToggled(bool on) {
     if (!on) {
-        // A start refused for its gap never ran and has nothing queued.
+        // A start refused never ran and has nothing queued.
         const bool wasRunning = !m_gapBox->isEnabled();
         m_pacer.stop();
         m_waitingForRoom = false;
         m_unwritten.clear();
         m_gapBox->setEnabled(true);
-        if (wasRunning) {
+        m_loops->setEnabled(true);
+        if (!wasRunning) {
+            return;
+        }
+        m_statusTimer.stop();
+        m_runStatus->hide();
+        highlight(-1);
+        if (m_finished) {
+            m_finished = false;
+            m_report(tr("命令列表已运行完 %1 轮，用时 %2")
+                         .arg(m_rounds)
+                         .arg(elapsedText(m_elapsed.elapsed())));
+        } else {
             m_session.dropQueued();
         }
+        return;
+    }
+    // A lost port waiting to reconnect holds the run instead.
+    if (!m_session.port().isOpen() && !m_session.isAway()) {
+        m_report(tr("串口未打开，命令列表未运行：请先打开串口"));
+        m_run->setChecked(false);
         return;
     }
     const std::optional<int> gap = gapFromText(m_gapBox->text());
@@ -221,7 +329,15 @@ void CommandListPanel::onRunToggled(bool on) {
     m_state.ListStepIndex = 0;
     m_unwritten.clear();
     m_gapBox->setEnabled(false);
+    m_loops->setEnabled(false);
     m_gap = *gap;
+    m_round = 1;
+    m_rounds = m_loops->value();
+    m_finished = false;
+    m_elapsed.start();
+    showRunStatus();
+    m_runStatus->show();
+    m_statusTimer.start();
     m_pacer.start(msToNs(m_gap));
 }
 
@@ -279,6 +395,22 @@ void CommandListPanel::onTick(bool resumed) {
         m_unwritten.append({index, step.frame});
         m_session.send(step.frame);
     }
+    const bool processed = index >= 0 && index < m_list->count() &&
+                           classifyEntry(m_list->item(index)->text()) != EntryKind::Empty;
+    if (!processed) {
+        return;
+    }
+    highlight(index);
+    if (step.nextIndex != 0) {
+        return;
+    }
+    if (m_rounds > 0 && m_round >= m_rounds) {
+        m_finished = true;
+        m_run->setChecked(false);
+        return;
+    }
+    ++m_round;
+    showRunStatus();
 }
 
 void CommandListPanel::onOpenClicked() {
