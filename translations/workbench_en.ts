@@ -1331,6 +1331,22 @@
         <source>运行轮数</source>
         <translation>Rounds to run</translation>
     </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>修改延时</source>
+        <translation>Edit delay</translation>
+    </message>
+    <message>
+        <source>复制本行</source>
+        <translation>Duplicate</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>
@@ -1528,6 +1544,14 @@
     <message>
         <source>串口未打开，命令未发送</source>
         <translation>The serial port is not open; the command was not sent</translation>
+    </message>
+    <message>
+        <source>命令列表</source>
+        <translation>Command list</translation>
+    </message>
+    <message>
+        <source>命令列表已修改，尚未保存。是否保存？</source>
+        <translation>The command list was changed and not saved. Save it?</translation>
     </message>
 </context>
 <context>

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -601,6 +602,21 @@ void FrmMain::chooseLanguage(UiLanguage language) {
     rememberLanguage(language);
     // Longer captions may need a wider window; it never shrinks under the user.
     fitToScreen();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    if (m_listPanel->isModified() && !m_listPanel->entries().isEmpty()) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("命令列表"), tr("命令列表已修改，尚未保存。是否保存？"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer == QMessageBox::Discard) {
+            m_listPanel->discardList();
+        } else if (answer != QMessageBox::Save || !m_listPanel->saveList()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void FrmMain::onModeTextChanged(const QString& text) {

@@ -87,6 +87,10 @@ public:
         return findChild<T*>(name, Qt::FindChildrenRecursively);
     }
 
+protected:
+    // A changed command list that was never saved is not lost without a question.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QWidget* buildMainPage();
     QWidget* buildTopRows();

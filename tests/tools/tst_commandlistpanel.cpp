@@ -77,6 +77,11 @@ private Q_SLOTS:
     void delayBoxKeepsItsLimits();
     void menuDeletesAndClears();
     void rightButtonKeepsSelectionAndOpensMenu();
+    void menuMovesAndDuplicates_data();
+    void menuMovesAndDuplicates();
+    void menuEditsDelayInPlace_data();
+    void menuEditsDelayInPlace();
+    void changesAreNoticed();
     void startAndStop();
     void badGapRefusesToStart_data();
     void badGapRefusesToStart();
@@ -217,6 +222,120 @@ void TestCommandListPanel::rightButtonKeepsSelectionAndOpensMenu() {
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(f.list()->selectedItems().value(0), f.list()->item(0));
     menu->close();
+}
+
+void TestCommandListPanel::menuMovesAndDuplicates_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("up") << "MoveUpList" << 1 << QStringList{"B", "A", "C"} << 0 << true;
+    QTest::newRow("up from the top")
+        << "MoveUpList" << 0 << QStringList{"A", "B", "C"} << 0 << false;
+    QTest::newRow("down") << "MoveDownList" << 1 << QStringList{"A", "C", "B"} << 2 << true;
+    QTest::newRow("down from the bottom")
+        << "MoveDownList" << 2 << QStringList{"A", "B", "C"} << 2 << false;
+    QTest::newRow("duplicate") << "CopyList" << 1 << QStringList{"A", "B", "B", "C"} << 2 << true;
+    QTest::newRow("nothing selected")
+        << "CopyList" << -1 << QStringList{"A", "B", "C"} << -1 << false;
+}
+
+void TestCommandListPanel::menuMovesAndDuplicates() {
+    QFETCH(QString, action);
+    QFETCH(int, selected);
+    QFETCH(QStringList, after);
+    QFETCH(int, selectedAfter);
+    QFETCH(bool, enabled);
+    Fixture f;
+    f.list()->addItems({"A", "B", "C"});
+    f.list()->setCurrentRow(selected);
+    if (selected < 0) {
+        f.list()->clearSelection();
+    }
+    auto* menu = f.frame.findChild<QMenu*>("MenuCMD");
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.list()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.list()->viewport(), &event);
+    QTRY_VERIFY(menu->isVisible());
+    auto* item = f.frame.findChild<QAction*>(action);
+    QCOMPARE(item->isEnabled(), enabled);
+    menu->close();
+    // Triggered anyway, as a shortcut might: a move past an end changes nothing.
+    item->setEnabled(true);
+    item->trigger();
+    QCOMPARE(f.entries(), after);
+    const QList<QListWidgetItem*> now = f.list()->selectedItems();
+    QCOMPARE(now.isEmpty() ? -1 : f.list()->row(now.first()), selectedAfter);
+}
+
+void TestCommandListPanel::menuEditsDelayInPlace_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("number") << "250"
+                            << "Delay:250";
+    QTest::newRow("with its tag") << "Delay:300"
+                                  << "Delay:300";
+    QTest::newRow("below the limit") << "20"
+                                     << "Delay:50";
+    QTest::newRow("above the limit") << "70000"
+                                     << "Delay:60000";
+    QTest::newRow("not a number") << "abc"
+                                  << "Delay:50";
+}
+
+void TestCommandListPanel::menuEditsDelayInPlace() {
+    QFETCH(QString, typed);
+    QFETCH(QString, entry);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
+    f.list()->addItems({"01 02 ", "Delay:1000"});
+    auto* edit = f.frame.findChild<QAction*>("EditDelayList");
+    QCOMPARE(edit->text(), QStringLiteral("修改延时"));
+    f.list()->setCurrentRow(0);
+    edit->trigger();
+    QVERIFY(f.list()->findChild<QLineEdit*>() == nullptr);
+
+    f.list()->setCurrentRow(1);
+    edit->trigger();
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = f.list()->findChild<QLineEdit*>()) != nullptr);
+    editor->setText(typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits from the event loop.
+    QTRY_COMPARE(f.entries(), (QStringList{"01 02 ", entry}));
+    // Editing in place is for the menu only: the entry is no longer editable.
+    QVERIFY(!(f.list()->item(1)->flags() & Qt::ItemIsEditable));
+}
+
+void TestCommandListPanel::changesAreNoticed() {
+    Fixture f;
+    QVERIFY(!f.panel->isModified());
+    QVERIFY(f.panel->record(QStringLiteral("01 02 ")));
+    QVERIFY(f.panel->isModified());
+
+    QTemporaryDir dir;
+    f.answer = dir.filePath(QStringLiteral("list.txt"));
+    f.click("Command55");
+    QVERIFY(!f.panel->isModified());
+    f.list()->item(0)->setText(QStringLiteral("01 03 "));
+    QVERIFY(f.panel->isModified());
+    f.click("Command54");
+    QCOMPARE(f.entries(), QStringList{"01 02 "});
+    QVERIFY(!f.panel->isModified());
+
+    // The run marks its entry; that is no change of the list.
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("1"));
+    f.click("Check1");
+    QTRY_VERIFY(f.list()->item(0)->background() != QBrush());
+    f.click("Check1");
+    QVERIFY(!f.panel->isModified());
+
+    f.list()->setCurrentRow(0);
+    f.frame.findChild<QAction*>("CopyList")->trigger();
+    QVERIFY(f.panel->isModified());
+    f.panel->setEntries({QStringLiteral("kept")});
+    QVERIFY(!f.panel->isModified());
 }
 
 void TestCommandListPanel::startAndStop() {

@@ -8,6 +8,7 @@
 #include "ui/widgets/BlankRunLabel.h"
 #include "ui/widgets/Widgets.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -179,10 +180,23 @@ void CommandListPanel::buildControls() {
     remove->setObjectName(QStringLiteral("DelectList"));
     QAction* clear = m_menu->addAction(QString());
     clear->setObjectName(QStringLiteral("DelectAll"));
+    m_menu->addSeparator();
+    m_moveUp = m_menu->addAction(QString());
+    m_moveUp->setObjectName(QStringLiteral("MoveUpList"));
+    m_moveDown = m_menu->addAction(QString());
+    m_moveDown->setObjectName(QStringLiteral("MoveDownList"));
+    m_duplicate = m_menu->addAction(QString());
+    m_duplicate->setObjectName(QStringLiteral("CopyList"));
+    m_editDelay = m_menu->addAction(QString());
+    m_editDelay->setObjectName(QStringLiteral("EditDelayList"));
     bindText(m_menu, [this, remove, clear] {
         m_menu->setTitle(uiText(QT_TRANSLATE_NOOP("Workbench", "命令操作")));
         remove->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "删除")));
         clear->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "清空")));
+        m_moveUp->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "上移")));
+        m_moveDown->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "下移")));
+        m_duplicate->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "复制本行")));
+        m_editDelay->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "修改延时")));
     });
 
     connect(m_run, &QCheckBox::toggled, this, &CommandListPanel::onRunToggled);
@@ -194,7 +208,7 @@ void CommandListPanel::buildControls() {
     connect(m_runButton, &QPushButton::toggled, m_run, &QCheckBox::setChecked);
     connect(m_recordOnly, &QCheckBox::toggled, this, [this] { m_recordOnlySaid = false; });
     connect(open, &QPushButton::clicked, this, &CommandListPanel::onOpenClicked);
-    connect(save, &QPushButton::clicked, this, &CommandListPanel::onSaveClicked);
+    connect(save, &QPushButton::clicked, this, &CommandListPanel::saveList);
     connect(insert, &QPushButton::clicked, this, [this] {
         limitDelayBox();
         m_list->addItem(delayEntry(m_delayBox->text()));
@@ -210,6 +224,104 @@ void CommandListPanel::buildControls() {
         }
     });
     connect(clear, &QAction::triggered, m_list, &QListWidget::clear);
+    connect(m_moveUp, &QAction::triggered, this, [this] { moveSelected(-1); });
+    connect(m_moveDown, &QAction::triggered, this, [this] { moveSelected(1); });
+    connect(m_duplicate, &QAction::triggered, this, &CommandListPanel::duplicateSelected);
+    connect(m_editDelay, &QAction::triggered, this, &CommandListPanel::editSelectedDelay);
+    connect(m_list, &QListWidget::itemChanged, this, &CommandListPanel::onItemChanged);
+    // An editor closed without a change leaves the entry as it was: not editable.
+    connect(m_list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (m_editedDelay != nullptr) {
+            QListWidgetItem* item = m_editedDelay;
+            m_editedDelay = nullptr;
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        }
+    });
+
+    // Any change of an entry's text or of the order counts; the run's marks do not.
+    QAbstractItemModel* model = m_list->model();
+    const auto changed = [this] { m_modified = true; };
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole)) {
+                    m_modified = true;
+                }
+            });
+}
+
+QStringList CommandListPanel::entries() const {
+    QStringList out;
+    out.reserve(m_list->count());
+    for (int row = 0; row < m_list->count(); ++row) {
+        out << m_list->item(row)->text();
+    }
+    return out;
+}
+
+void CommandListPanel::setEntries(const QStringList& entries) {
+    m_list->clear();
+    m_list->addItems(entries);
+    m_modified = false;
+}
+
+void CommandListPanel::discardList() {
+    m_list->clear();
+    m_modified = false;
+}
+
+int CommandListPanel::selectedRow() const {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->row(selected.first());
+}
+
+void CommandListPanel::moveSelected(int delta) {
+    const int row = selectedRow();
+    const int to = row + delta;
+    if (row < 0 || to < 0 || to >= m_list->count()) {
+        return;
+    }
+    QListWidgetItem* item = m_list->takeItem(row);
+    m_list->insertItem(to, item);
+    m_list->setCurrentItem(item);
+}
+
+void CommandListPanel::duplicateSelected() {
+    const int row = selectedRow();
+    if (row < 0) {
+        return;
+    }
+    m_list->insertItem(row + 1, m_list->item(row)->text());
+    m_list->setCurrentRow(row + 1);
+}
+
+void CommandListPanel::editSelectedDelay() {
+    const int row = selectedRow();
+    if (row < 0 || classifyEntry(m_list->item(row)->text()) != EntryKind::Delay) {
+        return;
+    }
+    QListWidgetItem* item = m_list->item(row);
+    // Noted after the flag: a change of flags is reported as a change of the item too.
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_editedDelay = item;
+    m_list->editItem(item);
+}
+
+void CommandListPanel::onItemChanged(QListWidgetItem* item) {
+    if (item != m_editedDelay) {
+        return;
+    }
+    m_editedDelay = nullptr;
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    // Typed with or without its tag, the delay keeps Text20's limits.
+    QString delay = item->text().trimmed();
+    if (classifyEntry(delay) == EntryKind::Delay) {
+        delay = delay.mid(6).trimmed();
+    }
+    item->setText(delayEntry(limitDelayText(delay).value_or(delay)));
 }
 
 bool CommandListPanel::record(const QString& entry) {
@@ -253,6 +365,12 @@ bool CommandListPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommandListPanel::showMenu(const QPoint& pos) {
+    const int row = selectedRow();
+    m_moveUp->setEnabled(row > 0);
+    m_moveDown->setEnabled(row >= 0 && row < m_list->count() - 1);
+    m_duplicate->setEnabled(row >= 0);
+    m_editDelay->setEnabled(row >= 0 &&
+                            classifyEntry(m_list->item(row)->text()) == EntryKind::Delay);
     m_menu->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
@@ -275,7 +393,12 @@ void CommandListPanel::showRunStatus() {
 }
 
 void CommandListPanel::highlight(int row) {
-    if (m_highlighted >= 0 && m_highlighted < m_list->count()) {
+    if (row < 0) {
+        // Entries may have moved while the run went on: no mark stays behind.
+        for (int i = 0; i < m_list->count(); ++i) {
+            m_list->item(i)->setBackground(QBrush());
+        }
+    } else if (m_highlighted >= 0 && m_highlighted < m_list->count()) {
         m_list->item(m_highlighted)->setBackground(QBrush());
     }
     m_highlighted = row >= 0 && row < m_list->count() ? row : -1;
@@ -430,31 +553,28 @@ void CommandListPanel::onOpenClicked() {
         m_report(loaded.problem);
         return;
     }
-    m_list->clear();
-    m_list->addItems(loaded.entries);
+    setEntries(loaded.entries);
 }
 
-void CommandListPanel::onSaveClicked() {
+bool CommandListPanel::saveList() {
     const QString name =
         m_askFileName(Dialog::Save, tr("保存文件"), tr("TXT文件(*.TXT);;所有文件(*.*)"));
     if (name.isEmpty()) {
-        return;
+        return false;
     }
     m_folder = QFileInfo(name).absolutePath();
     if (FileExists(name) &&
         QMessageBox::question(&m_frame, tr("文件保存"), tr("是否覆盖文件？"),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-        return;
+        return false;
     }
-    QStringList entries;
-    entries.reserve(m_list->count());
-    for (int row = 0; row < m_list->count(); ++row) {
-        entries << m_list->item(row)->text();
-    }
-    const QString problem = SaveCommandFile(name, entries);
+    const QString problem = SaveCommandFile(name, entries());
     if (!problem.isEmpty()) {
         m_report(problem);
+        return false;
     }
+    m_modified = false;
+    return true;
 }
 
 } // namespace torvane

@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -19,6 +21,7 @@ class QPushButton;
 class QSpinBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 
 namespace torvane {
@@ -53,6 +56,16 @@ public:
     // CheckRecordOnly is ticked (said once in the status bar each time it is ticked).
     bool record(const QString& entry);
 
+    QStringList entries() const;
+    // Puts a kept list back (after a restart); it counts as unchanged.
+    void setEntries(const QStringList& entries);
+    // The list changed since it was opened, saved, put back or discarded.
+    bool isModified() const { return m_modified; }
+    // Asks for a file name and saves the list there; false when cancelled or not saved.
+    bool saveList();
+    // Drops the changes: the list empties.
+    void discardList();
+
     // The round and time of the run, hidden while none runs; the window puts it in its status
     // bar.
     QLabel* runStatus() const { return m_runStatus; }
@@ -73,7 +86,12 @@ private:
     // `resumed`: the run held for room and goes on now.
     void onTick(bool resumed);
     void onOpenClicked();
-    void onSaveClicked();
+    int selectedRow() const;
+    // Moves the selected entry by `delta` rows; the selection follows it.
+    void moveSelected(int delta);
+    void duplicateSelected();
+    void editSelectedDelay();
+    void onItemChanged(QListWidgetItem* item);
     void limitDelayBox();
     void showMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +121,13 @@ private:
     BlankRunLabel* m_delayLabel = nullptr;
     QLineEdit* m_delayBox = nullptr;
     QMenu* m_menu = nullptr;
+    QAction* m_moveUp = nullptr;
+    QAction* m_moveDown = nullptr;
+    QAction* m_duplicate = nullptr;
+    QAction* m_editDelay = nullptr;
+    // The delay entry being edited in place, checked when the editor commits.
+    QListWidgetItem* m_editedDelay = nullptr;
+    bool m_modified = false;
     DeadlinePacer m_pacer;
     int m_gap = 1000;
     bool m_waitingForRoom = false;
