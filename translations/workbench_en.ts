@@ -1351,6 +1351,46 @@
         <source>未知错误</source>
         <translation>unknown error</translation>
     </message>
+    <message>
+        <source>轮数</source>
+        <translation>Rounds</translation>
+    </message>
+    <message>
+        <source>无限</source>
+        <translation>Endless</translation>
+    </message>
+    <message>
+        <source>运行的轮数，0为无限循环</source>
+        <translation>Rounds to run; 0 runs without end</translation>
+    </message>
+    <message>
+        <source>只录入不发送</source>
+        <translation>Record only, do not send</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>运行轮数</source>
+        <translation>Rounds to run</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>修改延时</source>
+        <translation>Edit delay</translation>
+    </message>
+    <message>
+        <source>复制本行</source>
+        <translation>Duplicate</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>
@@ -1621,6 +1661,26 @@
         <source>是否覆盖文件？</source>
         <translation>Overwrite the file?</translation>
     </message>
+    <message>
+        <source>只录入不发送：命令已加入列表，未发送</source>
+        <translation>Record only: the command was added to the list and not sent</translation>
+    </message>
+    <message>
+        <source>第 %1/%2 轮，已运行 %3</source>
+        <translation>Round %1/%2, running for %3</translation>
+    </message>
+    <message>
+        <source>第 %1 轮，已运行 %2</source>
+        <translation>Round %1, running for %2</translation>
+    </message>
+    <message>
+        <source>命令列表已运行完 %1 轮，用时 %2</source>
+        <translation>Command list finished %1 rounds in %2</translation>
+    </message>
+    <message>
+        <source>串口未打开，命令列表未运行：请先打开串口</source>
+        <translation>Serial port not open, command list not run: open the port first</translation>
+    </message>
 </context>
 <context>
     <name>torvane::FrmMain</name>
@@ -1683,6 +1743,14 @@
     <message>
         <source>串口未打开，命令未发送</source>
         <translation>The serial port is not open; the command was not sent</translation>
+    </message>
+    <message>
+        <source>命令列表</source>
+        <translation>Command list</translation>
+    </message>
+    <message>
+        <source>命令列表已修改，尚未保存。是否保存？</source>
+        <translation>The command list was changed and not saved. Save it?</translation>
     </message>
 </context>
 <context>

@@ -46,6 +46,8 @@ public:
     // While on, a lost port holds producers (a running list) until the port is opened
     // again, rather than letting them send into nothing.
     void setHoldWhileAway(bool hold);
+    // The port was lost and producers are held until it is back.
+    bool isAway() const { return m_away; }
     // A producer may hand over its next frame: the queue has room and the line is not away.
     bool hasRoom() const { return !m_away && m_queue.hasRoom(); }
 

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -152,6 +153,7 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     m_tabs->setCurrentIndex(kMainPage);
     setCentralWidget(m_tabs);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addPermanentWidget(m_listPanel->runStatus());
 
     wireWindow();
     fitToScreen();
@@ -222,9 +224,8 @@ QWidget* FrmMain::buildMainPage() {
     middle->setSpacing(4);
     auto* automation = makeFrame(QStringLiteral("Frame6"),
                                  QT_TRANSLATE_NOOP("Workbench", "高级自动控制功能(HEX格式)"));
-    new CommandListPanel(*automation, m_state, *m_session,
-                         [this](const QString& message) { showProblem(message); });
-    m_list1 = automation->findChild<QListWidget*>(QStringLiteral("List1"));
+    m_listPanel = new CommandListPanel(*automation, m_state, *m_session,
+                                       [this](const QString& message) { showProblem(message); });
     middle->addWidget(automation);
     auto* other = makeFrame(QStringLiteral("Frame5"), QT_TRANSLATE_NOOP("Workbench", "其他"));
     buildOtherPanel(*other);
@@ -259,7 +260,7 @@ QWidget* FrmMain::buildMainPage() {
     auto* rawTools = new QWidget;
     rawTools->setObjectName(QStringLiteral("RawTools"));
     new RawToolsPanel(*rawTools, m_state, *m_session,
-                      {[this](const QString& entry) { m_list1->addItem(entry); },
+                      {[this](const QString& entry) { return m_listPanel->record(entry); },
                        [this] { m_check2->setChecked(false); },
                        [this](const QString& message) { showProblem(message); }});
     right->addWidget(rawTools);
@@ -601,6 +602,21 @@ void FrmMain::chooseLanguage(UiLanguage language) {
     rememberLanguage(language);
     // Longer captions may need a wider window; it never shrinks under the user.
     fitToScreen();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    if (m_listPanel->isModified() && !m_listPanel->entries().isEmpty()) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("命令列表"), tr("命令列表已修改，尚未保存。是否保存？"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer == QMessageBox::Discard) {
+            m_listPanel->discardList();
+        } else if (answer != QMessageBox::Save || !m_listPanel->saveList()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void FrmMain::onModeTextChanged(const QString& text) {

@@ -26,6 +26,7 @@ class QTabWidget;
 namespace torvane {
 
 class CommandButtons;
+class CommandListPanel;
 class CommPort;
 class LinkSession;
 class MonitorPage;
@@ -85,6 +86,10 @@ public:
     template <typename T> T* control(const QString& name) const {
         return findChild<T*>(name, Qt::FindChildrenRecursively);
     }
+
+protected:
+    // A changed command list that was never saved is not lost without a question.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* buildMainPage();
@@ -151,7 +156,7 @@ private:
     QPushButton* m_command81 = nullptr; // RTU only
     QPushButton* m_command88 = nullptr; // RTU only
     QLabel* m_portDevice = nullptr;     // PortDeviceLabel
-    QListWidget* m_list1 = nullptr;     // the command list
+    CommandListPanel* m_listPanel = nullptr;
     SerialDeviceSource m_devices;
     QStringList m_presentDevices;
     PortResolver::StableLinks m_stableLinks;

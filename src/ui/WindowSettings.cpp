@@ -31,6 +31,7 @@ const QString kPlcRead = QStringLiteral("window/plcRead");
 const QString kListDelay = QStringLiteral("window/listDelay");
 const QString kListInterval = QStringLiteral("window/listInterval");
 const QString kCommandFolder = QStringLiteral("window/commandFolder");
+const QString kCommandList = QStringLiteral("window/commandList");
 const QString kTimestamps = QStringLiteral("window/timestamps");
 const QString kGeometry = QStringLiteral("window/geometry");
 const QString kLanguage = QStringLiteral("window/language");
@@ -88,6 +89,9 @@ void restoreWindowSettings(FrmMain& window) {
             panel->setFolder(folder);
         }
     }
+    if (CommandListPanel* panel = listPanel(window); panel && settings.contains(kCommandList)) {
+        panel->setEntries(settings.value(kCommandList).toStringList());
+    }
     window.control<QCheckBox>(QStringLiteral("TimestampCheck"))
         ->setChecked(settings.value(kTimestamps, false).toBool());
     window.restoreGeometry(settings.value(kGeometry).toByteArray());
@@ -117,6 +121,7 @@ void saveWindowSettings(const FrmMain& window) {
     settings.setValue(kListInterval, window.control<QLineEdit>(QStringLiteral("Text22"))->text());
     if (const CommandListPanel* panel = listPanel(window)) {
         settings.setValue(kCommandFolder, panel->folder());
+        settings.setValue(kCommandList, panel->entries());
     }
     settings.setValue(kTimestamps,
                       window.control<QCheckBox>(QStringLiteral("TimestampCheck"))->isChecked());

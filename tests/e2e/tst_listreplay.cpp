@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSocketNotifier>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 #include <unistd.h>
@@ -72,6 +74,8 @@ class TestListReplay : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void recordedListReplaysWithItsGaps();
+    void recordOnlySendsNothing();
+    void lastRoundReachesTheLine();
 };
 
 void TestListReplay::recordedListReplaysWithItsGaps() {
@@ -126,6 +130,77 @@ void TestListReplay::recordedListReplaysWithItsGaps() {
             qPrintable(
                 QStringLiteral("gap %1: %2 ms, expected %3 ms").arg(i).arg(gap).arg(expected)));
     }
+}
+
+void TestListReplay::recordOnlySendsNothing() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
+    FrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
+    QTest::mouseClick(window.control<QAbstractButton>("Command32"), Qt::LeftButton);
+    QVERIFY(window.port().isOpen());
+    FarSide far(pty.masterFd());
+    CommandButtons commands(window, window.state(), window.session(), [](const QString&) {});
+
+    auto* recordOnly = window.control<QAbstractButton>("CheckRecordOnly");
+    QVERIFY(!recordOnly->isChecked());
+    // On its box: the check box is as wide as the panel, its caption is not.
+    const QPoint box(8, recordOnly->height() / 2);
+    QTest::mouseClick(recordOnly, Qt::LeftButton, {}, box);
+    QVERIFY(recordOnly->isChecked());
+    record(window, commands, "Command51", "Command28");
+    QCOMPARE(window.control<QListWidget>("List1")->count(), 1);
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("只录入不发送：命令已加入列表，未发送"));
+    window.statusBar()->clearMessage();
+    record(window, commands, "Command43", "Command29");
+    // A raw frame's companion obeys the box as well.
+    window.control<QLineEdit>("Text1")->setText(QStringLiteral("01 37 00 36 30"));
+    QTest::mouseClick(window.control<QAbstractButton>("Command79"), Qt::LeftButton);
+    // Said once, not per entry.
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+
+    auto* list = window.control<QListWidget>("List1");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(2)->text(), QStringLiteral("01 37 00 36 30 "));
+    QCOMPARE(window.sendLog().text(), QString());
+
+    // Once off, recording sends again; the line is ordered, so anything recorded before would
+    // have reached the far side first.
+    QTest::mouseClick(recordOnly, Qt::LeftButton, {}, box);
+    record(window, commands, "Command52", "Command30");
+    QTRY_COMPARE(far.frames.size(), 1);
+    QCOMPARE(far.frames.first(), kPositionQuery);
+    QCOMPARE(list->count(), 4);
+}
+
+// The run that ends by its count stops sending, yet the last frame it queued still goes out.
+void TestListReplay::lastRoundReachesTheLine() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
+    FrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
+    QTest::mouseClick(window.control<QAbstractButton>("Command32"), Qt::LeftButton);
+    QVERIFY(window.port().isOpen());
+    FarSide far(pty.masterFd());
+
+    window.control<QListWidget>("List1")->addItems({"01 36 00 37 A0", "01 37 00 36 30"});
+    window.control<QLineEdit>("Text22")->setText(QStringLiteral("5"));
+    window.control<QSpinBox>("LoopCountBox")->setValue(3);
+    QTest::mouseClick(window.control<QAbstractButton>("RunListButton"), Qt::LeftButton);
+    QTRY_VERIFY(!window.control<QAbstractButton>("Check1")->isChecked());
+    QTRY_COMPARE(far.frames.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(far.frames[i], i % 2 == 0 ? kSpeedQuery : kPositionQuery);
+    }
+    QVERIFY(
+        window.statusBar()->currentMessage().startsWith(QStringLiteral("命令列表已运行完 3 轮")));
 }
 
 QTEST_MAIN(TestListReplay)

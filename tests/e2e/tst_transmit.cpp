@@ -129,8 +129,10 @@ void TestTransmit::closedPortListTickIsSaid() {
     window.control<QListWidget>("List1")->addItem(QStringLiteral("01 20 00 39 C0 "));
     window.control<QLineEdit>("Text22")->setText(QStringLiteral("10"));
     window.control<QCheckBox>("Check1")->setChecked(true);
-    QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("串口未打开，命令未发送"));
-    window.control<QCheckBox>("Check1")->setChecked(false);
+    // Refused at once: the box does not stay ticked as if a run went on.
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("串口未打开，命令列表未运行：请先打开串口"));
+    QVERIFY(!window.control<QCheckBox>("Check1")->isChecked());
     QCOMPARE(window.sendLog().text(), QString());
     QTRY_COMPARE(window.control<QLabel>("Label44")->text(), QStringLiteral("0"));
 }

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,10 +77,20 @@ private Q_SLOTS:
     void delayBoxKeepsItsLimits();
     void menuDeletesAndClears();
     void rightButtonKeepsSelectionAndOpensMenu();
+    void menuMovesAndDuplicates_data();
+    void menuMovesAndDuplicates();
+    void menuEditsDelayInPlace_data();
+    void menuEditsDelayInPlace();
+    void changesAreNoticed();
     void startAndStop();
     void badGapRefusesToStart_data();
     void badGapRefusesToStart();
     void runSendsAndDelayOfZeroStopsTicks();
+    void runButtonFollowsCheck1();
+    void closedPortRefusesToRun();
+    void runEndsAfterItsRounds_data();
+    void runEndsAfterItsRounds();
+    void endlessRunCountsRoundsAndMarksEntry();
     void heldRunGoesOnWhenRoomComes();
     void openAsksAndLoads();
     void openMissingOrUnreadableKeepsList();
@@ -103,6 +114,8 @@ void TestCommandListPanel::controlsAtStart() {
     QCOMPARE(f.get<QLineEdit>("Text20")->text(), QStringLiteral("1000"));
     QCOMPARE(f.get<QCheckBox>("Check1")->text(), QStringLiteral("按行循环执行命令"));
     QVERIFY(!f.get<QCheckBox>("Check1")->isChecked());
+    QCOMPARE(f.get<QCheckBox>("CheckRecordOnly")->text(), QStringLiteral("只录入不发送"));
+    QVERIFY(!f.get<QCheckBox>("CheckRecordOnly")->isChecked());
     QCOMPARE(f.get<QPushButton>("Command54")->text(), QStringLiteral("打开文件"));
     QCOMPARE(f.get<QPushButton>("Command55")->text(), QStringLiteral("命令另存为"));
     QCOMPARE(f.get<QPushButton>("Command34")->text(), QStringLiteral("插入命令"));
@@ -211,6 +224,120 @@ void TestCommandListPanel::rightButtonKeepsSelectionAndOpensMenu() {
     menu->close();
 }
 
+void TestCommandListPanel::menuMovesAndDuplicates_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("up") << "MoveUpList" << 1 << QStringList{"B", "A", "C"} << 0 << true;
+    QTest::newRow("up from the top")
+        << "MoveUpList" << 0 << QStringList{"A", "B", "C"} << 0 << false;
+    QTest::newRow("down") << "MoveDownList" << 1 << QStringList{"A", "C", "B"} << 2 << true;
+    QTest::newRow("down from the bottom")
+        << "MoveDownList" << 2 << QStringList{"A", "B", "C"} << 2 << false;
+    QTest::newRow("duplicate") << "CopyList" << 1 << QStringList{"A", "B", "B", "C"} << 2 << true;
+    QTest::newRow("nothing selected")
+        << "CopyList" << -1 << QStringList{"A", "B", "C"} << -1 << false;
+}
+
+void TestCommandListPanel::menuMovesAndDuplicates() {
+    QFETCH(QString, action);
+    QFETCH(int, selected);
+    QFETCH(QStringList, after);
+    QFETCH(int, selectedAfter);
+    QFETCH(bool, enabled);
+    Fixture f;
+    f.list()->addItems({"A", "B", "C"});
+    f.list()->setCurrentRow(selected);
+    if (selected < 0) {
+        f.list()->clearSelection();
+    }
+    auto* menu = f.frame.findChild<QMenu*>("MenuCMD");
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.list()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.list()->viewport(), &event);
+    QTRY_VERIFY(menu->isVisible());
+    auto* item = f.frame.findChild<QAction*>(action);
+    QCOMPARE(item->isEnabled(), enabled);
+    menu->close();
+    // Triggered anyway, as a shortcut might: a move past an end changes nothing.
+    item->setEnabled(true);
+    item->trigger();
+    QCOMPARE(f.entries(), after);
+    const QList<QListWidgetItem*> now = f.list()->selectedItems();
+    QCOMPARE(now.isEmpty() ? -1 : f.list()->row(now.first()), selectedAfter);
+}
+
+void TestCommandListPanel::menuEditsDelayInPlace_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("number") << "250"
+                            << "Delay:250";
+    QTest::newRow("with its tag") << "Delay:300"
+                                  << "Delay:300";
+    QTest::newRow("below the limit") << "20"
+                                     << "Delay:50";
+    QTest::newRow("above the limit") << "70000"
+                                     << "Delay:60000";
+    QTest::newRow("not a number") << "abc"
+                                  << "Delay:50";
+}
+
+void TestCommandListPanel::menuEditsDelayInPlace() {
+    QFETCH(QString, typed);
+    QFETCH(QString, entry);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
+    f.list()->addItems({"01 02 ", "Delay:1000"});
+    auto* edit = f.frame.findChild<QAction*>("EditDelayList");
+    QCOMPARE(edit->text(), QStringLiteral("修改延时"));
+    f.list()->setCurrentRow(0);
+    edit->trigger();
+    QVERIFY(f.list()->findChild<QLineEdit*>() == nullptr);
+
+    f.list()->setCurrentRow(1);
+    edit->trigger();
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = f.list()->findChild<QLineEdit*>()) != nullptr);
+    editor->setText(typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits from the event loop.
+    QTRY_COMPARE(f.entries(), (QStringList{"01 02 ", entry}));
+    // Editing in place is for the menu only: the entry is no longer editable.
+    QVERIFY(!(f.list()->item(1)->flags() & Qt::ItemIsEditable));
+}
+
+void TestCommandListPanel::changesAreNoticed() {
+    Fixture f;
+    QVERIFY(!f.panel->isModified());
+    QVERIFY(f.panel->record(QStringLiteral("01 02 ")));
+    QVERIFY(f.panel->isModified());
+
+    QTemporaryDir dir;
+    f.answer = dir.filePath(QStringLiteral("list.txt"));
+    f.click("Command55");
+    QVERIFY(!f.panel->isModified());
+    f.list()->item(0)->setText(QStringLiteral("01 03 "));
+    QVERIFY(f.panel->isModified());
+    f.click("Command54");
+    QCOMPARE(f.entries(), QStringList{"01 02 "});
+    QVERIFY(!f.panel->isModified());
+
+    // The run marks its entry; that is no change of the list.
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("1"));
+    f.click("Check1");
+    QTRY_VERIFY(f.list()->item(0)->background() != QBrush());
+    f.click("Check1");
+    QVERIFY(!f.panel->isModified());
+
+    f.list()->setCurrentRow(0);
+    f.frame.findChild<QAction*>("CopyList")->trigger();
+    QVERIFY(f.panel->isModified());
+    f.panel->setEntries({QStringLiteral("kept")});
+    QVERIFY(!f.panel->isModified());
+}
+
 void TestCommandListPanel::startAndStop() {
     Fixture f;
     auto* timer = f.panel->findChild<DeadlinePacer*>("Timer2");
@@ -249,6 +376,102 @@ void TestCommandListPanel::badGapRefusesToStart() {
     QVERIFY(f.get<QLineEdit>("Text22")->isEnabled());
     QCOMPARE(f.problems.size(), 1);
     QVERIFY(f.problems.first().contains(QStringLiteral("65535")));
+}
+
+void TestCommandListPanel::runButtonFollowsCheck1() {
+    Fixture f;
+    auto* box = f.get<QCheckBox>("Check1");
+    auto* button = f.get<QPushButton>("RunListButton");
+    QCOMPARE(button->text(), QStringLiteral("运行"));
+    f.click("RunListButton");
+    QVERIFY(box->isChecked());
+    QVERIFY(f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
+    QCOMPARE(button->text(), QStringLiteral("停止"));
+    f.click("Check1");
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->text(), QStringLiteral("运行"));
+    f.click("Check1");
+    QVERIFY(button->isChecked());
+    f.click("RunListButton");
+    QVERIFY(!box->isChecked());
+    QVERIFY(!f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
+}
+
+void TestCommandListPanel::closedPortRefusesToRun() {
+    for (const char* control : {"Check1", "RunListButton"}) {
+        Fixture f;
+        f.port.open = false;
+        f.list()->addItem(QStringLiteral("01 02 "));
+        f.click(control);
+        QVERIFY(!f.get<QCheckBox>("Check1")->isChecked());
+        QVERIFY(!f.get<QPushButton>("RunListButton")->isChecked());
+        QVERIFY(!f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
+        QVERIFY(f.get<QLineEdit>("Text22")->isEnabled());
+        QCOMPARE(f.problems, QStringList{"串口未打开，命令列表未运行：请先打开串口"});
+        QVERIFY(f.panel->runStatus()->isHidden());
+    }
+}
+
+void TestCommandListPanel::runEndsAfterItsRounds_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("one round of two") << QStringList{"01 ", "02 "} << 1 << 2;
+    QTest::newRow("three rounds of two") << QStringList{"01 ", "02 "} << 3 << 6;
+    QTest::newRow("single entry, twice") << QStringList{"01 "} << 2 << 2;
+    QTest::newRow("delay after the last") << QStringList{"01 ", "Delay:5"} << 2 << 2;
+    // A jump back to the first entry ends a round as the end of the list does.
+    QTest::newRow("jump back") << QStringList{"01 ", "02 ", "GoIdx:0", "03 "} << 2 << 4;
+}
+
+void TestCommandListPanel::runEndsAfterItsRounds() {
+    QFETCH(QStringList, entries);
+    QFETCH(int, rounds);
+    QFETCH(int, frames);
+    Fixture f;
+    f.list()->addItems(entries);
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("2"));
+    f.get<QSpinBox>("LoopCountBox")->setValue(rounds);
+    f.click("RunListButton");
+    QVERIFY(!f.get<QSpinBox>("LoopCountBox")->isEnabled());
+    QTRY_VERIFY(!f.get<QCheckBox>("Check1")->isChecked());
+    QCOMPARE(f.sent.size(), frames);
+    QVERIFY(!f.panel->findChild<DeadlinePacer*>("Timer2")->isActive());
+    QVERIFY(!f.get<QPushButton>("RunListButton")->isChecked());
+    QVERIFY(f.get<QSpinBox>("LoopCountBox")->isEnabled());
+    QVERIFY(f.panel->runStatus()->isHidden());
+    QCOMPARE(f.problems.size(), 1);
+    QVERIFY2(f.problems.first().startsWith(QStringLiteral("命令列表已运行完 %1 轮").arg(rounds)),
+             qPrintable(f.problems.first()));
+    for (int row = 0; row < f.list()->count(); ++row) {
+        QCOMPARE(f.list()->item(row)->background(), QBrush());
+    }
+}
+
+void TestCommandListPanel::endlessRunCountsRoundsAndMarksEntry() {
+    Fixture f;
+    f.list()->addItems({"01 ", "Delay:400", "02 "});
+    QCOMPARE(f.get<QSpinBox>("LoopCountBox")->value(), 0);
+    QCOMPARE(f.get<QSpinBox>("LoopCountBox")->text(), QStringLiteral("无限"));
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("400"));
+    f.click("Check1");
+    QLabel* status = f.panel->runStatus();
+    QVERIFY(!status->isHidden());
+    QCOMPARE(status->text(), QStringLiteral("第 1 轮，已运行 0:00:00"));
+    // Each entry is marked while it is the one running; delays are stepped over.
+    for (const int row : {0, 2, 0}) {
+        QTRY_VERIFY(f.list()->item(row)->background() != QBrush());
+        for (int other = 0; other < 3; ++other) {
+            if (other != row) {
+                QCOMPARE(f.list()->item(other)->background(), QBrush());
+            }
+        }
+    }
+    QVERIFY(status->text().startsWith(QStringLiteral("第 2 轮，")));
+    f.click("Check1");
+    QVERIFY(status->isHidden());
+    QCOMPARE(f.list()->item(0)->background(), QBrush());
+    QVERIFY(f.problems.isEmpty());
 }
 
 void TestCommandListPanel::runSendsAndDelayOfZeroStopsTicks() {

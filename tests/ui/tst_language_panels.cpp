@@ -150,6 +150,9 @@ void TestLanguagePanels::textsFollowLanguage_data() {
     row("Command48", "spoken", "闭环绝对位置清零", "Zero closed-loop absolute position");
     // Command list
     row("Check1", "caption", "按行循环执行命令", "Run the commands in a loop");
+    row("RunListButton", "caption", "运行", "Run");
+    row("LoopCountLabel", "caption", "轮数", "Rounds");
+    row("CheckRecordOnly", "caption", "只录入不发送", "Record only, do not send");
     row("Label32", "caption", "延时:        毫秒50-6000", "Delay:        ms 50-6000");
     row("Text22", "spoken", "命令间隔(MS)", "Command gap (ms)");
     row("MenuCMD", "caption", "命令操作", "List actions");
@@ -240,7 +243,7 @@ void TestLanguagePanels::stateSurvivesSwitch() {
     m_window->control<QComboBox>("Combo9")->setCurrentIndex(2);
     m_window->control<QComboBox>("Combo12")->setCurrentIndex(1);
     m_window->control<QComboBox>("Combo3")->setEditText(QStringLiteral("1"));
-    m_window->control<QCheckBox>("Check1")->setChecked(true);
+    m_window->control<QCheckBox>("CheckRecordOnly")->setChecked(true);
     // A reply said the motor moves, and K1 was switched on.
     m_window->control<QLabel>("Label15")->setText(QStringLiteral("运动中"));
     m_window->state().K1State = true;
@@ -254,7 +257,7 @@ void TestLanguagePanels::stateSurvivesSwitch() {
         QCOMPARE(m_window->control<QComboBox>("Combo9")->currentIndex(), 2);
         QCOMPARE(m_window->control<QComboBox>("Combo12")->currentIndex(), 1);
         QCOMPARE(m_window->control<QComboBox>("Combo3")->currentText(), QStringLiteral("1"));
-        QVERIFY(m_window->control<QCheckBox>("Check1")->isChecked());
+        QVERIFY(m_window->control<QCheckBox>("CheckRecordOnly")->isChecked());
         QVERIFY(m_window->state().K1State);
     };
     QVERIFY(setLanguage(UiLanguage::English));
@@ -265,7 +268,7 @@ void TestLanguagePanels::stateSurvivesSwitch() {
     unchanged();
     QCOMPARE(m_window->control<QLabel>("Label15")->text(), QStringLiteral("运动中"));
     QCOMPARE(m_window->control<QPushButton>("Command109")->text(), QStringLiteral("K1关"));
-    m_window->control<QCheckBox>("Check1")->setChecked(false);
+    m_window->control<QCheckBox>("CheckRecordOnly")->setChecked(false);
 }
 
 // The English legend words are longer than the Chinese pairs: each still stands centred under

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDeviceWatcher.h"
+#include "MessageBoxWatcher.h"
+#include "TestFiles.h"
 #include "ui/FrmMain.h"
 #include "ui/WindowSettings.h"
 #include "ui/panels/CommandListPanel.h"
@@ -7,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -45,6 +48,11 @@ private Q_SLOTS:
     void roundTripAcrossTwoWindows();
     void storedValueThatNoLongerFitsGivesDefault_data();
     void storedValueThatNoLongerFitsGivesDefault();
+    void commandListSurvivesRestart_data();
+    void commandListSurvivesRestart();
+    void closingAsksToSaveChangedList_data();
+    void closingAsksToSaveChangedList();
+    void unchangedListClosesWithoutAsking();
 
 private:
     QTemporaryDir m_config;
@@ -147,6 +155,77 @@ void TestWindowSettings::storedValueThatNoLongerFitsGivesDefault() {
     restoreWindowSettings(*window);
     QCOMPARE(shownText(*window, control), shown);
     QCOMPARE(window->findChild<CommandListPanel*>()->folder(), QString());
+}
+
+void TestWindowSettings::commandListSurvivesRestart_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("none") << QStringList{};
+    QTest::newRow("one") << QStringList{"01 20 00 39 C0 "};
+    QTest::newRow("several, with separators and quotes")
+        << QStringList{"01 36 00 37 A0 ", "Delay:400", "a,b", "\"q\"", "GoIdx:0", "中文"};
+}
+
+void TestWindowSettings::commandListSurvivesRestart() {
+    QFETCH(QStringList, entries);
+    {
+        auto window = makeWindow();
+        window->findChild<CommandListPanel*>()->setEntries(entries);
+        saveWindowSettings(*window);
+    }
+    auto window = makeWindow();
+    restoreWindowSettings(*window);
+    auto* panel = window->findChild<CommandListPanel*>();
+    QCOMPARE(panel->entries(), entries);
+    QVERIFY(!panel->isModified());
+}
+
+void TestWindowSettings::closingAsksToSaveChangedList_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QByteArray>("file");
+    const QStringList entries{"01 36 00 37 A0 ", "Delay:400"};
+    QTest::newRow("save") << int(QMessageBox::Save) << true << entries
+                          << QByteArray("01 36 00 37 A0 \r\nDelay:400\r\n");
+    QTest::newRow("discard") << int(QMessageBox::Discard) << true << QStringList{}
+                             << QByteArray("<unreadable>");
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << entries
+                            << QByteArray("<unreadable>");
+}
+
+void TestWindowSettings::closingAsksToSaveChangedList() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QStringList, kept);
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    auto window = makeWindow();
+    auto* panel = window->findChild<CommandListPanel*>();
+    panel->setFileNameAsker(
+        [&](CommandListPanel::Dialog, const QString&, const QString&) { return path; });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->control<QListWidget>("List1")->addItems({"01 36 00 37 A0 ", "Delay:400"});
+    MessageBoxWatcher watcher{QMessageBox::StandardButton(answer)};
+    QCOMPARE(window->close(), closed);
+    QCOMPARE(watcher.texts, QStringList{"命令列表已修改，尚未保存。是否保存？"});
+    QCOMPARE(window->isVisible(), !closed);
+    QCOMPARE(readAll(path), file);
+    saveWindowSettings(*window);
+    auto next = makeWindow();
+    restoreWindowSettings(*next);
+    QCOMPARE(next->findChild<CommandListPanel*>()->entries(), kept);
+}
+
+void TestWindowSettings::unchangedListClosesWithoutAsking() {
+    auto window = makeWindow();
+    window->findChild<CommandListPanel*>()->setEntries({QStringLiteral("01 02 ")});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    MessageBoxWatcher watcher;
+    QVERIFY(window->close());
+    QCOMPARE(watcher.texts, QStringList{});
 }
 
 QTEST_MAIN(TestWindowSettings)

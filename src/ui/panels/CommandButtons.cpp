@@ -4,12 +4,12 @@
 #include "link/FrameCodec.h"
 #include "link/LinkSession.h"
 #include "ui/Language.h"
+#include "ui/panels/CommandListPanel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QWidget>
@@ -144,8 +144,11 @@ void CommandButtons::perform(const CommandRow& row) {
     }
     if ((row.honours & HonoursRecord) && m_state.RecordToList) {
         m_state.RecordToList = false;
-        if (auto* list = m_window.findChild<QListWidget*>(QStringLiteral("List1"))) {
-            list->addItem(FormatHexPairs(frame));
+        auto* list = m_window.findChild<CommandListPanel*>(QStringLiteral("CommandListPanel"));
+        if (list != nullptr && !list->record(FormatHexPairs(frame))) {
+            // Recorded only: nothing went out, but a toggle's caption follows its state.
+            showToggleCaptions();
+            return;
         }
     }
     m_session.sendNow(frame);

@@ -8,6 +8,7 @@
 #include "ui/widgets/BlankRunLabel.h"
 #include "ui/widgets/Widgets.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace torvane {
@@ -34,6 +36,16 @@ constexpr int kDelayBoxWidth = 46;
 
 constexpr qint64 msToNs(qint64 ms) {
     return ms * 1'000'000;
+}
+
+const QColor kRunningEntry(255, 226, 140);
+
+QString elapsedText(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString askWithFileDialog(QWidget* parent, CommandListPanel::Dialog dialog, const QString& title,
@@ -81,12 +93,43 @@ void CommandListPanel::buildControls() {
     gapRow->addWidget(m_gapBox);
     gapRow->addWidget(makeLabel(QStringLiteral("Label60"), QStringLiteral("MS")));
     gapRow->addStretch(1);
+    auto* loopLabel =
+        makeLabel(QStringLiteral("LoopCountLabel"), QT_TRANSLATE_NOOP("Workbench", "轮数"));
+    m_loops = new QSpinBox;
+    m_loops->setObjectName(QStringLiteral("LoopCountBox"));
+    m_loops->setRange(0, 999999);
+    bindText(m_loops, [this] {
+        m_loops->setSpecialValueText(uiText(QT_TRANSLATE_NOOP("Workbench", "无限")));
+        m_loops->setToolTip(uiText(QT_TRANSLATE_NOOP("Workbench", "运行的轮数，0为无限循环")));
+    });
+    loopLabel->setBuddy(m_loops);
+    // Its text box takes the focus and is what a screen reader names.
+    for (QWidget* part : {static_cast<QWidget*>(m_loops),
+                          m_loops->findChild<QWidget*>(QStringLiteral("qt_spinbox_lineedit"))}) {
+        bindSpokenName(part, QT_TRANSLATE_NOOP("Workbench", "运行轮数"));
+    }
+    gapRow->addWidget(loopLabel);
+    gapRow->addWidget(m_loops);
     column->addLayout(gapRow);
 
+    auto* runRow = new QHBoxLayout;
     m_run = new QCheckBox;
     m_run->setObjectName(QStringLiteral("Check1"));
     bindCaption(m_run, QT_TRANSLATE_NOOP("Workbench", "按行循环执行命令"));
-    column->addWidget(m_run);
+    m_runButton = new QPushButton;
+    m_runButton->setObjectName(QStringLiteral("RunListButton"));
+    m_runButton->setCheckable(true);
+    bindText(m_runButton, [this] { showRunCaption(); });
+    runRow->addWidget(m_run);
+    runRow->addStretch(1);
+    runRow->addWidget(m_runButton);
+    column->addLayout(runRow);
+
+    m_runStatus = new QLabel(&m_frame);
+    m_runStatus->setObjectName(QStringLiteral("ListRunStatus"));
+    m_runStatus->hide();
+    m_statusTimer.setInterval(1000);
+    connect(&m_statusTimer, &QTimer::timeout, this, &CommandListPanel::showRunStatus);
 
     auto* fileRow = new QHBoxLayout;
     auto* open = makeButton(QStringLiteral("Command54"), kOpenFile);
@@ -95,6 +138,11 @@ void CommandListPanel::buildControls() {
     fileRow->addWidget(open);
     fileRow->addWidget(save);
     column->addLayout(fileRow);
+
+    m_recordOnly = new QCheckBox;
+    m_recordOnly->setObjectName(QStringLiteral("CheckRecordOnly"));
+    bindCaption(m_recordOnly, QT_TRANSLATE_NOOP("Workbench", "只录入不发送"));
+    column->addWidget(m_recordOnly);
 
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("List1"));
@@ -132,15 +180,35 @@ void CommandListPanel::buildControls() {
     remove->setObjectName(QStringLiteral("DelectList"));
     QAction* clear = m_menu->addAction(QString());
     clear->setObjectName(QStringLiteral("DelectAll"));
+    m_menu->addSeparator();
+    m_moveUp = m_menu->addAction(QString());
+    m_moveUp->setObjectName(QStringLiteral("MoveUpList"));
+    m_moveDown = m_menu->addAction(QString());
+    m_moveDown->setObjectName(QStringLiteral("MoveDownList"));
+    m_duplicate = m_menu->addAction(QString());
+    m_duplicate->setObjectName(QStringLiteral("CopyList"));
+    m_editDelay = m_menu->addAction(QString());
+    m_editDelay->setObjectName(QStringLiteral("EditDelayList"));
     bindText(m_menu, [this, remove, clear] {
         m_menu->setTitle(uiText(QT_TRANSLATE_NOOP("Workbench", "命令操作")));
         remove->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "删除")));
         clear->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "清空")));
+        m_moveUp->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "上移")));
+        m_moveDown->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "下移")));
+        m_duplicate->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "复制本行")));
+        m_editDelay->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "修改延时")));
     });
 
     connect(m_run, &QCheckBox::toggled, this, &CommandListPanel::onRunToggled);
+    // The button follows the box as it ends up: a refused start leaves both off.
+    connect(m_run, &QCheckBox::toggled, this, [this] {
+        m_runButton->setChecked(m_run->isChecked());
+        showRunCaption();
+    });
+    connect(m_runButton, &QPushButton::toggled, m_run, &QCheckBox::setChecked);
+    connect(m_recordOnly, &QCheckBox::toggled, this, [this] { m_recordOnlySaid = false; });
     connect(open, &QPushButton::clicked, this, &CommandListPanel::onOpenClicked);
-    connect(save, &QPushButton::clicked, this, &CommandListPanel::onSaveClicked);
+    connect(save, &QPushButton::clicked, this, &CommandListPanel::saveList);
     connect(insert, &QPushButton::clicked, this, [this] {
         limitDelayBox();
         m_list->addItem(delayEntry(m_delayBox->text()));
@@ -156,6 +224,116 @@ void CommandListPanel::buildControls() {
         }
     });
     connect(clear, &QAction::triggered, m_list, &QListWidget::clear);
+    connect(m_moveUp, &QAction::triggered, this, [this] { moveSelected(-1); });
+    connect(m_moveDown, &QAction::triggered, this, [this] { moveSelected(1); });
+    connect(m_duplicate, &QAction::triggered, this, &CommandListPanel::duplicateSelected);
+    connect(m_editDelay, &QAction::triggered, this, &CommandListPanel::editSelectedDelay);
+    connect(m_list, &QListWidget::itemChanged, this, &CommandListPanel::onItemChanged);
+    // An editor closed without a change leaves the entry as it was: not editable.
+    connect(m_list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (m_editedDelay != nullptr) {
+            QListWidgetItem* item = m_editedDelay;
+            m_editedDelay = nullptr;
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        }
+    });
+
+    // Any change of an entry's text or of the order counts; the run's marks do not.
+    QAbstractItemModel* model = m_list->model();
+    const auto changed = [this] { m_modified = true; };
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole)) {
+                    m_modified = true;
+                }
+            });
+}
+
+QStringList CommandListPanel::entries() const {
+    QStringList out;
+    out.reserve(m_list->count());
+    for (int row = 0; row < m_list->count(); ++row) {
+        out << m_list->item(row)->text();
+    }
+    return out;
+}
+
+void CommandListPanel::setEntries(const QStringList& entries) {
+    m_list->clear();
+    m_list->addItems(entries);
+    m_modified = false;
+}
+
+void CommandListPanel::discardList() {
+    m_list->clear();
+    m_modified = false;
+}
+
+int CommandListPanel::selectedRow() const {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->row(selected.first());
+}
+
+void CommandListPanel::moveSelected(int delta) {
+    const int row = selectedRow();
+    const int to = row + delta;
+    if (row < 0 || to < 0 || to >= m_list->count()) {
+        return;
+    }
+    QListWidgetItem* item = m_list->takeItem(row);
+    m_list->insertItem(to, item);
+    m_list->setCurrentItem(item);
+}
+
+void CommandListPanel::duplicateSelected() {
+    const int row = selectedRow();
+    if (row < 0) {
+        return;
+    }
+    m_list->insertItem(row + 1, m_list->item(row)->text());
+    m_list->setCurrentRow(row + 1);
+}
+
+void CommandListPanel::editSelectedDelay() {
+    const int row = selectedRow();
+    if (row < 0 || classifyEntry(m_list->item(row)->text()) != EntryKind::Delay) {
+        return;
+    }
+    QListWidgetItem* item = m_list->item(row);
+    // Noted after the flag: a change of flags is reported as a change of the item too.
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_editedDelay = item;
+    m_list->editItem(item);
+}
+
+void CommandListPanel::onItemChanged(QListWidgetItem* item) {
+    if (item != m_editedDelay) {
+        return;
+    }
+    m_editedDelay = nullptr;
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    // Typed with or without its tag, the delay keeps Text20's limits.
+    QString delay = item->text().trimmed();
+    if (classifyEntry(delay) == EntryKind::Delay) {
+        delay = delay.mid(6).trimmed();
+    }
+    item->setText(delayEntry(limitDelayText(delay).value_or(delay)));
+}
+
+bool CommandListPanel::record(const QString& entry) {
+    m_list->addItem(entry);
+    if (!m_recordOnly->isChecked()) {
+        return true;
+    }
+    if (!m_recordOnlySaid) {
+        m_recordOnlySaid = true;
+        m_report(tr("只录入不发送：命令已加入列表，未发送"));
+    }
+    return false;
 }
 
 void CommandListPanel::placeDelayBox() {
@@ -187,6 +365,12 @@ bool CommandListPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommandListPanel::showMenu(const QPoint& pos) {
+    const int row = selectedRow();
+    m_moveUp->setEnabled(row > 0);
+    m_moveDown->setEnabled(row >= 0 && row < m_list->count() - 1);
+    m_duplicate->setEnabled(row >= 0);
+    m_editDelay->setEnabled(row >= 0 &&
+                            classifyEntry(m_list->item(row)->text()) == EntryKind::Delay);
     m_menu->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
@@ -196,17 +380,64 @@ void CommandListPanel::limitDelayBox() {
     }
 }
 
+void CommandListPanel::showRunCaption() {
+    m_runButton->setText(uiText(m_run->isChecked() ? QT_TRANSLATE_NOOP("Workbench", "停止")
+                                                   : QT_TRANSLATE_NOOP("Workbench", "运行")));
+}
+
+void CommandListPanel::showRunStatus() {
+    const QString elapsed = elapsedText(m_elapsed.elapsed());
+    m_runStatus->setText(m_rounds > 0
+                             ? tr("第 %1/%2 轮，已运行 %3").arg(m_round).arg(m_rounds).arg(elapsed)
+                             : tr("第 %1 轮，已运行 %2").arg(m_round).arg(elapsed));
+}
+
+void CommandListPanel::highlight(int row) {
+    if (row < 0) {
+        // Entries may have moved while the run went on: no mark stays behind.
+        for (int i = 0; i < m_list->count(); ++i) {
+            m_list->item(i)->setBackground(QBrush());
+        }
+    } else if (m_highlighted >= 0 && m_highlighted < m_list->count()) {
+        m_list->item(m_highlighted)->setBackground(QBrush());
+    }
+    m_highlighted = row >= 0 && row < m_list->count() ? row : -1;
+    if (m_highlighted >= 0) {
+        QListWidgetItem* item = m_list->item(m_highlighted);
+        item->setBackground(kRunningEntry);
+        m_list->scrollToItem(item);
+    }
+}
+
 void CommandListPanel::onRunToggled(bool on) {
     if (!on) {
-        // A start refused for its gap never ran and has nothing queued.
+        // A start refused never ran and has nothing queued.
         const bool wasRunning = !m_gapBox->isEnabled();
         m_pacer.stop();
         m_waitingForRoom = false;
         m_unwritten.clear();
         m_gapBox->setEnabled(true);
-        if (wasRunning) {
+        m_loops->setEnabled(true);
+        if (!wasRunning) {
+            return;
+        }
+        m_statusTimer.stop();
+        m_runStatus->hide();
+        highlight(-1);
+        if (m_finished) {
+            m_finished = false;
+            m_report(tr("命令列表已运行完 %1 轮，用时 %2")
+                         .arg(m_rounds)
+                         .arg(elapsedText(m_elapsed.elapsed())));
+        } else {
             m_session.dropQueued();
         }
+        return;
+    }
+    // A lost port waiting to reconnect holds the run instead.
+    if (!m_session.port().isOpen() && !m_session.isAway()) {
+        m_report(tr("串口未打开，命令列表未运行：请先打开串口"));
+        m_run->setChecked(false);
         return;
     }
     const std::optional<int> gap = gapFromText(m_gapBox->text());
@@ -221,7 +452,15 @@ void CommandListPanel::onRunToggled(bool on) {
     m_state.ListStepIndex = 0;
     m_unwritten.clear();
     m_gapBox->setEnabled(false);
+    m_loops->setEnabled(false);
     m_gap = *gap;
+    m_round = 1;
+    m_rounds = m_loops->value();
+    m_finished = false;
+    m_elapsed.start();
+    showRunStatus();
+    m_runStatus->show();
+    m_statusTimer.start();
     m_pacer.start(msToNs(m_gap));
 }
 
@@ -279,6 +518,22 @@ void CommandListPanel::onTick(bool resumed) {
         m_unwritten.append({index, step.frame});
         m_session.send(step.frame);
     }
+    const bool processed = index >= 0 && index < m_list->count() &&
+                           classifyEntry(m_list->item(index)->text()) != EntryKind::Empty;
+    if (!processed) {
+        return;
+    }
+    highlight(index);
+    if (step.nextIndex != 0) {
+        return;
+    }
+    if (m_rounds > 0 && m_round >= m_rounds) {
+        m_finished = true;
+        m_run->setChecked(false);
+        return;
+    }
+    ++m_round;
+    showRunStatus();
 }
 
 void CommandListPanel::onOpenClicked() {
@@ -298,31 +553,28 @@ void CommandListPanel::onOpenClicked() {
         m_report(loaded.problem);
         return;
     }
-    m_list->clear();
-    m_list->addItems(loaded.entries);
+    setEntries(loaded.entries);
 }
 
-void CommandListPanel::onSaveClicked() {
+bool CommandListPanel::saveList() {
     const QString name =
         m_askFileName(Dialog::Save, tr("保存文件"), tr("TXT文件(*.TXT);;所有文件(*.*)"));
     if (name.isEmpty()) {
-        return;
+        return false;
     }
     m_folder = QFileInfo(name).absolutePath();
     if (FileExists(name) &&
         QMessageBox::question(&m_frame, tr("文件保存"), tr("是否覆盖文件？"),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-        return;
+        return false;
     }
-    QStringList entries;
-    entries.reserve(m_list->count());
-    for (int row = 0; row < m_list->count(); ++row) {
-        entries << m_list->item(row)->text();
-    }
-    const QString problem = SaveCommandFile(name, entries);
+    const QString problem = SaveCommandFile(name, entries());
     if (!problem.isEmpty()) {
         m_report(problem);
+        return false;
     }
+    m_modified = false;
+    return true;
 }
 
 } // namespace torvane

@@ -5,15 +5,23 @@
 #include "tools/FormState.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 
 namespace torvane {
@@ -23,8 +31,9 @@ class LinkSession;
 
 // The automation panel Frame6: the command list List1, recorded into by the ">" companions,
 // completed with delay entries, saved and loaded as command files, and replayed by Timer2
-// while Check1 is ticked. A run waits for room towards the line, and its stop drops what it
-// queued.
+// while Check1 (or its run button) is on. A run waits for room towards the line, and its stop
+// drops what it queued. A run ends by itself after the rounds in LoopCountBox (0: endless); a
+// round ends each time the run goes back to the first entry.
 class CommandListPanel : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +52,24 @@ public:
     // Replaces the file dialogs (tests answer them without a display).
     void setFileNameAsker(AskFileName ask) { m_askFileName = std::move(ask); }
 
+    // Appends an entry a ">" companion recorded. False when its frame must not go out as well:
+    // CheckRecordOnly is ticked (said once in the status bar each time it is ticked).
+    bool record(const QString& entry);
+
+    QStringList entries() const;
+    // Puts a kept list back (after a restart); it counts as unchanged.
+    void setEntries(const QStringList& entries);
+    // The list changed since it was opened, saved, put back or discarded.
+    bool isModified() const { return m_modified; }
+    // Asks for a file name and saves the list there; false when cancelled or not saved.
+    bool saveList();
+    // Drops the changes: the list empties.
+    void discardList();
+
+    // The round and time of the run, hidden while none runs; the window puts it in its status
+    // bar.
+    QLabel* runStatus() const { return m_runStatus; }
+
 private:
     // Room came towards the line: a run that waited for it goes on.
     void roomAvailable();
@@ -53,10 +80,18 @@ private:
     void buildControls();
     void placeDelayBox();
     void onRunToggled(bool on);
+    void showRunCaption();
+    void showRunStatus();
+    void highlight(int row);
     // `resumed`: the run held for room and goes on now.
     void onTick(bool resumed);
     void onOpenClicked();
-    void onSaveClicked();
+    int selectedRow() const;
+    // Moves the selected entry by `delta` rows; the selection follows it.
+    void moveSelected(int delta);
+    void duplicateSelected();
+    void editSelectedDelay();
+    void onItemChanged(QListWidgetItem* item);
     void limitDelayBox();
     void showMenu(const QPoint& pos);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,10 +105,29 @@ private:
 
     QLineEdit* m_gapBox = nullptr;
     QCheckBox* m_run = nullptr;
+    QPushButton* m_runButton = nullptr;
+    QSpinBox* m_loops = nullptr;
+    QLabel* m_runStatus = nullptr;
+    QTimer m_statusTimer;
+    QElapsedTimer m_elapsed;
+    int m_round = 0;
+    int m_rounds = 0;
+    int m_highlighted = -1;
+    // The last round ended: the run stops, and what it queued still goes out.
+    bool m_finished = false;
+    QCheckBox* m_recordOnly = nullptr;
+    bool m_recordOnlySaid = false;
     QListWidget* m_list = nullptr;
     BlankRunLabel* m_delayLabel = nullptr;
     QLineEdit* m_delayBox = nullptr;
     QMenu* m_menu = nullptr;
+    QAction* m_moveUp = nullptr;
+    QAction* m_moveDown = nullptr;
+    QAction* m_duplicate = nullptr;
+    QAction* m_editDelay = nullptr;
+    // The delay entry being edited in place, checked when the editor commits.
+    QListWidgetItem* m_editedDelay = nullptr;
+    bool m_modified = false;
     DeadlinePacer m_pacer;
     int m_gap = 1000;
     bool m_waitingForRoom = false;

@@ -128,7 +128,9 @@ void RawToolsPanel::sendHex(RawFraming framing) {
     }
     if (m_state.RecordToList) {
         m_state.RecordToList = false;
-        m_hooks.record(FormatHexPairs(raw.frame));
+        if (!m_hooks.record(FormatHexPairs(raw.frame))) {
+            return;
+        }
     }
     m_session.sendNow(raw.frame);
 }
@@ -148,7 +150,9 @@ void RawToolsPanel::sendString() {
     // A flag left set by a ">" whose action stopped early records the text itself.
     if (m_state.RecordToList) {
         m_state.RecordToList = false;
-        m_hooks.record(text);
+        if (!m_hooks.record(text)) {
+            return;
+        }
     }
     m_session.sendNow(frame.bytes);
 }

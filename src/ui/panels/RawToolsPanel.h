@@ -21,8 +21,9 @@ class RawToolsPanel : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<void(const QString& entry)> record; // appends an entry to the command list
-        std::function<void()> plcModeOff;                 // unticks the PLC mode
+        // Appends an entry to the command list; false when its bytes must not be sent too.
+        std::function<bool(const QString& entry)> record;
+        std::function<void()> plcModeOff; // unticks the PLC mode
         std::function<void(const QString& message)> report;
     };
 
