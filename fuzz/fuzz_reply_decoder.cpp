@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(chunk.startsWith(':') ? ascChecksOut(chunk) : crcChecksOut(chunk));
     }
     for (const auto& text : decoded.texts) {
-        FUZZ_CHECK(text.control != nullptr);
+        FUZZ_CHECK(text.quantity != Quantity::None);
     }
     FUZZ_CHECK(receiveDumpLines(chunk).endsWith(u'\n'));
     return 0;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <array>
 #include <charconv>
 
 namespace torvane {
@@ -116,7 +117,7 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
         return result;
     case ReplyValue::HexCapture:
         setLine(result, caption);
-        result.texts.push_back({row->replyTarget, FormatHexPairs(reply, 4, count - 3)});
+        result.texts.push_back({row->shows, FormatHexPairs(reply, 4, count - 3)});
         return result;
     default:
         break;
@@ -127,28 +128,30 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
     }
     switch (row->reply) {
     case ReplyValue::U32:
-        result.texts.push_back({row->replyTarget, valueText(bigEndian32At(reply, 3))});
+        result.texts.push_back({row->shows, valueText(bigEndian32At(reply, 3))});
         break;
     case ReplyValue::S32:
-        result.texts.push_back({row->replyTarget, valueText(qint32(bigEndian32At(reply, 3)))});
+        result.texts.push_back({row->shows, valueText(qint32(bigEndian32At(reply, 3)))});
         break;
     case ReplyValue::B3:
-        result.texts.push_back({row->replyTarget, valueText(quint8(reply[3]))});
+        result.texts.push_back({row->shows, valueText(quint8(reply[3]))});
         break;
     case ReplyValue::MotionLamps: {
         const bool moving = reply[3] != 0;
-        result.lamps.push_back({"Shape1", moving});
-        result.texts.push_back({"Label15", moving ? label(QT_TRANSLATE_NOOP("Workbench", "运动中"))
-                                                  : label(QT_TRANSLATE_NOOP("Workbench", "停止"))});
-        result.lamps.push_back({"Shape2", lampOn(reply[4])});
-        result.lamps.push_back({"Shape3", lampOn(reply[5])});
-        result.lamps.push_back({"Shape4", lampOn(reply[6])});
+        result.lamps.push_back({Indicator::Moving, moving});
+        result.texts.push_back(
+            {Quantity::MotionState, moving ? label(QT_TRANSLATE_NOOP("Workbench", "运动中"))
+                                           : label(QT_TRANSLATE_NOOP("Workbench", "停止"))});
+        result.lamps.push_back({Indicator::LeftLimit, lampOn(reply[4])});
+        result.lamps.push_back({Indicator::ZeroSwitch, lampOn(reply[5])});
+        result.lamps.push_back({Indicator::RightLimit, lampOn(reply[6])});
         break;
     }
     case ReplyValue::InputLamps: {
-        static const char* const kInputs[] = {"Shape5", "Shape6", "Shape7", "Shape8", "Shape9"};
-        for (int i = 0; i < 5; ++i) {
-            result.lamps.push_back({kInputs[i], lampOn(reply[3 + i])});
+        constexpr std::array kInputs{Indicator::Input1, Indicator::Input2, Indicator::Input3,
+                                     Indicator::Input4, Indicator::Input5};
+        for (std::size_t i = 0; i < kInputs.size(); ++i) {
+            result.lamps.push_back({kInputs[i], lampOn(reply[3 + qsizetype(i)])});
         }
         break;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "protocol/DriverCommands.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -9,15 +11,29 @@
 
 namespace torvane {
 
+// The lamps a reply switches: the motion state's and switches', and the five inputs.
+enum class Indicator {
+    Moving,
+    LeftLimit,
+    ZeroSwitch,
+    RightLimit,
+    Input1,
+    Input2,
+    Input3,
+    Input4,
+    Input5,
+};
+
 // What one received chunk means for the window. The decoder never touches a widget: it says
-// which control gets which text and which lamp goes on or off, and the window applies it.
+// which quantity gets which text and which indicator goes on or off, and the window shows
+// them in its controls.
 struct ReplyDecoding {
     struct TextUpdate {
-        const char* control;
+        Quantity quantity;
         QString text;
     };
     struct LampUpdate {
-        const char* lamp;
+        Indicator indicator;
         bool on;
     };
     QString logLine; // the plain-language line with its LF CR, or empty

@@ -69,14 +69,14 @@ struct Row {
                   label,
                   label,
                   ReplyValue::None,
-                  nullptr,
+                  Quantity::None,
                   plcRegisters,
                   argument == ArgumentKind::None ? PlcRule::Read : PlcRule::Write,
                   false} {}
-    constexpr Row decodes(ReplyValue value, const char* target = nullptr) const {
+    constexpr Row decodes(ReplyValue value, Quantity shown = Quantity::None) const {
         Row row = *this;
         row.command.reply = value;
-        row.command.replyTarget = target;
+        row.command.shows = shown;
         return row;
     }
     constexpr Row repliedAs(const char* label) const {
@@ -137,32 +137,32 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         QT_TRANSLATE_NOOP("Workbench", "设置运动初速度:")),
     Row(QueryStartSpeed, "query_start_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动初速度:"), 2)
-        .decodes(R::U32, "Text27"),
+        .decodes(R::U32, Quantity::StartSpeed),
     Row(SetMaxSpeed, "set_max_speed", Int32, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "设置运动最大速度:")),
     Row(QueryMaxSpeed, "query_max_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动最大速度:"), 2)
-        .decodes(R::U32, "Text26"),
+        .decodes(R::U32, Quantity::MaxSpeed),
     Row(SetEndSpeed, "set_end_speed", Int32, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "设置运动末速度:")),
     Row(QueryEndSpeed, "query_end_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动末速度:"), 2)
-        .decodes(R::U32, "Text25"),
+        .decodes(R::U32, Quantity::EndSpeed),
     Row(SetAcceleration, "set_acceleration", Int32, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "设置运动加速度:")),
     Row(QueryAcceleration, "query_acceleration", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询运动加速度:"), 2)
-        .decodes(R::U32, "Text24"),
+        .decodes(R::U32, Quantity::Acceleration),
     Row(SetDeceleration, "set_deceleration", Int32, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "设置运动减速度:")),
     Row(QueryDeceleration, "query_deceleration", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询运动减速度:"), 2)
-        .decodes(R::U32, "Text6"),
+        .decodes(R::U32, Quantity::Deceleration),
     Row(SetHomingSpeed, "set_homing_speed", Int32, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "设置归零运动速度:")),
     Row(QueryHomingSpeed, "query_homing_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询归零运动速度:"), 2)
-        .decodes(R::U32, "Text28"),
+        .decodes(R::U32, Quantity::HomingSpeed),
     Row(MoveBy, "move_relative", Int32, kPulses,
         QT_TRANSLATE_NOOP("Workbench", "设置32位运动脉冲数并开始运动:")),
     Row(MoveByDirection, "move_relative_direction", Direction24, kPulses,
@@ -175,15 +175,15 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         QT_TRANSLATE_NOOP("Workbench", "恒速运动过程中改变速度:")),
     Row(QuerySpeed, "query_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动速度:"), 2)
-        .decodes(R::U32, "Text17"),
+        .decodes(R::U32, Quantity::Speed),
     Row(QueryAbsolute, "query_absolute_position", None, kPulses,
         QT_TRANSLATE_NOOP("Workbench", "查询运动绝对位置:"), 2)
-        .decodes(R::S32, "Text18"),
+        .decodes(R::S32, Quantity::AbsolutePosition),
     Row(ZeroAbsolute, "zero_absolute_position", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "绝对位置清零:")),
     Row(QueryRelative, "query_relative_position", None, kPulses,
         QT_TRANSLATE_NOOP("Workbench", "查询运动相对位置:"), 2)
-        .decodes(R::S32, "Text19"),
+        .decodes(R::S32, Quantity::RelativePosition),
     Row(ZeroRelative, "zero_relative_position", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "相对位置清零:")),
     Row(QueryStatus, "query_status", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "查询运动状态:"),
@@ -208,7 +208,7 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(ReadIoCommand, "read_io_command", InputNumber, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令:"))
         .sentAs(nullptr)
-        .decodes(R::HexCapture, "Text31")
+        .decodes(R::HexCapture, Quantity::StoredIoCommand)
         .mappedAs(PlcRule::Off),
     Row(QueryInputs, "query_inputs", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询IN状态命令:"), 2)
@@ -243,12 +243,12 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(QueryClosedLoopAbsolute, "query_closed_loop_absolute", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环绝对位置:"))
         .sentAs(nullptr)
-        .decodes(R::S32, "Text37"),
+        .decodes(R::S32, Quantity::ClosedLoopAbsolute),
     Row(ZeroClosedLoopAbsolute, "zero_closed_loop_absolute", None, nullptr, nullptr),
     Row(QueryClosedLoopRelative, "query_closed_loop_relative", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环相对位置:"))
         .sentAs(nullptr)
-        .decodes(R::S32, "Text38"),
+        .decodes(R::S32, Quantity::ClosedLoopRelative),
     Row(ZeroClosedLoopRelative, "zero_closed_loop_relative", None, nullptr, nullptr),
     Row(EncoderDirection, "encoder_direction", HexByte, nullptr, nullptr),
     Row(ControlDirection, "control_direction", HexByte, nullptr, nullptr),
@@ -257,16 +257,16 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(QueryGearNumerator, "query_gear_numerator", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环齿轮分子:"))
         .sentAs(nullptr)
-        .decodes(R::S32, "Text4"),
+        .decodes(R::S32, Quantity::GearNumerator),
     Row(SetGearDenominator, "set_gear_denominator", Int32, nullptr, nullptr),
     Row(QueryGearDenominator, "query_gear_denominator", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环齿轮分母:"))
         .sentAs(nullptr)
-        .decodes(R::S32, "Text39"),
+        .decodes(R::S32, Quantity::GearDenominator),
     Row(QueryClosedLoopError, "query_closed_loop_error", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环错误代码:"))
         .sentAs(nullptr)
-        .decodes(R::B3, "Text40"),
+        .decodes(R::B3, Quantity::ClosedLoopError),
 });
 
 } // namespace

@@ -102,6 +102,27 @@ enum class ArgumentKind {
 // read or write the user chose, or the driver's own frame (the mapping is switched off for it).
 enum class PlcRule { Leave, Read, Write, Off };
 
+// What a reply's value is, for whoever shows it (the window maps each to its box).
+enum class Quantity {
+    None,
+    StartSpeed,
+    MaxSpeed,
+    EndSpeed,
+    Acceleration,
+    Deceleration,
+    HomingSpeed,
+    Speed,
+    AbsolutePosition,
+    RelativePosition,
+    MotionState, // "运动中" or "停止"
+    StoredIoCommand,
+    ClosedLoopAbsolute,
+    ClosedLoopRelative,
+    GearNumerator,
+    GearDenominator,
+    ClosedLoopError,
+};
+
 // How the receive path reads the value of a reply.
 enum class ReplyValue {
     None,        // the label alone
@@ -130,8 +151,8 @@ struct DriverCommand {
     const char* sendLabel;  // the send log's line, or nullptr
     const char* replyLabel; // the receive log's line, or nullptr
     ReplyValue reply;
-    const char* replyTarget; // control that shows the reply's value, or nullptr
-    int plcRegisters;        // registers a PLC read asks for; 0 where the mapping asks none
+    Quantity shows;   // what the reply's value is, or Quantity::None
+    int plcRegisters; // registers a PLC read asks for; 0 where the mapping asks none
     PlcRule plc;
     bool rtuAlways; // sent as an RTU frame whatever framing is chosen
 };

@@ -10,6 +10,7 @@
 #include "tools/Catalogue.h"
 #include "ui/Language.h"
 #include "ui/LogPane.h"
+#include "ui/ReplyTargets.h"
 #include "ui/ScreenPacer.h"
 #include "ui/SessionTools.h"
 #include "ui/WindowSettings.h"
@@ -657,10 +658,11 @@ QWidget* FrmMain::replyTarget(const char* name) {
 qint16 FrmMain::CommRec(const QByteArray& chunk, const ReplyDecoding& decoding) {
     // Shown at the screen's pace: a flood of replies repaints 30 times a second, not 1000.
     for (const auto& update : decoding.texts) {
-        m_pacer->setText(replyTarget(update.control), update.text);
+        m_pacer->setText(replyTarget(controlShowing(update.quantity)), update.text);
     }
     for (const auto& update : decoding.lamps) {
-        m_pacer->setLamp(qobject_cast<Lamp*>(replyTarget(update.lamp)), update.on);
+        m_pacer->setLamp(qobject_cast<Lamp*>(replyTarget(controlShowing(update.indicator))),
+                         update.on);
     }
     // The gatherer's reply time holds while the reply is being handed on.
     m_sessionTools->replyReceived(chunk, decoding.captureLine, m_session->gatherer().plcMode(),

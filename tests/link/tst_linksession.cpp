@@ -204,7 +204,7 @@ void TestLinkSession::replyIsLoggedAndDecoded() {
     const auto first = decoded.first().at(1).value<ReplyDecoding>();
     QCOMPARE(first.logLine, QStringLiteral("查询运动初速度:\n\r"));
     QCOMPARE(first.texts.size(), std::size_t(1));
-    QCOMPARE(QLatin1String(first.texts.front().control), QLatin1String("Text27"));
+    QVERIFY(first.texts.front().quantity == Quantity::StartSpeed);
     QCOMPARE(first.texts.front().text, QStringLiteral(" 1000"));
     QCOMPARE(link.session.receiveLog().byteCount(), 18);
     QVERIFY(link.session.receiveLog().text().startsWith(QStringLiteral("RecAsc:")));

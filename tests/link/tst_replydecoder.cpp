@@ -3,6 +3,7 @@
 #include "link/ReplyDecoder.h"
 #include "link/ReplyGatherer.h"
 #include "link/TransmitLog.h"
+#include "ui/ReplyTargets.h"
 
 #include <QTest>
 
@@ -12,14 +13,16 @@ using namespace torvane;
 
 namespace {
 
-// Control updates as "name=value" texts and lamps as "name:on"/"name:off", in table order.
+// Updates as the window shows them: "control=value" texts and "lamp:on"/"lamp:off", in table
+// order.
 QStringList updatesOf(const ReplyDecoding& decoded) {
     QStringList out;
     for (const auto& t : decoded.texts) {
-        out << QLatin1String(t.control) + u'=' + t.text;
+        out << QLatin1String(controlShowing(t.quantity)) + u'=' + t.text;
     }
     for (const auto& l : decoded.lamps) {
-        out << QLatin1String(l.lamp) + (l.on ? QStringLiteral(":on") : QStringLiteral(":off"));
+        out << QLatin1String(controlShowing(l.indicator)) +
+                   (l.on ? QStringLiteral(":on") : QStringLiteral(":off"));
     }
     return out;
 }

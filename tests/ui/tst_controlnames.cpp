@@ -7,6 +7,7 @@
 #include "protocol/DriverCommands.h"
 #include "tools/Catalogue.h"
 #include "ui/FrmMain.h"
+#include "ui/ReplyTargets.h"
 #include "ui/widgets/Lamp.h"
 
 #include <QAbstractButton>
@@ -67,16 +68,16 @@ void TestControlNames::namedControlExists_data() {
         add(companion.action, "button");
     }
     for (const DriverCommand& command : driverCommands()) {
-        add(command.replyTarget, "display");
+        add(controlShowing(command.shows), "display");
         // A reply long enough for every value and lamp the decoder reads from it.
         QByteArray reply = hex("0100") + QByteArray(1, '\x08') + QByteArray(8, '\x02');
         reply[1] = char(command.code);
         const ReplyDecoding decoded = decodeReply(withReferenceCrc(reply));
         for (const auto& text : decoded.texts) {
-            add(text.control, "display");
+            add(controlShowing(text.quantity), "display");
         }
         for (const auto& lamp : decoded.lamps) {
-            add(lamp.lamp, "lamp");
+            add(controlShowing(lamp.indicator), "lamp");
         }
     }
 }
