@@ -4,11 +4,15 @@
 #include "link/CodePage.h"
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
-#include "tools/Catalogue.h"
 
 #include <QCoreApplication>
 
 namespace torvane {
+
+QString notHexMessage(const QString& field, const QString& pair) {
+    return QCoreApplication::translate("Workbench", "“%1”中的“%2”不是两位16进制数。未发送。")
+        .arg(field, pair);
+}
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "link/PlcMapping.h"
 #include "link/TextParsing.h"
-#include "tools/Catalogue.h"
 #include "tools/CommandList.h"
 #include "ui/FrmMain.h"
+#include "ui/panels/Catalogue.h"
 #include "ui/panels/CommandListPanel.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "CliRequest.h"
 #include "OpenWindow.h"
 #include "link/FrameCodec.h"
-#include "tools/Catalogue.h"
+#include "ui/panels/Catalogue.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

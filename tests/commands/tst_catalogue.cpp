@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceChecksums.h"
 #include "protocol/DriverCommands.h"
-#include "tools/Catalogue.h"
+#include "ui/panels/Catalogue.h"
 
 #include <QHash>
 #include <QTest>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/DriverCommands.h"
-#include "tools/Catalogue.h"
+#include "ui/panels/Catalogue.h"
 
 #include <QHash>
 #include <QRegularExpression>

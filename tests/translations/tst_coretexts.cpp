@@ -6,10 +6,10 @@
 #include "link/ReplyDecoder.h"
 #include "link/TransmitLog.h"
 #include "serial/CommPort.h"
-#include "tools/Catalogue.h"
 #include "tools/CommandFile.h"
 #include "tools/RawFrames.h"
 #include "ui/Language.h"
+#include "ui/panels/Catalogue.h"
 
 #include <QTest>
 

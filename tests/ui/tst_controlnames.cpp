@@ -5,9 +5,9 @@
 #include "WireFrames.h"
 #include "link/ReplyDecoder.h"
 #include "protocol/DriverCommands.h"
-#include "tools/Catalogue.h"
 #include "ui/FrmMain.h"
 #include "ui/ReplyTargets.h"
+#include "ui/panels/Catalogue.h"
 #include "ui/widgets/Lamp.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "protocol/DriverCommands.h"
-#include "tools/Catalogue.h"
+#include "ui/panels/Catalogue.h"
 
 #include <QObject>
 

@@ -75,9 +75,6 @@ struct AddressReading {
 };
 AddressReading readDeviceAddress(QStringView text);
 
-// Why typed hex was refused: `pair` in the field called `field` is not two hex digits.
-QString notHexMessage(const QString& field, const QString& pair);
-
 struct BuildResult {
     enum Kind {
         Built,      // frame ready for capture, recording and sending

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/Catalogue.h"
+#include "ui/panels/Catalogue.h"
 
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
 #include "protocol/DriverCommands.h"
+#include "tools/RawFrames.h"
 
 #include <QCoreApplication>
 
@@ -231,11 +232,6 @@ AddressReading readDeviceAddress(QStringView text) {
         return {address, {}};
     }
     return {std::nullopt, refuse("Text23", kHexByteRange).problem};
-}
-
-QString notHexMessage(const QString& field, const QString& pair) {
-    return QCoreApplication::translate("Workbench", "“%1”中的“%2”不是两位16进制数。未发送。")
-        .arg(field, pair);
 }
 
 quint8 baudRateCode(const QString& text) {
