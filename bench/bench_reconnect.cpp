@@ -8,6 +8,7 @@
 //
 //   bench_reconnect [--cycles N]   (default 100)
 
+#include "FarSideFrames.h"
 #include "PtyPair.h"
 #include "link/LogModel.h"
 #include "link/TransmitQueue.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -79,33 +79,6 @@ struct Tally {
     }
 };
 
-class FarSide {
-public:
-    FarSide(int fd, Tally& tally)
-        : m_fd(fd), m_tally(tally), m_notifier(fd, QSocketNotifier::Read) {
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { readAvailable(); });
-    }
-
-private:
-    void readAvailable() {
-        char buffer[256];
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            return;
-        }
-        m_pending.append(buffer, n);
-        while (m_pending.size() >= kFrameSize) {
-            m_tally.frame(m_pending.left(kFrameSize));
-            m_pending.remove(0, kFrameSize);
-        }
-    }
-
-    int m_fd;
-    Tally& m_tally;
-    QSocketNotifier m_notifier;
-    QByteArray m_pending;
-};
-
 // Runs the event loop until `done` or the time is up; the guard timer wakes the loop. One
 // turn of the loop may take long (a repaint): times are taken where things happen.
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -150,7 +123,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    auto far = std::make_unique<FarSide>(pty->masterFd(), tally);
+    auto far = std::make_unique<FarSideFrames>(
+        pty->masterFd(), kFrameSize, [&tally](const QByteArray& frame) { tally.frame(frame); });
     FrmMain window;
     window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
     window.control<QComboBox>("Combo2")->setEditText(QStringLiteral("115200"));
@@ -201,7 +175,8 @@ int main(int argc, char** argv) {
             break;
         }
         pty = std::make_unique<PtyPair>();
-        far = std::make_unique<FarSide>(pty->masterFd(), tally);
+        far = std::make_unique<FarSideFrames>(
+            pty->masterFd(), kFrameSize, [&tally](const QByteArray& frame) { tally.frame(frame); });
         const qint64 before = tally.frames;
         openedAt = {};
         QFile::link(pty->slavePath(), link);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FarSideFrames.h"
 #include "PtyPair.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -27,34 +27,21 @@ const QByteArray kPositionQuery = QByteArray::fromHex("013700 3630");
 
 // Collects what the far side of the line receives, cut into 5-byte frames, with the time
 // each frame was complete.
-class FarSide : public QObject {
+class FarSide {
 public:
-    explicit FarSide(int fd) : m_fd(fd), m_notifier(fd, QSocketNotifier::Read) {
+    explicit FarSide(int fd)
+        : m_reader(fd, 5, [this](const QByteArray& frame) {
+              frames << frame;
+              arrivalsMs << m_clock.elapsed();
+          }) {
         m_clock.start();
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { readAvailable(); });
     }
     QList<QByteArray> frames;
     QList<qint64> arrivalsMs;
 
 private:
-    void readAvailable() {
-        char buffer[256];
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            return;
-        }
-        m_pending.append(buffer, n);
-        while (m_pending.size() >= 5) {
-            frames << m_pending.left(5);
-            arrivalsMs << m_clock.elapsed();
-            m_pending.remove(0, 5);
-        }
-    }
-
-    int m_fd;
-    QSocketNotifier m_notifier;
     QElapsedTimer m_clock;
-    QByteArray m_pending;
+    FarSideFrames m_reader;
 };
 
 // A ">" companion where the panel already has it; otherwise the same protocol by hand:
