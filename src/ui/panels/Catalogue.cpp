@@ -136,10 +136,10 @@ constexpr std::array kFieldNames{
     FieldName{"Text29", QT_TRANSLATE_NOOP("Workbench", "归零速度")},
     FieldName{"Text8", QT_TRANSLATE_NOOP("Workbench", "位置运动脉冲数")},
     FieldName{"Combo3", QT_TRANSLATE_NOOP("Workbench", "位置运动方向")},
-    FieldName{"Text9", QT_TRANSLATE_NOOP("Workbench", "位置运动脉冲数")},
+    FieldName{"Text9", QT_TRANSLATE_NOOP("Workbench", "带方向位置运动脉冲数")},
     FieldName{"Text10", QT_TRANSLATE_NOOP("Workbench", "恒速运动速度")},
     FieldName{"Combo4", QT_TRANSLATE_NOOP("Workbench", "恒速运动方向")},
-    FieldName{"Text11", QT_TRANSLATE_NOOP("Workbench", "恒速运动速度")},
+    FieldName{"Text11", QT_TRANSLATE_NOOP("Workbench", "带方向恒速运动速度")},
     FieldName{"Text30", QT_TRANSLATE_NOOP("Workbench", "新速度")},
     FieldName{"Combo5", QT_TRANSLATE_NOOP("Workbench", "查找零点方向")},
     FieldName{"Text31", QT_TRANSLATE_NOOP("Workbench", "IO取代命令")},
@@ -204,6 +204,15 @@ std::span<const CommandRow> commandCatalogue() {
 }
 std::span<const CompanionRow> companionButtons() {
     return kCompanions;
+}
+
+const char* companionOf(const char* action, CompanionFlag flag) {
+    for (const CompanionRow& row : kCompanions) {
+        if (row.flag == flag && qstrcmp(row.action, action) == 0) {
+            return row.companion;
+        }
+    }
+    return nullptr;
 }
 
 const CommandRow* findButton(const QString& button) {

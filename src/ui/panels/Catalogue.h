@@ -56,6 +56,8 @@ struct CompanionRow {
 std::span<const CommandRow> commandCatalogue();
 std::span<const CompanionRow> companionButtons();
 const CommandRow* findButton(const QString& button);
+// The record or capture companion of an action button; null where it has none.
+const char* companionOf(const char* action, CompanionFlag flag);
 
 // Reads the current text of a control by its name ("" for a control that does not exist).
 using ControlText = std::function<QString(const char* control)>;

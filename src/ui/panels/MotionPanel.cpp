@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
+#include "ui/panels/Catalogue.h"
 #include "ui/panels/PanelParts.h"
 #include "ui/panels/Panels.h"
 #include "ui/widgets/Widgets.h"
@@ -83,18 +84,19 @@ QPushButton* captureButton(const char* name, const char* action) {
     return button;
 }
 
+// An action button; its record and capture companions are the catalogue's.
 struct ActionRow {
-    const char* capture;
     const char* action;
     const char* caption;
-    const char* record;
     const char* meaning; // what the companions' spoken names refer to
 };
 
 void addActionButtons(QGridLayout* grid, int row, const ActionRow& a) {
-    grid->addWidget(captureButton(a.capture, a.meaning), row, Capture);
+    grid->addWidget(captureButton(companionOf(a.action, CompanionFlag::Capture), a.meaning), row,
+                    Capture);
     grid->addWidget(actionButton(a.action, a.caption), row, Action);
-    grid->addWidget(recordButton(a.record, a.meaning), row, Record);
+    grid->addWidget(recordButton(companionOf(a.action, CompanionFlag::Record), a.meaning), row,
+                    Record);
 }
 
 // A tall stop button beside three rows, its record and capture buttons to its right.
@@ -105,8 +107,8 @@ void addStopButton(QGridLayout* grid, int firstRow, const ActionRow& a) {
     auto* companions = new QVBoxLayout;
     companions->setSpacing(2);
     companions->addStretch(1);
-    companions->addWidget(recordButton(a.record, a.meaning));
-    companions->addWidget(captureButton(a.capture, a.meaning));
+    companions->addWidget(recordButton(companionOf(a.action, CompanionFlag::Record), a.meaning));
+    companions->addWidget(captureButton(companionOf(a.action, CompanionFlag::Capture), a.meaning));
     companions->addStretch(1);
     grid->addLayout(companions, firstRow, StopCompanions, 3, 1);
 }
@@ -182,9 +184,7 @@ void buildMotionPanel(QGroupBox& frame) {
     });
     fixToCaption(absolute);
     grid->addWidget(absolute, 0, Extra);
-    addActionButtons(
-        grid, 0,
-        {"Command82", "Command18", kMove, "Command38", QT_TRANSLATE_NOOP("Workbench", "位置运动")});
+    addActionButtons(grid, 0, {"Command18", kMove, QT_TRANSLATE_NOOP("Workbench", "位置运动")});
 
     // Position move with a direction byte.
     grid->addWidget(label("Label21", QT_TRANSLATE_NOOP("Workbench", "方向:"), frame), 1,
@@ -198,8 +198,7 @@ void buildMotionPanel(QGroupBox& frame) {
         amountBox("Text9", "1000", QT_TRANSLATE_NOOP("Workbench", "带方向位置运动脉冲数")), 1,
         Amount);
     addActionButtons(grid, 1,
-                     {"Command83", "Command19", kMove, "Command39",
-                      QT_TRANSLATE_NOOP("Workbench", "带方向位置运动")});
+                     {"Command19", kMove, QT_TRANSLATE_NOOP("Workbench", "带方向位置运动")});
 
     // Constant speed, direction by the sign.
     auto* label24 =
@@ -208,9 +207,7 @@ void buildMotionPanel(QGroupBox& frame) {
     label24->setBuddy(text10);
     grid->addWidget(label24, 2, DirectionLabel, 1, Amount);
     grid->addWidget(text10, 2, Amount);
-    addActionButtons(
-        grid, 2,
-        {"Command84", "Command20", kMove, "Command40", QT_TRANSLATE_NOOP("Workbench", "恒速运动")});
+    addActionButtons(grid, 2, {"Command20", kMove, QT_TRANSLATE_NOOP("Workbench", "恒速运动")});
 
     // Constant speed with a direction byte.
     grid->addWidget(label("Label25", QT_TRANSLATE_NOOP("Workbench", "方向:"), frame), 3,
@@ -224,8 +221,7 @@ void buildMotionPanel(QGroupBox& frame) {
         amountBox("Text11", "10000", QT_TRANSLATE_NOOP("Workbench", "带方向恒速运动速度")), 3,
         Amount);
     addActionButtons(grid, 3,
-                     {"Command85", "Command21", kMove, "Command41",
-                      QT_TRANSLATE_NOOP("Workbench", "带方向恒速运动")});
+                     {"Command21", kMove, QT_TRANSLATE_NOOP("Workbench", "带方向恒速运动")});
 
     // Homing: three searches that differ only in their command code.
     auto* label37 = label("Label37", QT_TRANSLATE_NOOP("Workbench", "查找零点: 方向:"), frame);
@@ -241,7 +237,7 @@ void buildMotionPanel(QGroupBox& frame) {
     homing->addStretch(1);
     grid->addLayout(homing, 4, Amount, 1, 2);
     constexpr const char* kHome2 = QT_TRANSLATE_NOOP("Workbench", "归零2");
-    addActionButtons(grid, 4, {"Command86", "Command7", kHome2, "Command42", kHome2});
+    addActionButtons(grid, 4, {"Command7", kHome2, kHome2});
 
     // Speed change of a running move.
     auto* label27 =
@@ -252,13 +248,13 @@ void buildMotionPanel(QGroupBox& frame) {
     grid->addWidget(text30, 5, Amount);
     grid->addWidget(label("Label28", "PLUS/S", frame), 5, Extra);
     addActionButtons(grid, 5,
-                     {"Command87", "Command65", QT_TRANSLATE_NOOP("Workbench", "执行"), "Command68",
+                     {"Command65", QT_TRANSLATE_NOOP("Workbench", "执行"),
                       QT_TRANSLATE_NOOP("Workbench", "改变速度")});
 
     constexpr const char* kDecelerate = QT_TRANSLATE_NOOP("Workbench", "减速停止");
     constexpr const char* kStopNow = QT_TRANSLATE_NOOP("Workbench", "立即停止");
-    addStopButton(grid, 0, {"Command89", "Command22", kDecelerate, "Command44", kDecelerate});
-    addStopButton(grid, 3, {"Command90", "Command23", kStopNow, "Command45", kStopNow});
+    addStopButton(grid, 0, {"Command22", kDecelerate, kDecelerate});
+    addStopButton(grid, 3, {"Command23", kStopNow, kStopNow});
 
     addIoRow(grid, 6, frame);
     grid->setColumnStretch(Amount, 1);
