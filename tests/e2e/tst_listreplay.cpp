@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FarSideFrames.h"
-#include "PtyPair.h"
+#include "OpenWindow.h"
 #include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 #include "ui/panels/CommandButtons.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,13 +67,10 @@ private Q_SLOTS:
 void TestListReplay::recordedListReplaysWithItsGaps() {
     PtyPair pty;
     QVERIFY(pty.isValid());
-    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
     FrmMain window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
-    QTest::mouseClick(window.control<QAbstractButton>("Command32"), Qt::LeftButton);
-    QVERIFY(window.port().isOpen());
+    QVERIFY(openOnPty(window, pty));
     FarSide far(pty.masterFd());
 
     CommandButtons commands(window, window.state(), window.session(), [](const QString&) {});
@@ -122,13 +118,10 @@ void TestListReplay::recordedListReplaysWithItsGaps() {
 void TestListReplay::recordOnlySendsNothing() {
     PtyPair pty;
     QVERIFY(pty.isValid());
-    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
     FrmMain window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
-    QTest::mouseClick(window.control<QAbstractButton>("Command32"), Qt::LeftButton);
-    QVERIFY(window.port().isOpen());
+    QVERIFY(openOnPty(window, pty));
     FarSide far(pty.masterFd());
     CommandButtons commands(window, window.state(), window.session(), [](const QString&) {});
 
@@ -168,13 +161,10 @@ void TestListReplay::recordOnlySendsNothing() {
 void TestListReplay::lastRoundReachesTheLine() {
     PtyPair pty;
     QVERIFY(pty.isValid());
-    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
     FrmMain window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
-    QTest::mouseClick(window.control<QAbstractButton>("Command32"), Qt::LeftButton);
-    QVERIFY(window.port().isOpen());
+    QVERIFY(openOnPty(window, pty));
     FarSide far(pty.masterFd());
 
     window.control<QListWidget>("List1")->addItems({"01 36 00 37 A0", "01 37 00 36 30"});

@@ -182,15 +182,22 @@ BuildResult refused(const FieldProblem& problem) {
 }
 
 // The bytes typed in hex in `control`, or the refusal naming the first pair that is not hex.
-std::optional<QByteArray> typedHexField(const char* control, const QString& text,
-                                        BuildResult& refusal) {
-    TypedHex typed = ReadTypedHex(text);
-    if (!typed.badPair.isEmpty()) {
-        refusal = refused(
-            {QString::fromLatin1(control), notHexMessage(fieldName(control), typed.badPair)});
+// The bytes typed in a hex box. None when the box is empty (nothing to send: `early` says
+// Stopped) or holds a pair that is not hex (`early` is the refusal naming it).
+std::optional<QByteArray> typedHexBox(const char* control, const ControlText& text,
+                                      BuildResult& early) {
+    const QString typed = text(control);
+    if (typed.isEmpty()) {
+        early.kind = BuildResult::Stopped;
         return std::nullopt;
     }
-    return std::move(typed.bytes);
+    TypedHex read = ReadTypedHex(typed);
+    if (!read.badPair.isEmpty()) {
+        early = refused(
+            {QString::fromLatin1(control), notHexMessage(fieldName(control), read.badPair)});
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
 }
 
 const QString kByteRange = QStringLiteral("0–255");
@@ -341,18 +348,12 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
         numbers[0] = inputNumber(text(row.source));
         break;
     case IoDownload: {
-        const QString typed = text(row.source2);
-        if (typed.isEmpty()) {
-            BuildResult result;
-            result.kind = BuildResult::Stopped;
-            return result;
+        BuildResult early;
+        std::optional<QByteArray> typed = typedHexBox(row.source2, text, early);
+        if (!typed) {
+            return early;
         }
-        BuildResult refusal;
-        const std::optional<QByteArray> typedBytes = typedHexField(row.source2, typed, refusal);
-        if (!typedBytes) {
-            return refusal;
-        }
-        bytes = *typedBytes;
+        bytes = std::move(*typed);
         if (bytes.size() > 254) {
             BuildResult result = refuse(row.source2, QStringLiteral("0–254 字节"));
             result.problem.message =
@@ -366,18 +367,12 @@ BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormSta
         break;
     }
     case CanHex: {
-        const QString typed = text(row.source);
-        if (typed.isEmpty()) {
-            BuildResult result;
-            result.kind = BuildResult::Stopped;
-            return result;
+        BuildResult early;
+        const std::optional<QByteArray> typed = typedHexBox(row.source, text, early);
+        if (!typed) {
+            return early;
         }
-        BuildResult refusal;
-        const std::optional<QByteArray> typedBytes = typedHexField(row.source, typed, refusal);
-        if (!typedBytes) {
-            return refusal;
-        }
-        bytes = typedBytes->left(kMaxCanBytes);
+        bytes = typed->left(kMaxCanBytes);
         break;
     }
     case LastChr:
