@@ -6,8 +6,10 @@
 #include "protocol/DriverCommands.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace torvane {
@@ -107,6 +109,7 @@ QString CaptureFile::start(const QString& path) {
     }
     m_path = path;
     m_size = 0;
+    m_rotations = 0;
     if (const QString cause = writeRow(kHeader); !cause.isEmpty()) {
         stop();
         return tr("无法写入文件 %1：%2").arg(path, cause);
@@ -177,9 +180,49 @@ void CaptureFile::record(const CaptureEntry& entry) {
     row += ',';
     row += csvField(entry.line);
     row += '\n';
+    if (m_limit > 0 && m_size > kHeader.size() && m_size + row.size() > m_limit) {
+        if (const QString cause = rotate(); !cause.isEmpty()) {
+            fail(cause);
+            return;
+        }
+    }
     if (const QString cause = writeRow(row); !cause.isEmpty()) {
         fail(cause);
     }
+}
+
+void CaptureFile::setRotation(qint64 limitBytes, int files) {
+    m_limit = std::max<qint64>(0, limitBytes);
+    m_files = std::max(2, files);
+}
+
+QString CaptureFile::numberedName(const QString& path, int number) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + u'.' + QString::number(number) + suffix);
+}
+
+QString CaptureFile::rotate() {
+    m_file.close();
+    const QString oldest = numberedName(m_path, m_files - 1);
+    if (QFile::exists(oldest) && !QFile::remove(oldest)) {
+        return tr("无法删除最旧的记录文件 %1").arg(oldest);
+    }
+    for (int number = m_files - 2; number >= 1; --number) {
+        const QString from = numberedName(m_path, number);
+        if (QFile::exists(from) && !QFile::rename(from, numberedName(m_path, number + 1))) {
+            return tr("无法将记录文件 %1 改名").arg(from);
+        }
+    }
+    if (!QFile::rename(m_path, numberedName(m_path, 1))) {
+        return tr("无法将记录文件 %1 改名").arg(m_path);
+    }
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        return m_file.errorString();
+    }
+    m_size = 0;
+    ++m_rotations;
+    return writeRow(kHeader);
 }
 
 QString CaptureFile::writeRow(const QByteArray& row) {

@@ -39,6 +39,10 @@ CaptureEntry replyCaptureEntry(QByteArrayView chunk, const QString& line, bool p
 // is lost. A failing write (the disk is full) takes back what it wrote of its row, so the file
 // ends at the last whole row; that, or the file vanishing with its folder, stops the capture
 // and says why; nothing else is affected.
+//
+// With a size limit, a file that would grow past it is renamed NAME.1.EXT (the older ones
+// shift to NAME.2.EXT and on, the one past the number of files kept is removed) and the
+// capture goes on in a new file under the chosen name, so a long run never fills the disk.
 class CaptureFile : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +55,16 @@ public:
     QString fileName() const { return m_path; }
     qint64 size() const { return m_size; }
 
+    // `limitBytes` 0: one file without limit. `files` counts the current file, at least 2.
+    // Applies to a capture under way too.
+    void setRotation(qint64 limitBytes, int files);
+    qint64 sizeLimit() const { return m_limit; }
+    int filesKept() const { return m_files; }
+    // Files started anew since the capture began.
+    int rotations() const { return m_rotations; }
+    // The name the `number`th older file takes (1 = the newest of them).
+    static QString numberedName(const QString& path, int number);
+
     void record(const CaptureEntry& entry);
 
 Q_SIGNALS:
@@ -61,12 +75,17 @@ private:
     // Empty, or why the row could not be written whole.
     QString writeRow(const QByteArray& row);
     void fail(const QString& cause);
+    // Empty, or why the files could not be shifted and the new one started.
+    QString rotate();
     void checkStillThere();
     void appendTime(QByteArray& row, qint64 at);
 
     QFile m_file;
     QString m_path;
     qint64 m_size = 0;
+    qint64 m_limit = 0;
+    int m_files = 2;
+    int m_rotations = 0;
     QTimer m_watch;
     // Rows of one second share their date, time and offset text.
     qint64 m_second = -1;

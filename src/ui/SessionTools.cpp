@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSpinBox>
 #include <QStatusBar>
 
 namespace torvane {
@@ -61,11 +62,42 @@ QWidget* SessionTools::buildRow() {
     m_captureButton = makeButton(QStringLiteral("CaptureButton"), QString());
     // The caption says what a click does now: start or stop.
     bindText(m_captureButton, [this] { showCaptureState(); });
+    // How big a capture file may grow before a new one starts, and how many are kept.
+    m_captureLimit = new QSpinBox;
+    m_captureLimit->setObjectName(QStringLiteral("CaptureLimitBox"));
+    m_captureLimit->setRange(0, 1000000);
+    m_captureLimit->setSuffix(QStringLiteral(" MB"));
+    m_captureFiles = new QSpinBox;
+    m_captureFiles->setObjectName(QStringLiteral("CaptureFilesBox"));
+    m_captureFiles->setRange(2, 999);
+    m_captureFiles->setPrefix(QStringLiteral("× "));
+    m_captureFiles->setValue(10);
+    m_captureFiles->setEnabled(false);
+    bindText(m_captureLimit, [this] {
+        m_captureLimit->setSpecialValueText(tr("不分文件"));
+        m_captureLimit->setToolTip(
+            tr("记录文件达到此大小后另起新文件，旧文件依次编号为 名称.1、名称.2…（0 = 不分文件）"));
+        m_captureLimit->setAccessibleName(tr("记录文件上限"));
+        m_captureFiles->setToolTip(tr("最多保留的记录文件数（含正在写的文件），更旧的删除"));
+        m_captureFiles->setAccessibleName(tr("保留记录文件数"));
+    });
+    const auto applyRotation = [this] {
+        m_captureFiles->setEnabled(m_captureLimit->value() > 0);
+        m_capture.setRotation(qint64(m_captureLimit->value()) * 1024 * 1024,
+                              m_captureFiles->value());
+        if (m_capture.isActive()) {
+            showCaptureState();
+        }
+    };
+    connect(m_captureLimit, &QSpinBox::valueChanged, this, applyRotation);
+    connect(m_captureFiles, &QSpinBox::valueChanged, this, applyRotation);
     auto* save =
         makeButton(QStringLiteral("SaveLogsButton"), QT_TRANSLATE_NOOP("Workbench", "保存日志…"));
     layout->addWidget(m_timestamps);
     layout->addStretch(1);
     layout->addWidget(m_captureButton);
+    layout->addWidget(m_captureLimit);
+    layout->addWidget(m_captureFiles);
     layout->addWidget(save);
     connect(m_captureButton, &QPushButton::clicked, this, &SessionTools::onCaptureClicked);
     connect(save, &QPushButton::clicked, this, [this] { saveLogs(); });
@@ -126,13 +158,21 @@ void SessionTools::showCaptureState() {
     const bool active = m_capture.isActive();
     m_captureButton->setText(active ? tr("停止记录") : tr("记录到文件…"));
     m_captureState->setVisible(active);
-    if (active) {
+    if (!active) {
+        m_stateRefresh.stop();
+        return;
+    }
+    if (m_capture.sizeLimit() > 0) {
+        m_captureState->setText(tr("记录：%1（%2，每个文件上限 %3，保留 %4 个，已换 %5 次）")
+                                    .arg(m_capture.fileName(), sizeText(m_capture.size()),
+                                         sizeText(m_capture.sizeLimit()))
+                                    .arg(m_capture.filesKept())
+                                    .arg(m_capture.rotations()));
+    } else {
         m_captureState->setText(
             tr("记录：%1（%2）").arg(m_capture.fileName(), sizeText(m_capture.size())));
-        m_stateRefresh.start();
-    } else {
-        m_stateRefresh.stop();
     }
+    m_stateRefresh.start();
 }
 
 void SessionTools::saveLogs(const LogModel* only) {

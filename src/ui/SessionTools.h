@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QStatusBar;
 class QWidget;
 
@@ -21,7 +22,8 @@ struct Transmission;
 
 // What keeps a session beyond the panes: the time in front of each log entry ("时间戳"),
 // the capture of every frame to a CSV file ("记录到文件…") with its state in the status bar,
-// and saving the logs as they stand ("保存日志…").
+// with an optional size limit per file and the number of files kept, and saving the logs as
+// they stand ("保存日志…").
 class SessionTools : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +66,8 @@ private:
     CaptureFile m_capture;
     QCheckBox* m_timestamps = nullptr;
     QPushButton* m_captureButton = nullptr;
+    QSpinBox* m_captureLimit = nullptr;
+    QSpinBox* m_captureFiles = nullptr;
     QLabel* m_captureState = nullptr;
     QTimer m_stateRefresh;
 };

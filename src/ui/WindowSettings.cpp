@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 
 #include <functional>
 
@@ -33,6 +34,8 @@ const QString kListInterval = QStringLiteral("window/listInterval");
 const QString kCommandFolder = QStringLiteral("window/commandFolder");
 const QString kCommandList = QStringLiteral("window/commandList");
 const QString kTimestamps = QStringLiteral("window/timestamps");
+const QString kCaptureLimit = QStringLiteral("window/captureLimitMB");
+const QString kCaptureFiles = QStringLiteral("window/captureFiles");
 const QString kGeometry = QStringLiteral("window/geometry");
 const QString kLanguage = QStringLiteral("window/language");
 
@@ -94,6 +97,11 @@ void restoreWindowSettings(FrmMain& window) {
     }
     window.control<QCheckBox>(QStringLiteral("TimestampCheck"))
         ->setChecked(settings.value(kTimestamps, false).toBool());
+    // A spin box clamps what is out of its range.
+    window.control<QSpinBox>(QStringLiteral("CaptureFilesBox"))
+        ->setValue(settings.value(kCaptureFiles, 10).toInt());
+    window.control<QSpinBox>(QStringLiteral("CaptureLimitBox"))
+        ->setValue(settings.value(kCaptureLimit, 0).toInt());
     window.restoreGeometry(settings.value(kGeometry).toByteArray());
 }
 
@@ -125,6 +133,10 @@ void saveWindowSettings(const FrmMain& window) {
     }
     settings.setValue(kTimestamps,
                       window.control<QCheckBox>(QStringLiteral("TimestampCheck"))->isChecked());
+    settings.setValue(kCaptureLimit,
+                      window.control<QSpinBox>(QStringLiteral("CaptureLimitBox"))->value());
+    settings.setValue(kCaptureFiles,
+                      window.control<QSpinBox>(QStringLiteral("CaptureFilesBox"))->value());
     settings.setValue(kGeometry, window.saveGeometry());
 }
 

@@ -5,6 +5,7 @@
 #include "link/SessionClock.h"
 #include "link/TransmitQueue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void fullDiskLeavesTheLastWholeRow();
     void vanishedFolderStopsCapture();
     void killedWriterLeavesWholeRows();
+    void rotationKeepsTheNewestRowsInOrder_data();
+    void rotationKeepsTheNewestRowsInOrder();
+    void rotationThatCannotShiftStopsAndSaysWhy();
 };
 
 void TestCaptureFile::initTestCase() {
@@ -308,6 +312,69 @@ void TestCaptureFile::killedWriterLeavesWholeRows() {
         QVERIFY2(time >= previous, qPrintable(time));
         previous = time;
     }
+}
+
+void TestCaptureFile::rotationKeepsTheNewestRowsInOrder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("older");
+    QTest::newRow("csv") << "flood.csv" << QStringList{"flood.1.csv", "flood.2.csv"};
+    QTest::newRow("no suffix") << "flood" << QStringList{"flood.1", "flood.2"};
+    QTest::newRow("dots in the name")
+        << "bench.a.csv" << QStringList{"bench.a.1.csv", "bench.a.2.csv"};
+}
+
+void TestCaptureFile::rotationKeepsTheNewestRowsInOrder() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, older);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    CaptureFile capture;
+    constexpr qint64 kLimit = 1000;
+    capture.setRotation(kLimit, 3);
+    QCOMPARE(capture.start(path), QString());
+    for (int i = 0; i < 200; ++i) {
+        capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("row %1").arg(i), false,
+                                         QStringLiteral("COM1"), SessionClock::now()));
+    }
+    QVERIFY(capture.isActive());
+    QVERIFY(capture.rotations() > 3);
+    QVERIFY(!QFileInfo::exists(CaptureFile::numberedName(path, 3)));
+    // Oldest first: the rows of the kept files follow each other without a gap, up to the last.
+    QList<int> rows;
+    for (const QString& file : {dir.filePath(older[1]), dir.filePath(older[0]), path}) {
+        QFile in(file);
+        QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(file));
+        const QByteArray content = in.readAll();
+        QVERIFY(content.size() <= kLimit);
+        QVERIFY(content.startsWith("time,direction,port,framing,bytes,checksum,line\n"));
+        for (const QByteArray& line : content.split('\n').mid(1)) {
+            if (!line.isEmpty()) {
+                rows.append(line.split(' ').constLast().toInt());
+            }
+        }
+    }
+    QCOMPARE(rows.constLast(), 199);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QCOMPARE(rows[i], rows[i - 1] + 1);
+    }
+}
+
+void TestCaptureFile::rotationThatCannotShiftStopsAndSaysWhy() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flood.csv"));
+    // What stands in the way of the oldest name cannot be removed as a file.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("flood.2.csv/inside")));
+    CaptureFile capture;
+    capture.setRotation(500, 3);
+    QCOMPARE(capture.start(path), QString());
+    QSignalSpy failed(&capture, &CaptureFile::failed);
+    for (int i = 0; i < 20 && capture.isActive(); ++i) {
+        capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("row %1").arg(i), false,
+                                         QStringLiteral("COM1"), SessionClock::now()));
+    }
+    QVERIFY(!capture.isActive());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed.first().first().toString().contains(QStringLiteral("flood.2.csv")));
 }
 
 int main(int argc, char* argv[]) {
