@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
         window.control<QCheckBox>("Check1")->setChecked(true);
         QTimer::singleShot(seconds * 1000, &app, [&] {
             window.control<QCheckBox>("Check1")->setChecked(false);
-            app.quit();
+            QCoreApplication::exit(
+                0); // quit() would close the window, which asks to save the edited list
         });
         QApplication::exec();
         int status = 0;

@@ -56,8 +56,8 @@ public:
     // A frame PLC mode cannot map is logged with the reason and not sent.
     // An unlogged frame (a poll query) is counted, and captured, but kept out of the log.
     void send(const QByteArray& frame, bool logged = true);
-    // A click's request: as send(), but on a quiet line it reaches the driver inside this
-    // call, before the window repaints anything.
+    // A click's request or a list entry at its deadline: as send(), but on a quiet line it
+    // reaches the driver inside this call, before the window repaints anything.
     void sendNow(const QByteArray& frame);
     // Asked before a frame goes to the queue: true when it must wait (between two poll
     // queries); `sendLater` then sends it when its turn comes.

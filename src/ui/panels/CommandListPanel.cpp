@@ -514,9 +514,11 @@ void CommandListPanel::onTick(bool resumed) {
         m_pacer.stop();
     }
     if (!step.frame.isEmpty()) {
-        // Noted first: the port may report the frame written from inside send().
+        // Noted first: the port may report the frame written from inside sendNow().
         m_unwritten.append({index, step.frame});
-        m_session.send(step.frame);
+        // Written inside this tick: left to the port's next pass of the event loop, a repaint
+        // due at the same moment would go first and lengthen the gap.
+        m_session.sendNow(step.frame);
     }
     const bool processed = index >= 0 && index < m_list->count() &&
                            classifyEntry(m_list->item(index)->text()) != EntryKind::Empty;
