@@ -74,13 +74,24 @@ QWidget* SessionTools::buildRow() {
     m_captureFiles->setValue(10);
     m_captureFiles->setEnabled(false);
     bindText(m_captureLimit, [this] {
-        m_captureLimit->setSpecialValueText(tr("不分文件"));
-        m_captureLimit->setToolTip(
-            tr("记录文件达到此大小后另起新文件，旧文件依次编号为 名称.1、名称.2…（0 = 不分文件）"));
-        m_captureLimit->setAccessibleName(tr("记录文件上限"));
-        m_captureFiles->setToolTip(tr("最多保留的记录文件数（含正在写的文件），更旧的删除"));
-        m_captureFiles->setAccessibleName(tr("保留记录文件数"));
+        m_captureLimit->setSpecialValueText(uiText(QT_TRANSLATE_NOOP("Workbench", "不分文件")));
     });
+    bindToolTip(
+        m_captureLimit,
+        QT_TRANSLATE_NOOP("Workbench", "记录文件到此大小换新文件，旧文件编号为 名称.1、名称.2…"));
+    bindToolTip(
+        m_captureFiles,
+        QT_TRANSLATE_NOOP("Workbench", "最多保留的记录文件数（含正在写的文件），更旧的删除"));
+    // Their text boxes take the focus and are what a screen reader names.
+    const std::pair<QSpinBox*, const char*> spoken[] = {
+        {m_captureLimit, QT_TRANSLATE_NOOP("Workbench", "记录文件上限")},
+        {m_captureFiles, QT_TRANSLATE_NOOP("Workbench", "保留记录文件数")}};
+    for (const auto& [box, name] : spoken) {
+        for (QWidget* part : {static_cast<QWidget*>(box),
+                              box->findChild<QWidget*>(QStringLiteral("qt_spinbox_lineedit"))}) {
+            bindSpokenName(part, name);
+        }
+    }
     const auto applyRotation = [this] {
         m_captureFiles->setEnabled(m_captureLimit->value() > 0);
         m_capture.setRotation(qint64(m_captureLimit->value()) * 1024 * 1024,

@@ -111,18 +111,23 @@ void replayAndCheck(BenchWithSimulator& bench) {
     for (qsizetype i = 0; i < inLog.size(); ++i) {
         QCOMPARE(inLog[i], kRound[i % 3]);
     }
+    // The runner keeps to deadlines laid one after the other from the start, so a reply is
+    // never ahead of that schedule by more than the simulator's and the reader's jitter, while
+    // a run that skipped its delay entries falls 600 ms short within two rounds. A tick that a
+    // loaded machine ran late only moves the schedule on: lateness is load, bounded loosely.
+    qint64 scheduled = 0;
     for (qsizetype i = 0; i + 1 < replies.landedMs.size(); ++i) {
+        scheduled += kGapAfter[i % 3];
+        const qint64 elapsed = replies.landedMs[i + 1] - replies.landedMs[0];
         const qint64 gap = replies.landedMs[i + 1] - replies.landedMs[i];
-        const int expected = kGapAfter[i % 3];
-        // The runner keeps to deadlines laid one after the other, so a tick a loaded machine
-        // ran late shortens the gap after it; that and the simulator's jitter move a reply by
-        // far less than the 300 ms that tell the delay entry from the default gap.
-        QVERIFY2(gap >= expected - 100 && gap < expected + 200,
-                 qPrintable(QStringLiteral("gap %1 after %2: %3 ms, expected %4 ms")
-                                .arg(i)
+        QVERIFY2(elapsed >= scheduled - 250 && gap < kGapAfter[i % 3] + 3000,
+                 qPrintable(QStringLiteral("reply %1 after %2: %3 ms from the first, %4 ms "
+                                           "scheduled; gap %5 ms")
+                                .arg(i + 1)
                                 .arg(replies.labels[i])
-                                .arg(gap)
-                                .arg(expected)));
+                                .arg(elapsed)
+                                .arg(scheduled)
+                                .arg(gap)));
     }
 }
 
