@@ -17,6 +17,7 @@ constexpr quint8 kHandshake = 0x20;
 constexpr int kFrameCharsRtu = 5;
 constexpr int kFrameCharsAsc = 1 + 2 * 4 + 2;
 constexpr int kPlcRequestChars = 8;
+constexpr int kLastRepliesWaitMs = 1000;
 
 } // namespace
 
@@ -97,8 +98,9 @@ void BusScan::advance() {
     }
     if (++m_address > m_last) {
         // The last addresses' late replies come at this speed or not at all: wait once for
-        // them as long as any other query would.
-        m_speedEnd.start(QueryExchange::replyTimeoutMs(m_link.baudRate(), m_link.mode()));
+        // them, as long as any other query would and at least a second (a busy computer).
+        m_speedEnd.start(std::max(kLastRepliesWaitMs,
+                                  QueryExchange::replyTimeoutMs(m_link.baudRate(), m_link.mode())));
         return;
     }
     askNext();

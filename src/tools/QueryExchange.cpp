@@ -62,8 +62,14 @@ void QueryExchange::abandon() {
 void QueryExchange::giveUp() {
     const qint64 now = m_clock();
     forgetOlderThan(now - kLateWindowNs);
-    if (m_pending && m_pending->written) {
-        m_givenUp.append({*m_pending, now});
+    // Also a query whose written notice is still to come: on a loaded computer the notice can
+    // trail the frame, and the drive's answer with it, past the wait.
+    if (m_pending) {
+        Pending query = *m_pending;
+        if (!query.written) {
+            query.writtenAtNs = now;
+        }
+        m_givenUp.append({query, now});
     }
     m_pending.reset();
 }

@@ -159,7 +159,11 @@ void TestSimMonitor::scanOfTheWholeBusFindsTheLastAddress() {
     for (const QList<QVariant>& entry : found) {
         addresses << entry[0].toInt();
     }
-    QCOMPARE(addresses, (QList<int>{1, 247}));
+    QStringList seen;
+    for (const int address : addresses) {
+        seen << QString::number(address);
+    }
+    QVERIFY2(addresses == (QList<int>{1, 247}), qPrintable(seen.join(u',')));
     QCOMPARE(page.scan().done(), 247);
 }
 

@@ -225,6 +225,10 @@ void TestPollRound::unsentQueryStillTimesOut() {
     QSignalSpy timedOut(&round, &PollRound::timedOut);
     round.start();
     QTRY_COMPARE(timedOut.size(), 1);
+    // Its written notice may only be slow (a busy computer): the drive's answer after the wait
+    // is still its reply, taken off the line as late.
+    round.stop();
+    QCOMPARE(round.offerReply(reply(pollCode(PollQuantity::Speed), 100)), ReplyFate::Late);
 }
 
 void TestPollRound::framesOfOthersGoBetweenQueries() {
