@@ -96,6 +96,7 @@ private Q_SLOTS:
     void readMarksUnansweredQueriesAsGaps();
     void writeStopsAtTheFirstFailure_data();
     void writeStopsAtTheFirstFailure();
+    void verificationFindsWhatDidNotReadBack();
     void cloneToEightDrivesWithOneFaulty();
 };
 
@@ -219,6 +220,27 @@ void TestSimParameterSet::writeStopsAtTheFirstFailure() {
     // Nothing more went to the drive after the failed write, not even the read-back.
     QTest::qWait(100);
     QCOMPARE(sent.size(), acknowledged + 1);
+}
+
+void TestSimParameterSet::verificationFindsWhatDidNotReadBack() {
+    // Every write is acknowledged; from the third read-back query on, every twelfth reply
+    // is lost.
+    const ParameterSet set = commissioned();
+    const int writes = int(ParameterTransfer::keysToWrite(set).size());
+    Bus bus({QStringLiteral("--drop-every"), QString::number(writes + 3)});
+    QVERIFY(bus.opened);
+    const QList<DriveWriteResult> results = bus.write({1}, set, true);
+    QCOMPARE(results.size(), 1);
+    const DriveWriteResult& result = results[0];
+    QCOMPARE(result.written, ParameterTransfer::keysToWrite(set));
+    QVERIFY(result.stoppedAt.isEmpty());
+    QVERIFY(!result.ok());
+    // The 3rd and 39th queries ask for the start speed and IO entry 31: written, but not
+    // seen again. The lost replies to settings not written are no difference.
+    QCOMPARE(keysOf(result.differences), (QStringList{QStringLiteral("set_start_speed"),
+                                                      QStringLiteral("store_io_command.31")}));
+    QVERIFY(result.differences[0].second.isNull());
+    QCOMPARE(result.readBack.value(QStringLiteral("set_max_speed")).toInteger(), 24000);
 }
 
 void TestSimParameterSet::cloneToEightDrivesWithOneFaulty() {
