@@ -24,8 +24,12 @@ struct CliResult {
 
 CliResult runCli(const QStringList& arguments) {
     QProcess process;
+    // A loaded test machine may keep the simulator from answering within a real line's wait;
+    // a reply that is not coming is then still given up on soon.
     process.start(QStringLiteral(CLI_PATH),
-                  QStringList{QStringLiteral("--lang"), QStringLiteral("zh")} + arguments);
+                  QStringList{QStringLiteral("--lang"), QStringLiteral("zh"),
+                              QStringLiteral("--timeout"), QStringLiteral("500")} +
+                      arguments);
     CliResult result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();

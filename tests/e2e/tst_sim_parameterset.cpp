@@ -16,6 +16,8 @@ using namespace torvane;
 // pseudo-terminal, through the same port and link session the command line uses.
 namespace {
 
+constexpr int kReplyWaitMs = 500;
+
 class Bus {
 public:
     explicit Bus(const QStringList& arguments) {
@@ -27,6 +29,9 @@ public:
         opened = port.OpenCommPort(number, settings).isEmpty();
         session.portOpened();
         QObject::connect(&port, &CommPort::bytesArrived, &session, &LinkSession::receive);
+        // A loaded test machine may keep the simulator from answering within a real line's
+        // wait; a reply that is not coming is then still given up on soon.
+        transfer.setTimeoutMs(kReplyWaitMs);
         QObject::connect(&session, &LinkSession::replyDecoded, &transfer,
                          [this](const QByteArray& chunk) { transfer.offerReply(chunk); });
     }

@@ -20,7 +20,13 @@ constexpr int kTransferMs = 30000;
 
 ParameterSetDialog* openDialog(BenchWithSimulator& bench) {
     bench.click("ParameterSetButton");
-    return bench.window.findChild<ParameterSetDialog*>();
+    auto* dialog = bench.window.findChild<ParameterSetDialog*>();
+    // A loaded test machine may keep the simulator from answering within a real line's wait;
+    // a reply that is not coming is then still given up on soon.
+    if (dialog != nullptr) {
+        dialog->findChild<ParameterTransfer*>()->setTimeoutMs(500);
+    }
+    return dialog;
 }
 
 template <typename T> T* part(ParameterSetDialog* dialog, const char* name) {
@@ -98,7 +104,7 @@ void TestSimParameterSetDialog::readFromTheWindowsAddressMarksGaps() {
     QCOMPARE(cell(dialog, QStringLiteral("set_start_speed"), 2), QStringLiteral("500"));
     QCOMPARE(cell(dialog, QStringLiteral("set_max_speed"), 2),
              parameterValueText(QJsonValue(QJsonValue::Null)));
-    QCOMPARE(paintedRows(dialog, kMissing).first(), QStringLiteral("set_max_speed"));
+    QCOMPARE(paintedRows(dialog, kMissing).value(0), QStringLiteral("set_max_speed"));
     QVERIFY(dialog->firstSet().value(QStringLiteral("set_max_speed")).isNull());
     QCOMPARE(dialog->firstSet().address, 3);
     // The queries went down the window's one road: the send log shows them.
