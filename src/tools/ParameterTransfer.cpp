@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ParameterTransfer.h"
 
+#include <algorithm>
+
 namespace torvane {
 
 namespace {
@@ -45,6 +47,10 @@ bool ParameterTransfer::canStart(quint8 address) {
     } else if (address == 0) {
         m_problem = tr("地址 0 是广播，没有驱动器应答");
     }
+    m_exchange.setTimeoutMs(m_fixedTimeoutMs > 0
+                                ? m_fixedTimeoutMs
+                                : std::max(kLeastWaitMs, QueryExchange::replyTimeoutMs(
+                                                             m_link.baudRate(), m_link.mode())));
     return m_problem.isEmpty();
 }
 

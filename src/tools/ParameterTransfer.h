@@ -35,8 +35,12 @@ class ParameterTransfer : public QObject {
 public:
     explicit ParameterTransfer(PollLink& link, QObject* parent = nullptr);
 
-    // Replaces the wait for each reply (0: the one the line's speed gives).
-    void setTimeoutMs(int ms) { m_exchange.setTimeoutMs(ms); }
+    // Every drive asked is expected to answer, so a wait cut to the line time would only turn
+    // a slow adapter or a busy drive into a refused set: the wait is never shorter than this.
+    static constexpr int kLeastWaitMs = 200;
+    // Replaces the wait for each reply (0: the one the line's speed gives, at least
+    // kLeastWaitMs).
+    void setTimeoutMs(int ms) { m_fixedTimeoutMs = ms; }
     void setQuiet(bool quiet) { m_exchange.setQuiet(quiet); }
 
     // False, with problem() saying why, when nothing started: busy, the port closed, PLC
@@ -91,6 +95,7 @@ private:
     DriveWriteResult m_result;
     int m_done = 0;
     int m_total = 0;
+    int m_fixedTimeoutMs = 0;
 };
 
 } // namespace torvane
