@@ -23,6 +23,14 @@ void writeLine(FILE* stream, const QString& line) {
     std::fflush(stream);
 }
 
+// Nothing answers a request to everyone but the address query.
+bool expectsReply(const QByteArray& request) {
+    return request.size() < 2 || quint8(request[0]) != 0 ||
+           quint8(request[1]) == DriverCode::QueryAddress;
+}
+
+} // namespace
+
 QString deviceForPort(int portNumber) {
     QStringList devices;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -33,14 +41,6 @@ QString deviceForPort(int portNumber) {
         [](const QString& name) { return qEnvironmentVariable(name.toLocal8Bit().constData()); });
     return resolver.deviceFor(portNumber);
 }
-
-// Nothing answers a request to everyone but the address query.
-bool expectsReply(const QByteArray& request) {
-    return request.size() < 2 || quint8(request[0]) != 0 ||
-           quint8(request[1]) == DriverCode::QueryAddress;
-}
-
-} // namespace
 
 CliRunner::CliRunner(CliOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),

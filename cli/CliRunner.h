@@ -20,6 +20,9 @@ enum ExitCode {
     ExitPort = 4,
 };
 
+// The device COM1..COM9 stands for, as the workbench resolves it.
+QString deviceForPort(int portNumber);
+
 enum class OutputStyle { Plain, Json, Quiet };
 
 struct CliOptions {

@@ -4,6 +4,7 @@
 
 #include "CliRequest.h"
 #include "CliRunner.h"
+#include "ParamsCommand.h"
 #include "link/TextParsing.h"
 #include "tools/CommandFile.h"
 #include "tools/CommandList.h"
@@ -106,7 +107,8 @@ int main(int argc, char* argv[]) {
     }
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.setApplicationDescription(QString::fromUtf8(kDescription) + QStringLiteral("\n\n") +
+                                     paramsHelp());
     // Everything after COMMAND is its arguments, negative numbers included.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption helpOption = parser.addHelpOption();
@@ -205,7 +207,8 @@ int main(int argc, char* argv[]) {
     }
     CliOptions options;
     options.port = parser.value(port);
-    if (options.port.isEmpty()) {
+    const bool params = positional.value(0) == QLatin1String("params") && !parser.isSet(run);
+    if (options.port.isEmpty() && !params) {
         return usageError(QCoreApplication::translate("torvane::Cli", "需要 --port"));
     }
     const std::optional<int> speed = wholeNumber(parser.value(baud), 1, 4000000);
@@ -271,6 +274,30 @@ int main(int argc, char* argv[]) {
                     .arg(kMaxRegisterBase)
                     .arg(options.link.registerBase));
         }
+    }
+
+    if (params) {
+        if (options.link.plcMode) {
+            return usageError(
+                QCoreApplication::translate("torvane::Cli", "params 不能与 --plc 同用"));
+        }
+        ParamsOptions base;
+        base.port = options.port;
+        base.baud = options.baud;
+        base.address = options.address;
+        base.mode = options.link.mode;
+        base.timeoutMs = parser.isSet(timeout) ? options.timeoutMs : 0;
+        QString problem;
+        const auto chosen = parseParamsArguments(positional.mid(1), base, &problem);
+        if (!chosen) {
+            return usageError(problem);
+        }
+        if (chosen->needsPort() && chosen->port.isEmpty()) {
+            return usageError(QCoreApplication::translate("torvane::Cli", "需要 --port"));
+        }
+        ParamsRunner runner(*chosen);
+        QTimer::singleShot(0, &runner, &ParamsRunner::start);
+        return QCoreApplication::exec();
     }
 
     if (parser.isSet(run)) {

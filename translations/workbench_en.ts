@@ -1391,6 +1391,177 @@
         <source>复制本行</source>
         <translation>Duplicate</translation>
     </message>
+    <message>
+        <source>参数集…</source>
+        <translation>Parameter set…</translation>
+    </message>
+    <message>
+        <source>参数集</source>
+        <translation>Parameter set</translation>
+    </message>
+    <message>
+        <source>读取地址(Hex)</source>
+        <translation>Address to read (hex)</translation>
+    </message>
+    <message>
+        <source>驱动器地址(Hex)：</source>
+        <translation>Drive address (hex):</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>打开…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>比较地址(Hex)</source>
+        <translation>Address to compare (hex)</translation>
+    </message>
+    <message>
+        <source>比较对象地址(Hex)：</source>
+        <translation>Compare with address (hex):</translation>
+    </message>
+    <message>
+        <source>读取并比较</source>
+        <translation>Read and compare</translation>
+    </message>
+    <message>
+        <source>打开文件比较…</source>
+        <translation>Compare with a file…</translation>
+    </message>
+    <message>
+        <source>写入地址表</source>
+        <translation>Addresses to write</translation>
+    </message>
+    <message>
+        <source>16进制地址或范围，以逗号分隔，如 1-8,C</source>
+        <translation>Hex addresses or ranges, separated by commas, e.g. 1-8,C</translation>
+    </message>
+    <message>
+        <source>写入地址表(Hex)：</source>
+        <translation>Write to addresses (hex):</translation>
+    </message>
+    <message>
+        <source>读回核对</source>
+        <translation>Read back and verify</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>比较/读回</source>
+        <translation>Compared / read back</translation>
+    </message>
+    <message>
+        <source>只写</source>
+        <translation>write only</translation>
+    </message>
+    <message>
+        <source>只写：填入数值才写入</source>
+        <translation>Write only: written only when a value is typed here</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>不同</source>
+        <translation>different</translation>
+    </message>
+    <message>
+        <source>相同</source>
+        <translation>same</translation>
+    </message>
+    <message>
+        <source>两者相同</source>
+        <translation>Both are the same</translation>
+    </message>
+    <message>
+        <source>%1 项不同</source>
+        <translation>%1 setting(s) differ</translation>
+    </message>
+    <message>
+        <source>已打开 %1</source>
+        <translation>Opened %1</translation>
+    </message>
+    <message>
+        <source>未知的键（保留，不写入）：%1</source>
+        <translation>Unknown keys (kept, not written): %1</translation>
+    </message>
+    <message>
+        <source>已保存到 %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <source>正在读取驱动器 %1…</source>
+        <translation>Reading drive %1…</translation>
+    </message>
+    <message>
+        <source>正在写入 %1 台驱动器…</source>
+        <translation>Writing to %1 drive(s)…</translation>
+    </message>
+    <message>
+        <source>已读取驱动器 %1，%2 项无应答</source>
+        <translation>Read drive %1, %2 without reply</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项后停止</source>
+        <translation>Drive %1: stopped after %2 written</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项，%3 被拒绝，其后未写</source>
+        <translation>Drive %1: %2 written, %3 refused, nothing written after it</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项，%3 无应答，其后未写</source>
+        <translation>Drive %1: %2 written, no reply to %3, nothing written after it</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项（未核对）</source>
+        <translation>Drive %1: %2 written (not verified)</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项，读回核对一致</source>
+        <translation>Drive %1: %2 written, read back and verified</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项，读回核对有 %3 项不同</source>
+        <translation>Drive %1: %2 written, %3 read back different</translation>
+    </message>
+    <message>
+        <source>已核对</source>
+        <translation>verified</translation>
+    </message>
+    <message>
+        <source>已停止。</source>
+        <translation>Stopped. </translation>
+    </message>
+    <message>
+        <source>%1 台驱动器中 %2 台失败</source>
+        <translation>%2 of %1 drive(s) failed</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::AddressList</name>
+    <message>
+        <source>地址表“%1”有误：须为 1..FF 的16进制地址或范围，以逗号分隔，如“1-8,C”</source>
+        <translation>Address list &apos;%1&apos; is wrong: give hex addresses 1..FF or ranges, separated by commas, e.g. &apos;1-8,C&apos;</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>
@@ -1567,6 +1738,102 @@
     <message>
         <source>%1 的失败应答：错误 %2（%3）</source>
         <translation>failure reply to %1: error %2 (%3)</translation>
+    </message>
+    <message>
+        <source>params 不能与 --plc 同用</source>
+        <translation>params cannot be used with --plc</translation>
+    </message>
+    <message>
+        <source>%1 中有未知的键（保留，不写入）：%2</source>
+        <translation>%1 holds unknown keys (kept, not written): %2</translation>
+    </message>
+    <message>
+        <source>参数集：
+  params read -o FILE          读出 --address 处驱动器的全部可读设置，存为 FILE
+  params write FILE [--addresses LIST] [--verify]
+                               写入 FILE 的设置（地址与波特率不写），逐台进行；
+                               LIST 为16进制地址，如 1-8,C；--verify 读回核对
+  params diff A B              比较两个来源：文件或 drive:ADDR
+  退出码：0 完整/相同/已核对，1 有未应答的值，2 有差异或写入失败</source>
+        <translation>Parameter sets:
+  params read -o FILE          read every readable setting of the drive at --address into FILE
+  params write FILE [--addresses LIST] [--verify]
+                               write the settings of FILE (never the address or line speed),
+                               one drive after another; LIST in hex, e.g. 1-8,C; --verify reads back
+  params diff A B              compare two sources, each a file or drive:ADDR
+  exit codes: 0 whole/equal/verified, 1 values without reply, 2 a difference or a failed write</translation>
+    </message>
+    <message>
+        <source>用法：params read -o FILE</source>
+        <translation>usage: params read -o FILE</translation>
+    </message>
+    <message>
+        <source>用法：params write FILE [--addresses LIST] [--verify]</source>
+        <translation>usage: params write FILE [--addresses LIST] [--verify]</translation>
+    </message>
+    <message>
+        <source>用法：params diff A B（A、B 为文件或 drive:ADDR）</source>
+        <translation>usage: params diff A B (A and B each a file or drive:ADDR)</translation>
+    </message>
+    <message>
+        <source>“%1”：drive: 后须为 1..FF 的16进制地址</source>
+        <translation>&apos;%1&apos;: drive: must be followed by a hex address 1..FF</translation>
+    </message>
+    <message>
+        <source>params 之后须为 read、write 或 diff</source>
+        <translation>params must be followed by read, write or diff</translation>
+    </message>
+    <message>
+        <source>%1 与 %2 相同</source>
+        <translation>%1 and %2 are the same</translation>
+    </message>
+    <message>
+        <source>%1 项不同</source>
+        <translation>%1 setting(s) differ</translation>
+    </message>
+    <message>
+        <source>用时 %1 ms，其中线路时间 %2 ms</source>
+        <translation>took %1 ms, of which line time %2 ms</translation>
+    </message>
+    <message>
+        <source>读出 %1 项，%2 项无应答；%3</source>
+        <translation>read %1 setting(s), %2 without reply; %3</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项后中断</source>
+        <translation>drive %1: interrupted after %2 written</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项，%3 被拒绝，其后未写</source>
+        <translation>drive %1: %2 written, %3 refused, nothing written after it</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项，%3 无应答，其后未写</source>
+        <translation>drive %1: %2 written, no reply to %3, nothing written after it</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项（未核对）</source>
+        <translation>drive %1: %2 written (not verified)</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项，读回核对一致</source>
+        <translation>drive %1: %2 written, read back and verified</translation>
+    </message>
+    <message>
+        <source>驱动器 %1：已写入 %2 项，读回核对有 %3 项不同</source>
+        <translation>drive %1: %2 written, %3 read back different</translation>
+    </message>
+    <message>
+        <source>已写入：%1</source>
+        <translation>written: %1</translation>
+    </message>
+    <message>
+        <source>%1：应为 %2，读回 %3</source>
+        <translation>%1: should be %2, read back %3</translation>
+    </message>
+    <message>
+        <source>%1 台驱动器中 %2 台失败；%3</source>
+        <translation>%2 of %1 drive(s) failed; %3</translation>
     </message>
 </context>
 <context>
@@ -1762,6 +2029,96 @@
     <message>
         <source>已丢弃 %1 帧未发送（其中 %2 帧已交给串口驱动，可能未发出）</source>
         <translation>Discarded %1 unsent frame(s) (%2 of them already handed to the serial driver, perhaps not sent)</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::ParameterSet</name>
+    <message>
+        <source>不是参数集文件（JSON 有误：%1）</source>
+        <translation>not a parameter set file (bad JSON: %1)</translation>
+    </message>
+    <message>
+        <source>不是参数集文件（没有 &quot;schema&quot;）</source>
+        <translation>not a parameter set file (no &quot;schema&quot;)</translation>
+    </message>
+    <message>
+        <source>参数集格式版本 %1 不受支持（本程序读版本 %2）</source>
+        <translation>parameter set format version %1 is not supported (this program reads version %2)</translation>
+    </message>
+    <message>
+        <source>&quot;address&quot; 须为 1..255</source>
+        <translation>&quot;address&quot; must be 1..255</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 须为对象</source>
+        <translation>&quot;%1&quot; must be an object</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 太大，不是参数集文件</source>
+        <translation>%1 is too large to be a parameter set file</translation>
+    </message>
+    <message>
+        <source>须为16进制字节（如“25 04 00 00 03 E8”），空文本表示无命令</source>
+        <translation>must be hex bytes (e.g. &apos;25 04 00 00 03 E8&apos;); an empty text means no command</translation>
+    </message>
+    <message>
+        <source>须为一条请求：命令码、数据长度及至多 %1 个数据字节</source>
+        <translation>must be one request: command code, data length and at most %1 data bytes</translation>
+    </message>
+    <message>
+        <source>须为以下线路速度之一：%1</source>
+        <translation>must be one of these line speeds: %1</translation>
+    </message>
+    <message>
+        <source>须为 %1..%2 的整数</source>
+        <translation>must be a whole number %1..%2</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::ParameterTransfer</name>
+    <message>
+        <source>参数集传输正在进行</source>
+        <translation>a parameter set transfer is running</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>the serial port is not open</translation>
+    </message>
+    <message>
+        <source>参数集需要驱动器自己的应答：请先关闭 PLC 标准协议</source>
+        <translation>parameter sets need the drives&apos; own replies: switch PLC standard mode off first</translation>
+    </message>
+    <message>
+        <source>地址 0 是广播，没有驱动器应答</source>
+        <translation>address 0 is a broadcast, which no drive answers</translation>
+    </message>
+    <message>
+        <source>没有给出地址</source>
+        <translation>no address given</translation>
+    </message>
+    <message>
+        <source>%1 只以 Modbus RTU 帧发送：请先选择 RTU 分帧</source>
+        <translation>%1 goes only as a Modbus RTU frame: choose RTU framing first</translation>
+    </message>
+    <message>
+        <source>参数集中没有可写入的值</source>
+        <translation>the parameter set holds nothing to write</translation>
     </message>
 </context>
 <context>

@@ -72,6 +72,8 @@ struct Row {
                   Quantity::None,
                   plcRegisters,
                   argument == ArgumentKind::None ? PlcRule::Read : PlcRule::Write,
+                  false,
+                  0,
                   false} {}
     constexpr Row decodes(ReplyValue value, Quantity shown = Quantity::None) const {
         Row row = *this;
@@ -105,6 +107,16 @@ struct Row {
         row.command.rtuAlways = true;
         return row;
     }
+    constexpr Row readBack(quint8 queryCode) const {
+        Row row = *this;
+        row.command.readBackBy = queryCode;
+        return row;
+    }
+    constexpr Row writeOnly() const {
+        Row row = *this;
+        row.command.writeOnlySetting = true;
+        return row;
+    }
     constexpr operator DriverCommand() const { return command; }
 };
 
@@ -126,40 +138,48 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         .repliedAs(QT_TRANSLATE_NOOP("Workbench", "查询设备地址:当前地址为"))
         .decodes(R::AddressHex),
     Row(SetAddress, "set_address", HexByte, nullptr,
-        QT_TRANSLATE_NOOP("Workbench", "更改设备地址:")),
+        QT_TRANSLATE_NOOP("Workbench", "更改设备地址:"))
+        .readBack(QueryAddress),
     Row(QueryBaud, "query_baud_rate", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询当前波特率:"), 2)
         .repliedAs(QT_TRANSLATE_NOOP("Workbench", "查询当前波特率:当前波特率设置为"))
         .decodes(R::BaudHex),
     Row(SetBaud, "set_baud_rate", LineSpeedCode, nullptr,
-        QT_TRANSLATE_NOOP("Workbench", "改变当前波特率:")),
+        QT_TRANSLATE_NOOP("Workbench", "改变当前波特率:"))
+        .readBack(QueryBaud),
     Row(SetStartSpeed, "set_start_speed", Int32, kPulsesPerSecond,
-        QT_TRANSLATE_NOOP("Workbench", "设置运动初速度:")),
+        QT_TRANSLATE_NOOP("Workbench", "设置运动初速度:"))
+        .readBack(QueryStartSpeed),
     Row(QueryStartSpeed, "query_start_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动初速度:"), 2)
         .decodes(R::U32, Quantity::StartSpeed),
     Row(SetMaxSpeed, "set_max_speed", Int32, kPulsesPerSecond,
-        QT_TRANSLATE_NOOP("Workbench", "设置运动最大速度:")),
+        QT_TRANSLATE_NOOP("Workbench", "设置运动最大速度:"))
+        .readBack(QueryMaxSpeed),
     Row(QueryMaxSpeed, "query_max_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动最大速度:"), 2)
         .decodes(R::U32, Quantity::MaxSpeed),
     Row(SetEndSpeed, "set_end_speed", Int32, kPulsesPerSecond,
-        QT_TRANSLATE_NOOP("Workbench", "设置运动末速度:")),
+        QT_TRANSLATE_NOOP("Workbench", "设置运动末速度:"))
+        .readBack(QueryEndSpeed),
     Row(QueryEndSpeed, "query_end_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动末速度:"), 2)
         .decodes(R::U32, Quantity::EndSpeed),
     Row(SetAcceleration, "set_acceleration", Int32, nullptr,
-        QT_TRANSLATE_NOOP("Workbench", "设置运动加速度:")),
+        QT_TRANSLATE_NOOP("Workbench", "设置运动加速度:"))
+        .readBack(QueryAcceleration),
     Row(QueryAcceleration, "query_acceleration", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询运动加速度:"), 2)
         .decodes(R::U32, Quantity::Acceleration),
     Row(SetDeceleration, "set_deceleration", Int32, nullptr,
-        QT_TRANSLATE_NOOP("Workbench", "设置运动减速度:")),
+        QT_TRANSLATE_NOOP("Workbench", "设置运动减速度:"))
+        .readBack(QueryDeceleration),
     Row(QueryDeceleration, "query_deceleration", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询运动减速度:"), 2)
         .decodes(R::U32, Quantity::Deceleration),
     Row(SetHomingSpeed, "set_homing_speed", Int32, kPulsesPerSecond,
-        QT_TRANSLATE_NOOP("Workbench", "设置归零运动速度:")),
+        QT_TRANSLATE_NOOP("Workbench", "设置归零运动速度:"))
+        .readBack(QueryHomingSpeed),
     Row(QueryHomingSpeed, "query_homing_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询归零运动速度:"), 2)
         .decodes(R::U32, Quantity::HomingSpeed),
@@ -204,7 +224,8 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         QT_TRANSLATE_NOOP("Workbench", "设置IO取代命令:"))
         .sentAs(nullptr)
         .mappedAs(PlcRule::Off)
-        .rtuOnly(),
+        .rtuOnly()
+        .readBack(ReadIoCommand),
     Row(ReadIoCommand, "read_io_command", InputNumber, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令:"))
         .sentAs(nullptr)
@@ -220,17 +241,24 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(SetSpeedFactor, "set_speed_factor", Int32, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "设置运动变速因子:"))
         .repliedAs(QT_TRANSLATE_NOOP("Workbench", "设置变速因子命令:"))
-        .mappedAs(PlcRule::Leave),
+        .mappedAs(PlcRule::Leave)
+        .writeOnly(),
     Row(SpeedUpByFactor, "speed_up_by_factor", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "定量加速命令:")),
     Row(SlowDownByFactor, "slow_down_by_factor", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "定量减速命令:")),
     Row(FactorySettings, "factory_settings", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "出厂设置命令:")),
-    Row(ChecksumOption, "ignore_checksum", Flag, nullptr, nullptr).mappedAs(PlcRule::Read),
-    Row(ReplyLengthOption, "pad_replies", Flag, nullptr, nullptr).mappedAs(PlcRule::Read),
-    Row(CanFrameType, "can_extended_frames", Flag, nullptr, nullptr).mappedAs(PlcRule::Read),
-    Row(CanBitRate, "set_can_bit_rate", CanRateCode, nullptr, nullptr),
+    Row(ChecksumOption, "ignore_checksum", Flag, nullptr, nullptr)
+        .mappedAs(PlcRule::Read)
+        .writeOnly(),
+    Row(ReplyLengthOption, "pad_replies", Flag, nullptr, nullptr)
+        .mappedAs(PlcRule::Read)
+        .writeOnly(),
+    Row(CanFrameType, "can_extended_frames", Flag, nullptr, nullptr)
+        .mappedAs(PlcRule::Read)
+        .writeOnly(),
+    Row(CanBitRate, "set_can_bit_rate", CanRateCode, nullptr, nullptr).writeOnly(),
     Row(CanSend, "can_send", Bytes, nullptr, nullptr).rtuOnly(),
     Row(Home2, "home_2", HexByte, nullptr, nullptr),
     Row(Home3, "home_3", HexByte, nullptr, nullptr),
@@ -250,15 +278,17 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         .sentAs(nullptr)
         .decodes(R::S32, Quantity::ClosedLoopRelative),
     Row(ZeroClosedLoopRelative, "zero_closed_loop_relative", None, nullptr, nullptr),
-    Row(EncoderDirection, "encoder_direction", HexByte, nullptr, nullptr),
-    Row(ControlDirection, "control_direction", HexByte, nullptr, nullptr),
-    Row(AccumulatedErrorMode, "keep_accumulated_error", Flag, nullptr, nullptr),
-    Row(SetGearNumerator, "set_gear_numerator", Int32, nullptr, nullptr),
+    Row(EncoderDirection, "encoder_direction", HexByte, nullptr, nullptr).writeOnly(),
+    Row(ControlDirection, "control_direction", HexByte, nullptr, nullptr).writeOnly(),
+    Row(AccumulatedErrorMode, "keep_accumulated_error", Flag, nullptr, nullptr).writeOnly(),
+    Row(SetGearNumerator, "set_gear_numerator", Int32, nullptr, nullptr)
+        .readBack(QueryGearNumerator),
     Row(QueryGearNumerator, "query_gear_numerator", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环齿轮分子:"))
         .sentAs(nullptr)
         .decodes(R::S32, Quantity::GearNumerator),
-    Row(SetGearDenominator, "set_gear_denominator", Int32, nullptr, nullptr),
+    Row(SetGearDenominator, "set_gear_denominator", Int32, nullptr, nullptr)
+        .readBack(QueryGearDenominator),
     Row(QueryGearDenominator, "query_gear_denominator", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环齿轮分母:"))
         .sentAs(nullptr)

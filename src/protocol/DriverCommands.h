@@ -155,6 +155,10 @@ struct DriverCommand {
     int plcRegisters; // registers a PLC read asks for; 0 where the mapping asks none
     PlcRule plc;
     bool rtuAlways; // sent as an RTU frame whatever framing is chosen
+    // A drive setting this command writes: the code of the query that reads it back, or 0;
+    // a setting no query reads back is write-only.
+    quint8 readBackBy;
+    bool writeOnlySetting;
 };
 
 std::span<const DriverCommand> driverCommands();

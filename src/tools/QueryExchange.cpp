@@ -2,6 +2,7 @@
 #include "tools/QueryExchange.h"
 
 #include "link/TransmitQueue.h"
+#include "protocol/DriverCommands.h"
 #include "protocol/ModbusCodes.h"
 
 #include <algorithm>
@@ -42,9 +43,8 @@ int QueryExchange::timeoutMs() const {
                                    : replyTimeoutMs(m_link.baudRate(), m_link.mode());
 }
 
-void QueryExchange::ask(quint8 address, quint8 code) {
-    QByteArray request;
-    request.append(char(address)).append(char(code)).append(char(0));
+void QueryExchange::ask(quint8 address, quint8 code, QByteArrayView data) {
+    const QByteArray request = requestBytes(address, code, data);
     m_pending = Pending{address, code, BuildFrame(request, m_link.mode()), false, 0};
     // Until the frame is written the clock has not started; a frame that never goes out
     // (port closed, PLC mapping refused) must still end in a timeout.
@@ -121,6 +121,7 @@ ReplyFate QueryExchange::offer(const QByteArray& chunk) {
                 m_pending->written ? double(now - m_pending->writtenAtNs) / 1e6 : 0.0;
             m_pending.reset();
             m_timer.stop();
+            m_lastFailed = failed;
             Q_EMIT answered(failed ? QByteArray() : *data, replyMs);
             return ReplyFate::Answer;
         }

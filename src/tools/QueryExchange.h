@@ -3,6 +3,7 @@
 
 #include "tools/PollLink.h"
 
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -46,7 +47,11 @@ public:
     bool busy() const { return m_pending.has_value(); }
     // True while the query itself is being handed to the link.
     bool sending() const { return m_sending; }
-    void ask(quint8 address, quint8 code);
+    // The last answer was the driver's failure reply (its data is then empty, as is an
+    // acknowledgement's).
+    bool lastAnswerFailed() const { return m_lastFailed; }
+    // `data`: the query's own argument (an input number), or none.
+    void ask(quint8 address, quint8 code, QByteArrayView data = {});
     // Gives up on the query in flight without a signal.
     void abandon();
     // Answer: the chunk answers the query in flight (it is then finished). Late: it answers
@@ -97,6 +102,7 @@ private:
     Clock m_clock;
     bool m_quiet = false;
     bool m_sending = false;
+    bool m_lastFailed = false;
     int m_timeoutOverrideMs = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "serial/Reconnector.h"
 #include "ui/Language.h"
 #include "ui/LogPane.h"
+#include "ui/ParameterSetDialog.h"
 #include "ui/ReplyTargets.h"
 #include "ui/ScreenPacer.h"
 #include "ui/SessionTools.h"
@@ -361,6 +362,18 @@ QWidget* FrmMain::buildTopRows() {
     grid->addWidget(m_command3, 2, 2);
     grid->addWidget(m_text34, 2, 3, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(4, 1);
+
+    auto* parameterSets = makeButton(QStringLiteral("ParameterSetButton"),
+                                     QT_TRANSLATE_NOOP("Workbench", "参数集…"), nullptr, top);
+    connect(parameterSets, &QPushButton::clicked, this, [this] {
+        auto* dialog = findChild<ParameterSetDialog*>();
+        if (dialog == nullptr) {
+            dialog = new ParameterSetDialog(*this, this);
+        }
+        dialog->show();
+        dialog->raise();
+    });
+    grid->addWidget(parameterSets, 2, 5);
 
     onPlcModeToggled(false);
     return top;
