@@ -4,6 +4,8 @@
 #include "CliLink.h"
 #include "ReplyReport.h"
 #include "serial/CommPort.h"
+#include "tools/ListExpectation.h"
+#include "tools/ListRunReport.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -35,6 +37,8 @@ struct CliOptions {
     QStringList runList; // or the entries of a command file
     int loops = 1;       // passes over the list; 0 runs until interrupted
     int gapMs = 1000;    // between list entries without a delay entry
+    QString junitPath;   // where a run writes its JUnit report, or empty
+    QString runName;     // the run's file, naming the report's suite
 };
 
 // Sends one request and waits for its reply, or runs a command list, printing each reply.
@@ -48,12 +52,29 @@ public:
     void start();
 
 private:
+    // A request of the run waiting for its reply (or for its silence to be long enough).
+    struct Outstanding {
+        ReplyContext context;
+        std::optional<ReadExpectation> expectation;
+        bool replyExpected = true;
+        EntryRecord record;
+        qint64 sentNs = 0;
+        QString lastProblem;
+        qsizetype slot = -1; // its place among the records, when they are kept
+    };
+
     void sendFrame(const QByteArray& frame);
+    void sendRunFrame(const QByteArray& frame, qint16 index);
     void onReply(const QByteArray& chunk, const ReplyDecoding& decoding);
+    void onRunReply(const QByteArray& chunk, const ReplyDecoding& decoding);
     void onTimeout();
+    void onRunTimeout();
+    void armRunTimeout();
+    void settle(Outstanding outstanding, const ReplyReport* report, const QByteArray& chunk);
+    void printTimeout(const ReplyContext& expected, const QString& problem);
     void tick();
     void endRun();
-    void print(const ReplyReport& report);
+    void print(const ReplyReport& report, qint64 sentNs);
     void finish(int code);
     bool running() const { return !m_options.runList.isEmpty(); }
 
@@ -73,6 +94,9 @@ private:
     int m_passes = 0;
     int m_failures = 0;
     int m_missing = 0;
+    QElapsedTimer m_runClock;
+    QList<Outstanding> m_outstanding;
+    QList<EntryRecord> m_records; // only for a report
 };
 
 } // namespace torvane
