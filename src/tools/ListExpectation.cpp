@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ListExpectation.h"
 
+#include "link/FrameCodec.h"
 #include "protocol/BigEndian.h"
 #include "protocol/ModbusCodes.h"
 
@@ -144,6 +145,23 @@ std::optional<ReadExpectation> expectationAfter(qsizetype count,
         return std::nullopt;
     }
     return readExpectation(entryAt(index + 1));
+}
+
+std::optional<QByteArray> frameContent(QByteArrayView frame) {
+    if (StartsLikeAsc(frame)) {
+        if (std::optional<QByteArray> content = ReadAscFrame(frame)) {
+            return content;
+        }
+    }
+    if (frame.size() >= 5 && HasValidCrc(frame)) {
+        return frame.chopped(2).toByteArray();
+    }
+    return std::nullopt;
+}
+
+bool answers(const QByteArray& reply, quint8 address, quint8 code) {
+    return reply.size() >= 3 && (address == 0 || quint8(reply[0]) == address) &&
+           Modbus::functionOf(quint8(reply[1])) == code;
 }
 
 std::optional<qint64> replyNumber(const DriverCommand& command, const QByteArray& reply) {

@@ -4,6 +4,7 @@
 #include "protocol/DriverCommands.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -51,6 +52,14 @@ std::optional<ReadExpectation> expectationAfter(qsizetype count,
 // The number a reply carries, when its command's reply is a number (the moving flag for the
 // status query). `reply` is address, code, length, data without the checksum.
 std::optional<qint64> replyNumber(const DriverCommand& command, const QByteArray& reply);
+
+// A whole frame in either framing as address, code, length, data (without its checksum);
+// nothing for a frame whose checksum or shape is wrong.
+std::optional<QByteArray> frameContent(QByteArrayView frame);
+
+// A reply answers a request when it comes from the asked address (anyone answers a request
+// to address 0) and carries the asked command, refused or not.
+bool answers(const QByteArray& reply, quint8 address, quint8 code);
 
 struct Verdict {
     bool passed = false;
