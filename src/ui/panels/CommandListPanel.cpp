@@ -752,8 +752,8 @@ void CommandListPanel::settle(qsizetype pending, const std::optional<QByteArray>
         record.reason = verdict.reason;
         record.ms = double(QDateTime::currentDateTime().toMSecsSinceEpoch() -
                            record.sentAt.toMSecsSinceEpoch());
-        showVerdict(check.entry, record);
     }
+    showVerdict(check.entry, verdict);
     if (m_run->isChecked()) {
         showRunStatus();
     } else {
@@ -769,13 +769,13 @@ void CommandListPanel::settle(qsizetype pending, const std::optional<QByteArray>
     }
 }
 
-void CommandListPanel::showVerdict(int row, const EntryRecord& record) {
+void CommandListPanel::showVerdict(int row, const Verdict& verdict) {
     if (row < 0 || row >= m_list->count()) {
         return;
     }
     QListWidgetItem* item = m_list->item(row);
-    item->setForeground(record.passed ? kPassedEntry : kFailedEntry);
-    item->setToolTip(record.passed ? tr("通过") : tr("失败：%1").arg(record.reason));
+    item->setForeground(verdict.passed ? kPassedEntry : kFailedEntry);
+    item->setToolTip(verdict.passed ? tr("通过") : tr("失败：%1").arg(verdict.reason));
 }
 
 QString CommandListPanel::tallyText() const {

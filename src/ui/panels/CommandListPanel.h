@@ -114,7 +114,7 @@ private:
     void onCheckTimeout();
     void armCheckTimeout();
     void settle(qsizetype pending, const std::optional<QByteArray>& reply, const QByteArray& chunk);
-    void showVerdict(int row, const EntryRecord& record);
+    void showVerdict(int row, const Verdict& verdict);
     QString tallyText() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
