@@ -53,10 +53,9 @@ CliRunner::CliRunner(CliOptions options, QObject* parent)
           this),
       m_link(m_port, this) {
     m_timeout.setSingleShot(true);
-    m_ticks.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this,
             [this] { running() ? onRunTimeout() : onTimeout(); });
-    connect(&m_ticks, &QTimer::timeout, this, &CliRunner::tick);
+    connect(&m_ticks, &DeadlinePacer::due, this, &CliRunner::tick);
     connect(&m_link, &CliLink::replyDecoded, this, &CliRunner::onReply);
     connect(&m_link, &CliLink::frameWritten, this, [this](const QByteArray& bytes) {
         if (m_options.verbose) {
@@ -334,7 +333,14 @@ void CliRunner::tick() {
         endRun();
         return;
     }
-    m_ticks.start(step.interval);
+    // Deadlines one after the other: the time a tick takes does not stretch the gaps.
+    const qint64 intervalNs = qint64(step.interval) * 1'000'000;
+    if (m_paced) {
+        m_ticks.next(intervalNs);
+    } else {
+        m_ticks.start(intervalNs);
+        m_paced = true;
+    }
 }
 
 void CliRunner::endRun() {

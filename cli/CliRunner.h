@@ -3,6 +3,7 @@
 
 #include "CliLink.h"
 #include "ReplyReport.h"
+#include "link/DeadlinePacer.h"
 #include "serial/CommPort.h"
 #include "tools/ListExpectation.h"
 #include "tools/ListRunReport.h"
@@ -82,7 +83,8 @@ private:
     CommPort m_port;
     CliLink m_link;
     QTimer m_timeout;
-    QTimer m_ticks;
+    DeadlinePacer m_ticks;
+    bool m_paced = false; // the ticks keep to deadlines laid from the first one
     QElapsedTimer m_sentAt;
     ReplyContext m_expected;
     bool m_awaiting = false;
