@@ -8,6 +8,7 @@
 #include "tools/CommandList.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSerialPortInfo>
 
@@ -52,9 +53,9 @@ CliRunner::CliRunner(CliOptions options, QObject* parent)
           this),
       m_link(m_port, this) {
     m_timeout.setSingleShot(true);
-    m_ticks.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this, &CliRunner::onTimeout);
-    connect(&m_ticks, &QTimer::timeout, this, &CliRunner::tick);
+    connect(&m_timeout, &QTimer::timeout, this,
+            [this] { running() ? onRunTimeout() : onTimeout(); });
+    connect(&m_ticks, &DeadlinePacer::due, this, &CliRunner::tick);
     connect(&m_link, &CliLink::replyDecoded, this, &CliRunner::onReply);
     connect(&m_link, &CliLink::frameWritten, this, [this](const QByteArray& bytes) {
         if (m_options.verbose) {
@@ -86,6 +87,7 @@ void CliRunner::start() {
     m_link.setSettings(m_options.link);
     m_link.portOpened();
     if (running()) {
+        m_runClock.start();
         tick();
         return;
     }
@@ -112,16 +114,141 @@ void CliRunner::sendFrame(const QByteArray& frame) {
     m_link.send(frame);
 }
 
+void CliRunner::sendRunFrame(const QByteArray& frame, qint16 index) {
+    const QStringList& list = m_options.runList;
+    const QByteArray request = requestOfFrame(frame);
+    Outstanding sent;
+    sent.context = {m_options.link.plcMode, std::nullopt, std::nullopt};
+    if (request.size() >= 2) {
+        sent.context.address = quint8(request[0]);
+        sent.context.code = quint8(request[1]);
+    }
+    sent.replyExpected = expectsReply(request);
+    sent.expectation = expectationAfter(
+        list.size(), [&list](qsizetype row) { return list.at(row); }, index);
+    sent.record.entry = index;
+    sent.record.loop = m_passes + 1;
+    sent.record.request = FormatHexPairs(frame).trimmed();
+    sent.record.expectation = sent.expectation ? list.at(index + 1) : QString();
+    sent.record.sentAt = QDateTime::currentDateTime();
+    sent.sentNs = m_runClock.nsecsElapsed();
+    if (!m_options.junitPath.isEmpty()) {
+        // Kept in the order the requests went, whatever order their replies come in.
+        sent.slot = m_records.size();
+        m_records.append(sent.record);
+    }
+    m_link.send(frame);
+    if (!sent.replyExpected && !sent.expectation) {
+        // Nothing answers it and nothing is asked of it: done once it is out.
+        settle(std::move(sent), nullptr, {});
+        return;
+    }
+    m_outstanding.append(std::move(sent));
+    armRunTimeout();
+}
+
+void CliRunner::armRunTimeout() {
+    if (m_outstanding.isEmpty()) {
+        m_timeout.stop();
+        return;
+    }
+    // Every request waits as long, so the oldest is the first to give up on.
+    const qint64 dueNs = m_outstanding.constFirst().sentNs + qint64(m_options.timeoutMs) * 1000000;
+    const qint64 leftNs = std::max<qint64>(0, dueNs - m_runClock.nsecsElapsed());
+    m_timeout.start(int((leftNs + 999999) / 1000000));
+}
+
+void CliRunner::onRunReply(const QByteArray& chunk, const ReplyDecoding& decoding) {
+    for (qsizetype i = 0; i < m_outstanding.size(); ++i) {
+        const ReplyReport report = reportReply(chunk, decoding, m_outstanding[i].context);
+        switch (report.kind) {
+        case ReplyReport::Kind::Unrelated:
+            continue;
+        case ReplyReport::Kind::Malformed:
+            // Not an answer: the right one may still come before the time is up.
+            m_outstanding[i].lastProblem = report.problem;
+            if (m_options.verbose) {
+                writeLine(stderr, QStringLiteral("torvane-cli: ") + report.problem);
+            }
+            return;
+        case ReplyReport::Kind::Success:
+        case ReplyReport::Kind::Failure:
+            break;
+        }
+        Outstanding answered = m_outstanding.takeAt(i);
+        print(report, answered.sentNs);
+        settle(std::move(answered), &report, chunk);
+        armRunTimeout();
+        if (m_ending) {
+            endRun();
+        }
+        return;
+    }
+}
+
+void CliRunner::onRunTimeout() {
+    const qint64 nowNs = m_runClock.nsecsElapsed();
+    const qint64 waitNs = qint64(m_options.timeoutMs) * 1000000;
+    while (!m_outstanding.isEmpty() && m_outstanding.constFirst().sentNs + waitNs <= nowNs) {
+        Outstanding silent = m_outstanding.takeFirst();
+        const bool silenceWanted =
+            silent.expectation && silent.expectation->expectation &&
+            silent.expectation->expectation->kind == Expectation::Kind::Silence;
+        if (!silenceWanted) {
+            printTimeout(silent.context, silent.lastProblem);
+        }
+        settle(std::move(silent), nullptr, {});
+    }
+    armRunTimeout();
+    if (m_ending) {
+        endRun();
+    }
+}
+
+void CliRunner::settle(Outstanding outstanding, const ReplyReport* report,
+                       const QByteArray& chunk) {
+    const std::optional<QByteArray> reply =
+        report ? std::optional<QByteArray>(report->driverReply) : std::nullopt;
+    const Verdict verdict =
+        judgeReply(outstanding.expectation, outstanding.context.code.value_or(0),
+                   outstanding.replyExpected, reply);
+    EntryRecord& record = outstanding.record;
+    record.reply = report ? FormatHexPairs(chunk).trimmed() : QString();
+    record.value = verdict.value;
+    record.passed = verdict.passed;
+    record.reason = verdict.reason;
+    record.ms = double(m_runClock.nsecsElapsed() - outstanding.sentNs) / 1e6;
+    if (!verdict.passed) {
+        // Without an expectation the reply line or the timeout message already said it.
+        if (outstanding.expectation) {
+            writeLine(stderr,
+                      QStringLiteral("torvane-cli: ") +
+                          QCoreApplication::translate("torvane::Cli", "第 %1 条（第 %2 轮）：%3")
+                              .arg(record.entry + 1)
+                              .arg(record.loop)
+                              .arg(verdict.reason));
+        }
+        ++(report || outstanding.expectation ? m_failures : m_missing);
+    }
+    if (outstanding.slot >= 0) {
+        m_records[outstanding.slot] = std::move(record);
+    }
+}
+
 void CliRunner::onReply(const QByteArray& chunk, const ReplyDecoding& decoding) {
     if (m_options.verbose) {
         writeLine(stderr, QStringLiteral("< ") + FormatHexPairs(chunk).trimmed());
+    }
+    if (running()) {
+        onRunReply(chunk, decoding);
+        return;
     }
     if (!m_awaiting) {
         return;
     }
     ReplyReport report = reportReply(chunk, decoding, m_expected);
     if (report.kind == ReplyReport::Kind::Success && report.value.isEmpty() &&
-        !m_options.setValues.isEmpty() && !running()) {
+        !m_options.setValues.isEmpty()) {
         // A setting's reply carries no value: say what was set.
         const QString unit = report.command && report.command->unit
                                  ? QStringLiteral(" ") + QLatin1StringView(report.command->unit)
@@ -145,30 +272,22 @@ void CliRunner::onReply(const QByteArray& chunk, const ReplyDecoding& decoding) 
         break;
     }
     m_awaiting = false;
-    print(report);
-    const bool failed = report.kind == ReplyReport::Kind::Failure;
-    if (!running()) {
-        finish(failed ? ExitFailureReply : ExitReplied);
-        return;
-    }
-    m_failures += failed ? 1 : 0;
-    if (m_ending) {
-        endRun();
-    }
+    print(report, m_sentAt.nsecsElapsed());
+    finish(report.kind == ReplyReport::Kind::Failure ? ExitFailureReply : ExitReplied);
 }
 
-void CliRunner::onTimeout() {
+void CliRunner::printTimeout(const ReplyContext& expected, const QString& problem) {
     if (m_options.output == OutputStyle::Json) {
         // A script reading objects learns of the silence too.
         QJsonObject json;
         json[QStringLiteral("error")] = QStringLiteral("timeout");
         json[QStringLiteral("timeoutMs")] = m_options.timeoutMs;
-        if (m_expected.address) {
-            json[QStringLiteral("address")] = *m_expected.address;
+        if (expected.address) {
+            json[QStringLiteral("address")] = *expected.address;
         }
-        if (m_expected.code) {
-            const DriverCommand* command = findDriverCommand(*m_expected.code);
-            json[QStringLiteral("code")] = QStringLiteral("0x") + hexByte(*m_expected.code);
+        if (expected.code) {
+            const DriverCommand* command = findDriverCommand(*expected.code);
+            json[QStringLiteral("code")] = QStringLiteral("0x") + hexByte(*expected.code);
             json[QStringLiteral("command")] =
                 command ? typedName(*command) : json[QStringLiteral("code")].toString();
         }
@@ -177,30 +296,20 @@ void CliRunner::onTimeout() {
     QString message =
         QStringLiteral("torvane-cli: ") +
         QCoreApplication::translate("torvane::Cli", "%1 ms 内没有应答").arg(m_options.timeoutMs);
-    if (!m_lastProblem.isEmpty()) {
-        message += QStringLiteral(" (") + m_lastProblem + u')';
+    if (!problem.isEmpty()) {
+        message += QStringLiteral(" (") + problem + u')';
     }
     writeLine(stderr, message);
-    if (running()) {
-        m_awaiting = false;
-        ++m_missing;
-        endRun();
-        return;
-    }
+}
+
+void CliRunner::onTimeout() {
+    printTimeout(m_expected, m_lastProblem);
     finish(ExitNoReply);
 }
 
 void CliRunner::tick() {
     const QStringList& list = m_options.runList;
     const qsizetype count = list.size();
-    if (m_awaiting) {
-        // The next entry goes out: the last one's reply did not come in time.
-        writeLine(stderr,
-                  QStringLiteral("torvane-cli: ") +
-                      QCoreApplication::translate("torvane::Cli", "下一条发出前没有收到应答"));
-        m_awaiting = false;
-        ++m_missing;
-    }
     ListStep step;
     // A jump may lead outside the list, where there is no entry.
     const bool inside = m_index >= 0 && m_index < count;
@@ -214,7 +323,7 @@ void CliRunner::tick() {
             count, [&list](qsizetype row) { return list.at(row); }, m_index, m_options.gapMs);
     }
     if (!step.frame.isEmpty()) {
-        sendFrame(step.frame);
+        sendRunFrame(step.frame, m_index);
     }
     const bool passDone = step.nextIndex == 0;
     m_index = step.nextIndex;
@@ -224,21 +333,31 @@ void CliRunner::tick() {
         endRun();
         return;
     }
-    m_ticks.start(step.interval);
+    // Deadlines one after the other: the time a tick takes does not stretch the gaps.
+    const qint64 intervalNs = qint64(step.interval) * 1'000'000;
+    if (m_paced) {
+        m_ticks.next(intervalNs);
+    } else {
+        m_ticks.start(intervalNs);
+        m_paced = true;
+    }
 }
 
 void CliRunner::endRun() {
     m_ending = true;
-    if (m_awaiting) {
-        if (!m_timeout.isActive()) {
-            m_timeout.start(m_options.timeoutMs);
-        }
+    if (!m_outstanding.isEmpty()) {
+        // Each waits for its reply until its own time is up.
         return;
     }
-    finish(m_failures > 0 ? ExitFailureReply : m_missing > 0 ? ExitNoReply : ExitReplied);
+    // A silent request fails a run that writes a report, as any failed entry does.
+    const bool reported = !m_options.junitPath.isEmpty();
+    finish(m_failures > 0              ? ExitFailureReply
+           : m_missing > 0 && reported ? ExitFailureReply
+           : m_missing > 0             ? ExitNoReply
+                                       : ExitReplied);
 }
 
-void CliRunner::print(const ReplyReport& report) {
+void CliRunner::print(const ReplyReport& report, qint64 sentNs) {
     const bool failed = report.kind == ReplyReport::Kind::Failure;
     switch (m_options.output) {
     case OutputStyle::Plain:
@@ -253,7 +372,9 @@ void CliRunner::print(const ReplyReport& report) {
         break;
     case OutputStyle::Json: {
         QJsonObject json = report.json;
-        json[QStringLiteral("ms")] = double(qRound64(m_sentAt.nsecsElapsed() / 1e5)) / 10.0;
+        const qint64 elapsedNs =
+            running() ? m_runClock.nsecsElapsed() - sentNs : m_sentAt.nsecsElapsed();
+        json[QStringLiteral("ms")] = double(qRound64(double(elapsedNs) / 1e5)) / 10.0;
         writeLine(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
         break;
     }
@@ -268,6 +389,14 @@ void CliRunner::finish(int code) {
     m_timeout.stop();
     m_ticks.stop();
     m_port.close();
+    if (running() && !m_options.junitPath.isEmpty()) {
+        const QString problem = writeReportFile(
+            m_options.junitPath, junitXml(QFileInfo(m_options.runName).fileName(), m_records));
+        if (!problem.isEmpty()) {
+            writeLine(stderr, QStringLiteral("torvane-cli: ") + problem);
+            code = ExitUsage;
+        }
+    }
     QCoreApplication::exit(code);
 }
 

@@ -3,7 +3,10 @@
 
 #include "CliLink.h"
 #include "ReplyReport.h"
+#include "link/DeadlinePacer.h"
 #include "serial/CommPort.h"
+#include "tools/ListExpectation.h"
+#include "tools/ListRunReport.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,6 +41,8 @@ struct CliOptions {
     QStringList runList; // or the entries of a command file
     int loops = 1;       // passes over the list; 0 runs until interrupted
     int gapMs = 1000;    // between list entries without a delay entry
+    QString junitPath;   // where a run writes its JUnit report, or empty
+    QString runName;     // the run's file, naming the report's suite
 };
 
 // Sends one request and waits for its reply, or runs a command list, printing each reply.
@@ -51,12 +56,29 @@ public:
     void start();
 
 private:
+    // A request of the run waiting for its reply (or for its silence to be long enough).
+    struct Outstanding {
+        ReplyContext context;
+        std::optional<ReadExpectation> expectation;
+        bool replyExpected = true;
+        EntryRecord record;
+        qint64 sentNs = 0;
+        QString lastProblem;
+        qsizetype slot = -1; // its place among the records, when they are kept
+    };
+
     void sendFrame(const QByteArray& frame);
+    void sendRunFrame(const QByteArray& frame, qint16 index);
     void onReply(const QByteArray& chunk, const ReplyDecoding& decoding);
+    void onRunReply(const QByteArray& chunk, const ReplyDecoding& decoding);
     void onTimeout();
+    void onRunTimeout();
+    void armRunTimeout();
+    void settle(Outstanding outstanding, const ReplyReport* report, const QByteArray& chunk);
+    void printTimeout(const ReplyContext& expected, const QString& problem);
     void tick();
     void endRun();
-    void print(const ReplyReport& report);
+    void print(const ReplyReport& report, qint64 sentNs);
     void finish(int code);
     bool running() const { return !m_options.runList.isEmpty(); }
 
@@ -64,7 +86,8 @@ private:
     CommPort m_port;
     CliLink m_link;
     QTimer m_timeout;
-    QTimer m_ticks;
+    DeadlinePacer m_ticks;
+    bool m_paced = false; // the ticks keep to deadlines laid from the first one
     QElapsedTimer m_sentAt;
     ReplyContext m_expected;
     bool m_awaiting = false;
@@ -76,6 +99,9 @@ private:
     int m_passes = 0;
     int m_failures = 0;
     int m_missing = 0;
+    QElapsedTimer m_runClock;
+    QList<Outstanding> m_outstanding;
+    QList<EntryRecord> m_records; // only for a report
 };
 
 } // namespace torvane

@@ -177,6 +177,8 @@ std::optional<QByteArray> driverReplyOfPlc(ReplyReport& report, const QByteArray
                      failureText(modbusExceptions(), exception));
         report.json[QStringLiteral("error")] = exception;
         report.json[QStringLiteral("errorText")] = failureName(modbusExceptions(), exception);
+        report.driverReply = QByteArray(1, reply[0]) + char(code | Modbus::FailureBit) + '\x01' +
+                             char(quint8(exception));
         return std::nullopt;
     }
     QByteArray driver;
@@ -274,6 +276,9 @@ ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
         report.line = label;
         report.kind =
             readValue(report, driver) ? ReplyReport::Kind::Success : ReplyReport::Kind::Malformed;
+    }
+    if (report.kind != ReplyReport::Kind::Malformed) {
+        report.driverReply = driver;
     }
     report.json[QStringLiteral("address")] = report.address;
     report.json[QStringLiteral("code")] = hexCode(report.code);

@@ -29,6 +29,9 @@ struct ReplyReport {
     QString value; // the value alone; empty when the reply carries none
     QJsonObject json;
     QString problem; // why a reply is malformed
+    // The reply as the driver's own frame (address, code, length, data; the failure bit set
+    // on a refusal), also for a register reply in PLC mode; empty for a malformed one.
+    QByteArray driverReply;
 };
 
 struct ReplyContext {

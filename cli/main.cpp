@@ -32,9 +32,11 @@ const char* const kDescription =
     "move-relative -10000); options come before it.\n"
     "\n"
     "Exit codes:\n"
-    "  0  a well-formed reply was received (for a --run: to every request)\n"
+    "  0  a well-formed reply was received (for a --run: to every request, and every\n"
+    "     expectation was met)\n"
     "  1  no well-formed reply before the timeout\n"
-    "  2  a failure reply (the driver's error code, or a Modbus exception in PLC mode)\n"
+    "  2  a failure reply (the driver's error code, or a Modbus exception in PLC mode), an\n"
+    "     expectation of a --run not met, or with --junit any entry that failed\n"
     "  3  bad usage, or a value that does not fit its field (nothing is sent)\n"
     "  4  the port cannot be opened, or was lost";
 
@@ -161,8 +163,17 @@ int main(int argc, char* argv[]) {
                                                     "in hex on standard error."));
     const QCommandLineOption run(QStringLiteral("run"),
                                  QStringLiteral("Run a command file (hex lines, Delay:MS, "
-                                                "GoIdx:N) and print each reply."),
+                                                "GoIdx:N, and after a request Expect:ok, "
+                                                "Expect:timeout, Expect:NAME=VALUE or "
+                                                "Expect:NAME in LOW..HIGH) and print each "
+                                                "reply. Each reply is matched to its request "
+                                                "by address and command; each request waits "
+                                                "--timeout for it."),
                                  QStringLiteral("FILE"));
+    const QCommandLineOption junit(QStringLiteral("junit"),
+                                   QStringLiteral("Write a JUnit XML report of the --run to "
+                                                  "REPORT: one test case per entry and pass."),
+                                   QStringLiteral("REPORT"));
     const QCommandLineOption loop(QStringLiteral("loop"),
                                   QStringLiteral("Passes over the --run file (default 1; 0 "
                                                  "repeats until interrupted)."),
@@ -176,7 +187,7 @@ int main(int argc, char* argv[]) {
                                                  "Chinese for a Chinese locale, else English)."),
                                   QStringLiteral("zh|en"));
     parser.addOptions({versionOption, port, baud, address, asc, plc, read, write, timeout, json,
-                       quiet, verbose, run, loop, gap, lang});
+                       quiet, verbose, run, loop, gap, lang, junit});
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                  QStringLiteral("A command name, or 'list' to show them all."));
     parser.addPositionalArgument(QStringLiteral("ARGS"), QStringLiteral("The command's arguments."),
@@ -276,6 +287,9 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    if (parser.isSet(junit) && !parser.isSet(run)) {
+        return usageError(QCoreApplication::translate("torvane::Cli", "--junit 只用于 --run"));
+    }
     if (params) {
         if (options.link.plcMode) {
             return usageError(
@@ -314,6 +328,8 @@ int main(int argc, char* argv[]) {
                                   .arg(parser.value(run)));
         }
         options.runList = loaded.entries;
+        options.runName = parser.value(run);
+        options.junitPath = parser.value(junit);
         options.link.plcRead = !parser.isSet(write);
     } else {
         if (positional.isEmpty()) {

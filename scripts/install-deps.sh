@@ -13,7 +13,7 @@ packages=(
     fonts-noto-cjk fonts-symbola
     xvfb xauth xdotool
     dpkg-dev file desktop-file-utils appstream lintian man-db groff-base
-    python3
+    python3 python3-junitparser
 )
 
 missing=()

@@ -109,6 +109,13 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
     const QCommandLineOption dropEvery(QStringLiteral("drop-every"),
                                        QStringLiteral("Leave every K-th reply unsent."),
                                        QStringLiteral("K"), QStringLiteral("0"));
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("Make one command's replies wrong: NAME=+N or NAME=-N adds to the value "
+                       "it carries, NAME=N puts N in its place, drop:NAME sends none. NAME as "
+                       "the command table names it (e.g. query_start_speed=+5, "
+                       "drop:query_speed). Repeat the option for more commands."),
+        QStringLiteral("FAULT"));
     const QCommandLineOption extraBytes(QStringLiteral("extra-bytes"),
                                         QStringLiteral("Append these bytes (hex, e.g. 00FF) "
                                                        "after each reply."),
@@ -130,10 +137,10 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
         QStringLiteral("The closed-loop position trails the commanded one by the distance "
                        "covered in MS at the current speed: zero at rest (default 20)."),
         QStringLiteral("MS"), QStringLiteral("20"));
-    parser.addOptions({help,      link,       device,       baud,       addresses,
-                       inputs,    leftLimit,  zeroSwitch,   rightLimit, exitOnEof,
-                       verbose,   frameGap,   replyDelay,   splitReply, corruptEvery,
-                       dropEvery, extraBytes, replyDelayMs, driveBaud,  followLag});
+    parser.addOptions({help,       link,       device,       baud,      addresses,  inputs,
+                       leftLimit,  zeroSwitch, rightLimit,   exitOnEof, verbose,    frameGap,
+                       replyDelay, splitReply, corruptEvery, dropEvery, extraBytes, replyDelayMs,
+                       driveBaud,  followLag,  fault});
 
     ParsedCommandLine result;
     result.helpText = parser.helpText();
@@ -238,6 +245,14 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
             return fail(QStringLiteral("extra-bytes"), parser.value(extraBytes));
         }
         options.faults.extraBytes = QByteArray::fromHex(latin);
+    }
+
+    for (const QString& text : parser.values(fault)) {
+        const std::optional<ValueFault> parsed = parseValueFault(text);
+        if (!parsed) {
+            return fail(QStringLiteral("fault"), text);
+        }
+        options.valueFaults.append(*parsed);
     }
 
     for (const QString& item : parser.value(replyDelayMs).split(QLatin1Char(','))) {

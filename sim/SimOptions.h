@@ -32,6 +32,7 @@ struct SimOptions {
     bool verbose = false;
     int frameGapMs = 20;
     FaultOptions faults;
+    QList<ValueFault> valueFaults;
     ReplyDelays replyDelays;
     QHash<quint8, int> driveBauds; // drivers that hear only their own speed
     int followLagMs = 20;

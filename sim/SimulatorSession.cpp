@@ -40,7 +40,7 @@ SimulatorSession::SimulatorSession(const SimOptions& options, SerialLine* line, 
     : QObject(parent), m_options(options), m_line(line),
       m_bus(options.addresses, options.switches,
             baudCodeForRate(options.baudRate).value_or(kFirstBaudCode)),
-      m_faults(options.faults) {
+      m_faults(options.faults, options.valueFaults) {
     m_clock.start();
     m_bus.setInputs(options.inputs, std::nullopt, now());
     m_bus.setFollowLagMs(options.followLagMs);

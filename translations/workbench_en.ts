@@ -1562,6 +1562,18 @@
         <source>地址表“%1”有误：须为 1..FF 的16进制地址或范围，以逗号分隔，如“1-8,C”</source>
         <translation>Address list &apos;%1&apos; is wrong: give hex addresses 1..FF or ranges, separated by commas, e.g. &apos;1-8,C&apos;</translation>
     </message>
+    <message>
+        <source>失败时停止</source>
+        <translation>Stop on failure</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>期望回复…</source>
+        <translation>Expected reply…</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>
@@ -1630,10 +1642,6 @@
     <message>
         <source>%1 ms 内没有应答</source>
         <translation>no reply within %1 ms</translation>
-    </message>
-    <message>
-        <source>下一条发出前没有收到应答</source>
-        <translation>no reply before the next entry</translation>
     </message>
     <message>
         <source>请试用 torvane-cli --help。</source>
@@ -1835,6 +1843,14 @@
         <source>%1 台驱动器中 %2 台失败；%3</source>
         <translation>%2 of %1 drive(s) failed; %3</translation>
     </message>
+    <message>
+        <source>第 %1 条（第 %2 轮）：%3</source>
+        <translation>entry %1 (pass %2): %3</translation>
+    </message>
+    <message>
+        <source>--junit 只用于 --run</source>
+        <translation>--junit is only for --run</translation>
+    </message>
 </context>
 <context>
     <name>torvane::CommPort</name>
@@ -1947,6 +1963,105 @@
     <message>
         <source>串口未打开，命令列表未运行：请先打开串口</source>
         <translation>Serial port not open, command list not run: open the port first</translation>
+    </message>
+    <message>
+        <source>期望回复</source>
+        <translation>Expected reply</translation>
+    </message>
+    <message>
+        <source>应答须为（ok、timeout、名称=值 或 名称 in 下限..上限）：</source>
+        <translation>The reply must be (ok, timeout, name=value or name in low..high):</translation>
+    </message>
+    <message>
+        <source>命令列表已停止</source>
+        <translation>Command list stopped</translation>
+    </message>
+    <message>
+        <source>命令列表检查完毕</source>
+        <translation>Command list checks done</translation>
+    </message>
+    <message>
+        <source>第 %1 条未通过：%2，命令列表已停止</source>
+        <translation>Entry %1 failed: %2; command list stopped</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>failed: %1</translation>
+    </message>
+    <message>
+        <source>，通过 %1，失败 %2</source>
+        <translation>, %1 passed, %2 failed</translation>
+    </message>
+    <message>
+        <source>保存运行报告</source>
+        <translation>Save run report</translation>
+    </message>
+    <message>
+        <source>CSV 文件(*.csv);;HTML 网页(*.html)</source>
+        <translation>CSV files (*.csv);;HTML pages (*.html)</translation>
+    </message>
+    <message>
+        <source>命令列表运行报告</source>
+        <translation>Command list run report</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::Expectation</name>
+    <message>
+        <source>无法读取期望“%1”：%2</source>
+        <translation>Cannot read the expectation &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>应为 ok、timeout、名称=值 或 名称 in 下限..上限</source>
+        <translation>expected ok, timeout, name=value or name in low..high</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的命令</source>
+        <translation>there is no command named &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 的应答不带数值</source>
+        <translation>the reply of %1 carries no number</translation>
+    </message>
+    <message>
+        <source>“%1”不是整数</source>
+        <translation>&quot;%1&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>范围应为 下限..上限，两者皆为整数且下限不大于上限</source>
+        <translation>a range is low..high, both whole numbers and low not above high</translation>
+    </message>
+    <message>
+        <source>期望无应答，却收到了应答</source>
+        <translation>no reply was expected, but one came</translation>
+    </message>
+    <message>
+        <source>超时，没有应答</source>
+        <translation>timed out, no reply</translation>
+    </message>
+    <message>
+        <source>驱动器拒绝了请求（失败应答）</source>
+        <translation>the driver refused the request (failure reply)</translation>
+    </message>
+    <message>
+        <source>期望针对 %1，而请求是 %2</source>
+        <translation>the expectation is for %1, but the request is %2</translation>
+    </message>
+    <message>
+        <source>应答太短，读不出数值</source>
+        <translation>the reply is too short to carry its number</translation>
+    </message>
+    <message>
+        <source>值为 %1，期望 %2</source>
+        <translation>value %1, expected %2</translation>
+    </message>
+    <message>
+        <source>值为 %1，不在 %2..%3 之内</source>
+        <translation>value %1, not within %2..%3</translation>
     </message>
 </context>
 <context>
@@ -2119,6 +2234,65 @@
     <message>
         <source>参数集中没有可写入的值</source>
         <translation>the parameter set holds nothing to write</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::ListRunReport</name>
+    <message>
+        <source>通过</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>条目</source>
+        <translation>Entry</translation>
+    </message>
+    <message>
+        <source>轮次</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>Request</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>解码值</source>
+        <translation>Decoded value</translation>
+    </message>
+    <message>
+        <source>期望</source>
+        <translation>Expectation</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>耗时 ms</source>
+        <translation>Duration ms</translation>
+    </message>
+    <message>
+        <source>通过 %1，失败 %2</source>
+        <translation>%1 passed, %2 failed</translation>
+    </message>
+    <message>
+        <source>报告未保存 %1：%2</source>
+        <translation>Report not saved %1: %2</translation>
     </message>
 </context>
 <context>

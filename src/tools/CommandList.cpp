@@ -2,6 +2,7 @@
 #include "tools/CommandList.h"
 
 #include "link/TextParsing.h"
+#include "tools/ListExpectation.h"
 
 #include <cmath>
 #include <limits>
@@ -32,6 +33,9 @@ EntryKind classifyEntry(QStringView entry) {
     }
     if (startsWithTag(entry, u"GoIdx")) {
         return EntryKind::Jump;
+    }
+    if (isExpectationEntry(entry)) {
+        return EntryKind::Expect;
     }
     return EntryKind::Hex;
 }
@@ -79,8 +83,13 @@ ListStep stepCommandList(qsizetype count, const std::function<QString(qsizetype)
     step.interval = gap;
 
     qint64 next = index;
-    if (index < count - 1) {
-        const QString ahead = entryAt(index + 1);
+    if (kind == EntryKind::Hex) {
+        while (next < count - 1 && classifyEntry(entryAt(next + 1)) == EntryKind::Expect) {
+            ++next;
+        }
+    }
+    if (next < count - 1) {
+        const QString ahead = entryAt(next + 1);
         switch (classifyEntry(ahead)) {
         case EntryKind::Delay: {
             const std::optional<qint64> delay = entryNumber(ahead);
@@ -102,6 +111,7 @@ ListStep stepCommandList(qsizetype count, const std::function<QString(qsizetype)
         }
         case EntryKind::Empty:
         case EntryKind::Hex:
+        case EntryKind::Expect:
             break;
         }
     }

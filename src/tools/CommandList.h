@@ -15,10 +15,11 @@
 namespace torvane {
 
 enum class EntryKind {
-    Empty, // the run idles on it
-    Delay, // "Delay" + separator + milliseconds
-    Jump,  // "GoIdx" + separator + zero-based index
-    Hex,   // everything else, sent as the bytes its hex pairs give
+    Empty,  // the run idles on it
+    Delay,  // "Delay" + separator + milliseconds
+    Jump,   // "GoIdx" + separator + zero-based index
+    Expect, // "Expect:" and what the reply to the entry before it must be; never sent
+    Hex,    // everything else, sent as the bytes its hex pairs give
 };
 
 EntryKind classifyEntry(QStringView entry);
@@ -45,6 +46,7 @@ struct ListStep {
 
 // One tick of the run: the entry at `index` is processed and the one after it looked at
 // (a delay there sets the gap and is stepped over; a jump there moves the position).
+// Expectation lines after the entry belong to it: they are stepped over before looking.
 // `entryAt` gives the text of an entry 0..count-1; `gap` is the default gap in ms.
 ListStep stepCommandList(qsizetype count, const std::function<QString(qsizetype)>& entryAt,
                          qint16 index, int gap);

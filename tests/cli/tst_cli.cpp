@@ -49,6 +49,38 @@ QStringList lines(const QString& text) {
     return text.split(u'\n', Qt::SkipEmptyParts);
 }
 
+QString frameText(const char* requestHex) {
+    return QString::fromLatin1(withReferenceCrc(QByteArray::fromHex(requestHex)).toHex(' '));
+}
+
+bool writeList(const QString& path, const QStringList& entries) {
+    QFile file(path);
+    const QByteArray bytes = entries.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The test cases of a JUnit file as a JUnit consumer reads them: "NAME pass" or "NAME fail",
+// NAME being the case's name up to its colon. Empty when the file does not read as JUnit.
+QStringList junitCases(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys\n"
+                                 "from junitparser import JUnitXml, Failure\n"
+                                 "for suite in JUnitXml.fromfile(sys.argv[1]):\n"
+                                 "    for case in suite:\n"
+                                 "        bad = any(isinstance(r, Failure) "
+                                 "for r in case.result)\n"
+                                 "        print(case.name.split(':')[0], "
+                                 "'fail' if bad else 'pass')\n"),
+                  path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        qWarning() << python.readAllStandardError();
+        return {};
+    }
+    return lines(QString::fromUtf8(python.readAllStandardOutput()));
+}
+
 } // namespace
 
 class TstCli : public QObject {
@@ -70,6 +102,10 @@ private Q_SLOTS:
     void language();
     void commandFile_data();
     void commandFile();
+    void expectations_data();
+    void expectations();
+    void repliesFindTheirRequests_data();
+    void repliesFindTheirRequests();
 };
 
 // One simulator per row: its options, the commands run first (each must succeed), then the
@@ -556,6 +592,107 @@ void TstCli::commandFile() {
                            sim.path, QStringLiteral("--run"), path} +
                options);
     QCOMPARE(lines(result.out), out);
+    QCOMPARE(result.exitCode, exitCode);
+}
+
+// One file with an expectation after most requests, run twice against the simulator, with and
+// without faults; the JUnit file read back by a JUnit consumer.
+void TstCli::expectations_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("the simulator meets every expectation") << QStringList{} << QStringList{} << 0;
+    QTest::newRow("a wrong start speed fails its entry in each pass")
+        << QStringList{"--fault", "query_start_speed=+5"}
+        << QStringList{"entry 1, loop 1", "entry 1, loop 2"} << 2;
+    QTest::newRow("a position outside the range")
+        << QStringList{"--fault", "query_absolute_position=11"}
+        << QStringList{"entry 3, loop 1", "entry 3, loop 2"} << 2;
+    QTest::newRow("a missing reply, with and without an expectation")
+        << QStringList{"--fault", "drop:query_absolute_position", "--fault", "drop:query_speed"}
+        << QStringList{"entry 3, loop 1", "entry 9, loop 1", "entry 3, loop 2", "entry 9, loop 2"}
+        << 2;
+}
+
+void TstCli::expectations() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, failing);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    const QString report = dir.filePath(QStringLiteral("report.xml"));
+    QVERIFY(writeList(list, {frameText("012600"), "Expect:query_start_speed=500",
+                             frameText("013700"), "Expect:query_absolute_position in -10..10",
+                             frameText("012000"), "Expect:ok",
+                             // A stop to everyone: no driver answers it.
+                             frameText("003D00"), "Expect:timeout", frameText("013600")}));
+    SimulatorProcess sim;
+    QVERIFY(sim.start(simulator, false));
+    const CliResult result = runCli({"--lang", "zh", "--port", sim.path, "--run", list, "--loop",
+                                     "2", "--gap", "20", "--timeout", "300", "--junit", report});
+    QCOMPARE(result.exitCode, exitCode);
+
+    QStringList expected;
+    for (int loop = 1; loop <= 2; ++loop) {
+        for (const int entry : {1, 3, 5, 7, 9}) {
+            const QString name = QStringLiteral("entry %1, loop %2").arg(entry).arg(loop);
+            expected << name + (failing.contains(name) ? u" fail"_qs : u" pass"_qs);
+        }
+    }
+    QCOMPARE(junitCases(report), expected);
+    // Each unmet expectation is also said where a person reads it.
+    for (const QString& name : failing) {
+        const QStringList parts = name.split(u' ');
+        const QString said =
+            QStringLiteral("第 %1 条（第 %2 轮）").arg(parts[1].chopped(1), parts[3]);
+        QVERIFY2(result.err.contains(said) == (parts[1] != u"9,"), qPrintable(result.err));
+    }
+}
+
+// Replies that come after the next request went out still answer their own request, and a
+// request nobody answers does not take another's reply.
+void TstCli::repliesFindTheirRequests_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("replies");
+    QTest::addColumn<int>("timeouts");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("1000 entries 1 ms apart, each reply 3 ms late")
+        << QStringList{"--reply-delay", "3"} << QStringList(1000, frameText("012600"))
+        << QStringList{"--gap", "1", "--timeout", "20000"} << 1000 << 0 << 0;
+    QTest::newRow("an absent driver between two present")
+        << QStringList{"--reply-delay", "5"}
+        << QStringList{frameText("012600"), frameText("032600"), frameText("012800")}
+        << QStringList{"--gap", "1", "--timeout", "500"} << 2 << 1 << 1;
+    QTest::newRow("same address, another command first")
+        << QStringList{"--reply-delay", "5", "--fault", "drop:query_start_speed"}
+        << QStringList{frameText("012600"), frameText("012800")}
+        << QStringList{"--gap", "1", "--timeout", "500"} << 1 << 1 << 1;
+}
+
+void TstCli::repliesFindTheirRequests() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, options);
+    QFETCH(int, replies);
+    QFETCH(int, timeouts);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    QVERIFY(writeList(list, entries));
+    SimulatorProcess sim;
+    QVERIFY(sim.start(simulator, false));
+    const CliResult result =
+        runCli(QStringList{"--lang", "zh", "--port", sim.path, "--run", list} + options);
+    QCOMPARE(lines(result.out).size(), replies);
+    QCOMPARE(result.err.count(QStringLiteral("没有应答")), timeouts);
     QCOMPARE(result.exitCode, exitCode);
 }
 

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 using namespace torvane;
@@ -138,6 +140,8 @@ class TestSimCommandList : public QObject {
 private Q_SLOTS:
     void recordedListReplaysInOrder();
     void savedListLoadsAndReplays();
+    void expectationsShowTheFailingEntries_data();
+    void expectationsShowTheFailingEntries();
 };
 
 void TestSimCommandList::recordedListReplaysInOrder() {
@@ -182,6 +186,46 @@ void TestSimCommandList::savedListLoadsAndReplays() {
                                                      CommandListPanel::Dialog::Open}));
     QCOMPARE(listEntries(bench.window), kEntries);
     replayAndCheck(bench);
+}
+
+void TestSimCommandList::expectationsShowTheFailingEntries_data() {
+    QTest::addColumn<QStringList>("simulator");
+    // Per entry: "pass", "fail" or "-" for one that is no checked request.
+    QTest::addColumn<QStringList>("marks");
+
+    QTest::newRow("the simulator meets them")
+        << QStringList{} << QStringList{"pass", "-", "pass", "-", "pass", "-"};
+    QTest::newRow("a wrong start speed") << QStringList{"--fault", "query_start_speed=+5"}
+                                         << QStringList{"fail", "-", "pass", "-", "pass", "-"};
+    QTest::newRow("no position") << QStringList{"--fault", "drop:query_absolute_position"}
+                                 << QStringList{"pass", "-", "fail", "-", "pass", "-"};
+}
+
+void TestSimCommandList::expectationsShowTheFailingEntries() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, marks);
+    BenchWithSimulator bench;
+    QVERIFY(bench.start(simulator));
+    auto* panel = bench.window.findChild<CommandListPanel*>(QStringLiteral("CommandListPanel"));
+    QVERIFY(panel);
+    panel->setEntries({"01 26 00 3A 60", "Expect:query_start_speed=500", "01 37 00 36 30",
+                       "Expect:query_absolute_position in -10..10", "01 20 00 39 C0", "Expect:ok"});
+    bench.setText("Text22", QStringLiteral("50"));
+    bench.window.control<QSpinBox>(QStringLiteral("LoopCountBox"))->setValue(1);
+    bench.window.control<QCheckBox>(QStringLiteral("Check1"))->setChecked(true);
+    // Done once every check has its verdict: then a report may be saved.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bench.window.control<QPushButton>(QStringLiteral("SaveReportButton"))->isEnabled(), 10000);
+    auto* list = bench.window.control<QListWidget>(QStringLiteral("List1"));
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row) {
+        const QString tip = list->item(row)->toolTip();
+        shown << (tip.isEmpty()                   ? QStringLiteral("-")
+                  : tip == QStringLiteral("通过") ? QStringLiteral("pass")
+                                                  : QStringLiteral("fail"));
+    }
+    QCOMPARE(shown, marks);
+    QCOMPARE(panel->runRecords().size(), 3);
 }
 
 QTEST_MAIN(TestSimCommandList)

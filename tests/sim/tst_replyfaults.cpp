@@ -19,6 +19,10 @@ class TestReplyFaults : public QObject {
 private Q_SLOTS:
     void schedule_data();
     void schedule();
+    void valueFaults_data();
+    void valueFaults();
+    void unreadableValueFaults_data();
+    void unreadableValueFaults();
 };
 
 // The third reply to the handshake under each fault setting.
@@ -70,6 +74,72 @@ void TestReplyFaults::schedule() {
     QCOMPARE(gotPauses, pauses);
     // No reply, nothing counted: the next reply is the fourth.
     QVERIFY(faults.schedule({}, trailer).isEmpty());
+}
+
+void TestReplyFaults::valueFaults_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QByteArray>("frame");
+    // What goes on the line; empty when the reply is dropped.
+    QTest::addColumn<QByteArray>("sent");
+    const QByteArray startSpeed1000 = rtu("0126040000"
+                                          "03E8");
+    QTest::newRow("offset up") << QStringList{"query_start_speed=+5"} << startSpeed1000
+                               << rtu("0126040000"
+                                      "03ED");
+    QTest::newRow("offset down below zero, signed value")
+        << QStringList{"query_absolute_position=-10"} << rtu("01370400000005")
+        << rtu("013704FFFFFFFB");
+    QTest::newRow("value in its place")
+        << QStringList{"query_start_speed=7"} << startSpeed1000 << rtu("01260400000007");
+    QTest::newRow("one-byte value")
+        << QStringList{"query_status=1"} << rtu("013B0400010101") << rtu("013B0401010101");
+    QTest::newRow("ASC reply keeps its framing") << QStringList{"query_start_speed=+5"}
+                                                 << asc("0126040000"
+                                                        "03E8")
+                                                 << asc("0126040000"
+                                                        "03ED");
+    QTest::newRow("other commands pass") << QStringList{"query_max_speed=+5", "drop:query_speed"}
+                                         << startSpeed1000 << startSpeed1000;
+    QTest::newRow("dashes name it too")
+        << QStringList{"drop:query-start-speed"} << startSpeed1000 << QByteArray();
+    QTest::newRow("refusal is left alone")
+        << QStringList{"query_start_speed=+5"} << rtu("01A60104") << rtu("01A60104");
+    QTest::newRow("a reply without a value passes a drop of another")
+        << QStringList{"drop:query_start_speed"} << rtu("012000") << rtu("012000");
+}
+
+void TestReplyFaults::valueFaults() {
+    QFETCH(QStringList, faults);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, sent);
+    QList<ValueFault> parsed;
+    for (const QString& text : faults) {
+        const std::optional<ValueFault> fault = parseValueFault(text);
+        QVERIFY2(fault, qPrintable(text));
+        parsed << *fault;
+    }
+    ReplyFaults replies({}, parsed);
+    QByteArray got;
+    for (const ScheduledPiece& piece : replies.schedule(frame, {})) {
+        got += piece.bytes;
+    }
+    QCOMPARE(got.toHex(' '), sent.toHex(' '));
+}
+
+void TestReplyFaults::unreadableValueFaults_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown command") << "query_nothing=+1";
+    QTest::newRow("reply without a number") << "query_inputs=+1";
+    QTest::newRow("value not a number") << "query_speed=fast";
+    QTest::newRow("no value") << "query_speed=";
+    QTest::newRow("no name") << "=5";
+    QTest::newRow("drop of nothing") << "drop:";
+    QTest::newRow("neither form") << "query_speed";
+}
+
+void TestReplyFaults::unreadableValueFaults() {
+    QFETCH(QString, text);
+    QVERIFY(!parseValueFault(text));
 }
 
 QTEST_GUILESS_MAIN(TestReplyFaults)

@@ -300,7 +300,7 @@ void TestSimPty::commandLine_data() {
         << QByteArray("--link --device --baud --addresses --inputs --left-limit --zero-switch "
                       "--right-limit --exit-on-stdin-eof --verbose --frame-gap --reply-delay "
                       "--split-reply --corrupt-every --drop-every --extra-bytes "
-                      "--reply-delay-ms --drive-baud --follow-lag-ms");
+                      "--reply-delay-ms --drive-baud --follow-lag-ms --fault");
     const auto bad = [](const char* option, const char* value) {
         return QStringList{QString::fromLatin1(option), QString::fromLatin1(value)};
     };
@@ -314,6 +314,8 @@ void TestSimPty::commandLine_data() {
         << bad("--split-reply", "4") << 2 << QByteArray("--split-reply");
     QTest::newRow("extra bytes not hex")
         << bad("--extra-bytes", "0G") << 2 << QByteArray("--extra-bytes");
+    QTest::newRow("fault of a reply without a number")
+        << bad("--fault", "query_inputs=+1") << 2 << QByteArray("--fault");
     QTest::newRow("negative drop count")
         << bad("--drop-every", "-1") << 2 << QByteArray("--drop-every");
     QTest::newRow("zero switch outside the limits")

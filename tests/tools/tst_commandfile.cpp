@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestFiles.h"
 #include "tools/CommandFile.h"
+#include "tools/CommandList.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void saveRefusesWhatIsNoFile_data();
     void saveRefusesWhatIsNoFile();
     void interruptedWriteKeepsOldFile();
+    void filesKeepTheirLines_data();
+    void filesKeepTheirLines();
 
 private:
     QString path(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
@@ -245,6 +248,49 @@ void TestCommandFile::interruptedWriteKeepsOldFile() {
     // With room to write, the same save replaces the file as a whole.
     QCOMPARE(SaveCommandFile(file, entries), QString());
     QCOMPARE(readAll(file).size(), qsizetype(500 * 29));
+}
+
+void TestCommandFile::filesKeepTheirLines_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("expectations");
+
+    // Files written before expectations existed, as the other tests of lists write them.
+    QTest::newRow("recorded frames, delay, GBK text")
+        << QByteArray("01 20 00 39 C0 \r\nDelay:300\r\n\xD6\xD0\xCE\xC4\r\n") << 0;
+    QTest::newRow("jump and typed text")
+        << QByteArray("01 36 00 37 A0 \r\nGoIdx:0\r\n\xB7\xA2\xD7\xD6\xB7\xFB\xB4\xAE\r\n") << 0;
+    QTest::newRow("kept list with commas and quotes")
+        << QByteArray("01 36 00 37 A0 \r\nDelay:400\r\na,b\r\n\"q\"\r\nGoIdx:0\r\n") << 0;
+    QTest::newRow("command line run with a jump outside")
+        << QByteArray("01 20 00 39 C0\r\nGoIdx:-3\r\n") << 0;
+    QTest::newRow("lines that only look like expectations")
+        << QByteArray("expect:ok\r\nExpect ok\r\nExpec\r\n") << 0;
+    // Expectations stay lines of their own and are written back as they were.
+    QTest::newRow("expectations after requests")
+        << QByteArray("01 26 00 \r\nExpect:query_start_speed=1000\r\nDelay:50\r\n"
+                      "01 37 00 \r\nExpect:query_absolute_position in 9990..10010\r\n"
+                      "01 20 00 \r\nExpect:ok\r\n00 3C 00 \r\nExpect:timeout\r\n")
+        << 4;
+    QTest::newRow("unreadable expectation is kept")
+        << QByteArray("01 26 00 \r\nExpect:fast\r\n") << 1;
+}
+
+void TestCommandFile::filesKeepTheirLines() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, expectations);
+    const QString file = path("list.txt");
+    QVERIFY(writeAll(file, content));
+    const LoadedCommandFile loaded = LoadCommandFile(file);
+    QCOMPARE(loaded.problem, QString());
+    QCOMPARE(loaded.entries.size(), content.count("\r\n"));
+    int seen = 0;
+    for (const QString& entry : loaded.entries) {
+        seen += classifyEntry(entry) == EntryKind::Expect ? 1 : 0;
+    }
+    QCOMPARE(seen, expectations);
+    const QString copy = path("copy.txt");
+    QCOMPARE(SaveCommandFile(copy, loaded.entries), QString());
+    QCOMPARE(readAll(copy), content);
 }
 
 QTEST_GUILESS_MAIN(TestCommandFile)

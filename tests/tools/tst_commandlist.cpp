@@ -96,6 +96,16 @@ void TestCommandList::ticks_data() {
         << QStringList{"0136000f4d 1 10", "0136000f4d 2 10", "1203 0 10"};
     QTest::newRow("blank entry sends nothing but paces")
         << QStringList{" ", a} << 10 << QStringList{"- 1 10", "0a 0 10"};
+    QTest::newRow("expectation goes with the entry before it")
+        << QStringList{a, "Expect:ok", b, "Expect:timeout", "Expect:ok"} << 500
+        << QStringList{"0a 2 500", "0b 0 500", "0a 2 500"};
+    QTest::newRow("delay after an expectation is the entry's gap")
+        << QStringList{a, "Expect:query_speed=5", "Delay:300", b} << 1000
+        << QStringList{"0a 3 300", "0b 0 1000"};
+    QTest::newRow("jump after an expectation")
+        << QStringList{a, "Expect:ok", "GoIdx:0", b} << 500 << QStringList{"0a 0 500", "0a 0 500"};
+    QTest::newRow("expectation in first position sends nothing")
+        << QStringList{"Expect:ok", a} << 1000 << QStringList{"- 1 1000", "0a 0 1000"};
 }
 
 void TestCommandList::ticks() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeLinkPort.h"
 #include "MessageBoxWatcher.h"
+#include "ReferenceChecksums.h"
 #include "TestFiles.h"
 #include "link/DeadlinePacer.h"
 #include "link/LinkSession.h"
@@ -41,6 +42,10 @@ struct Fixture {
                                   filter);
                 return answer;
             });
+        panel->setExpectationAsker([this](const QString& current) {
+            asked << QStringLiteral("expect|") + current;
+            return expectation;
+        });
         frame.resize(240, 320);
         frame.show();
     }
@@ -64,7 +69,25 @@ struct Fixture {
     QStringList problems;
     QStringList asked;
     QString answer;
+    std::optional<QString> expectation;
 };
+
+// A driver's reply, given without its checksum.
+void reply(Fixture& f, const char* requestHex) {
+    f.session.receive(withReferenceCrc(QByteArray::fromHex(requestHex)));
+}
+
+// "pass", "fail" or "-" for each entry, as its colour shows it.
+QStringList marks(Fixture& f) {
+    QStringList out;
+    for (int row = 0; row < f.list()->count(); ++row) {
+        const QVariant colour = f.list()->item(row)->data(Qt::ForegroundRole);
+        out << (!colour.isValid()                                    ? QStringLiteral("-")
+                : f.list()->item(row)->toolTip().startsWith(u"通过") ? QStringLiteral("pass")
+                                                                     : QStringLiteral("fail"));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -98,6 +121,13 @@ private Q_SLOTS:
     void saveAsksBeforeOverwriting();
     void saveEmptyListRemovesOldFile();
     void failedSaveIsReported();
+    void runChecksReplies_data();
+    void runChecksReplies();
+    void stopOnFailure_data();
+    void stopOnFailure();
+    void expectationFromMenu_data();
+    void expectationFromMenu();
+    void reportFiles();
 };
 
 void TestCommandListPanel::controlsAtStart() {
@@ -609,6 +639,188 @@ void TestCommandListPanel::failedSaveIsReported() {
     f.click("Command55");
     QCOMPARE(f.problems.size(), 1);
     QVERIFY(f.problems.first().contains(QDir::toNativeSeparators(f.answer)));
+}
+
+// Two queries with expectations run once; the replies come after the run went through the
+// list, in the order given.
+void TestCommandListPanel::runChecksReplies_data() {
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<QString>("tally");
+
+    // Start speed 500 = 0x1F4.
+    QTest::newRow("replies in the order asked")
+        << QStringList{"0126040000"
+                       "01F4",
+                       "01370400000000"}
+        << QStringList{"pass", "-", "pass", "-"} << "命令列表检查完毕，通过 2，失败 0";
+    QTest::newRow("replies in the other order")
+        << QStringList{"01370400000000", "0126040000"
+                                         "01F4"}
+        << QStringList{"pass", "-", "pass", "-"} << "命令列表检查完毕，通过 2，失败 0";
+    QTest::newRow("a wrong value")
+        << QStringList{"0126040000"
+                       "01F9",
+                       "01370400000000"}
+        << QStringList{"fail", "-", "pass", "-"} << "命令列表检查完毕，通过 1，失败 1";
+    QTest::newRow("another address's reply is not taken")
+        << QStringList{"0226040000"
+                       "01F4",
+                       "01370400000000"}
+        << QStringList{"fail", "-", "pass", "-"} << "命令列表检查完毕，通过 1，失败 1";
+    QTest::newRow("a refusal") << QStringList{"01A60103", "013704FFFFFFF0"}
+                               << QStringList{"fail", "-", "fail", "-"}
+                               << "命令列表检查完毕，通过 0，失败 2";
+}
+
+void TestCommandListPanel::runChecksReplies() {
+    QFETCH(QStringList, replies);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, tally);
+    Fixture f;
+    f.list()->addItems({"01 26 00 3A 60", "Expect:query_start_speed=500", "01 37 00 36 30",
+                        "Expect:query_absolute_position in -10..10"});
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("2"));
+    f.get<QSpinBox>("LoopCountBox")->setValue(1);
+    f.click("Check1");
+    QTRY_VERIFY(!f.get<QCheckBox>("Check1")->isChecked());
+    // Expectation lines never go out.
+    QCOMPARE(f.sent, (QList<QByteArray>{QByteArray::fromHex("0126003A60"),
+                                        QByteArray::fromHex("0137003630")}));
+    QVERIFY(!f.get<QPushButton>("SaveReportButton")->isEnabled());
+    for (const QString& hex : replies) {
+        reply(f, hex.toLatin1().constData());
+    }
+    // A reply nobody takes leaves its request to time out.
+    QTRY_COMPARE_WITH_TIMEOUT(::marks(f), marks, 5000);
+    QTRY_COMPARE(f.problems.constLast(), tally);
+    QVERIFY(f.get<QPushButton>("SaveReportButton")->isEnabled());
+    QCOMPARE(f.panel->runRecords().size(), 2);
+    QCOMPARE(f.panel->runRecords().at(1).request, QStringLiteral("01 37 00 36 30"));
+    QCOMPARE(f.panel->runRecords().at(1).passed, marks.at(2) == u"pass");
+}
+
+void TestCommandListPanel::stopOnFailure_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("ticked: the run stops") << true;
+    QTest::newRow("not ticked: the run goes on") << false;
+}
+
+void TestCommandListPanel::stopOnFailure() {
+    QFETCH(bool, stop);
+    Fixture f;
+    f.list()->addItems({"01 26 00 3A 60", "Expect:query_start_speed=500"});
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("2000"));
+    f.get<QCheckBox>("StopOnFailure")->setChecked(stop);
+    f.click("Check1");
+    QTRY_VERIFY(!f.sent.isEmpty());
+    reply(f, "0126040000"
+             "01F9");
+    QTRY_VERIFY(f.panel->runStatus()->text().endsWith(QStringLiteral("通过 0，失败 1")) ||
+                !f.get<QCheckBox>("Check1")->isChecked());
+    QCOMPARE(f.get<QCheckBox>("Check1")->isChecked(), !stop);
+    QCOMPARE(f.panel->runStatus()->isHidden(), stop);
+    if (stop) {
+        QVERIFY2(f.problems.first().startsWith(QStringLiteral("第 1 条未通过：值为 505，期望 500")),
+                 qPrintable(f.problems.first()));
+    } else {
+        QVERIFY2(f.panel->runStatus()->text().endsWith(QStringLiteral("通过 0，失败 1")),
+                 qPrintable(f.panel->runStatus()->text()));
+        f.click("Check1");
+    }
+}
+
+void TestCommandListPanel::expectationFromMenu_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("reported");
+
+    const QStringList plain{"01 26 00 3A 60", "Delay:100"};
+    const QStringList expecting{"01 26 00 3A 60", "Expect:query_start_speed=5", "Delay:100"};
+    QTest::newRow("added after the entry")
+        << plain << std::optional<QString>(" query-start-speed = 1000 ")
+        << QStringList{"01 26 00 3A 60", "Expect:query_start_speed=1000", "Delay:100"} << ""
+        << false;
+    QTest::newRow("replaced") << expecting << std::optional<QString>("timeout")
+                              << QStringList{"01 26 00 3A 60", "Expect:timeout", "Delay:100"}
+                              << "query_start_speed=5" << false;
+    QTest::newRow("removed when emptied")
+        << expecting << std::optional<QString>("") << plain << "query_start_speed=5" << false;
+    QTest::newRow("unreadable keeps the old one")
+        << expecting << std::optional<QString>("query_start_speed=fast") << expecting
+        << "query_start_speed=5" << true;
+    QTest::newRow("cancelled") << expecting << std::optional<QString>() << expecting
+                               << "query_start_speed=5" << false;
+}
+
+void TestCommandListPanel::expectationFromMenu() {
+    QFETCH(QStringList, entries);
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QStringList, after);
+    QFETCH(QString, shown);
+    QFETCH(bool, reported);
+    Fixture f;
+    f.list()->addItems(entries);
+    f.expectation = answer;
+    auto* action = f.frame.findChild<QAction*>("ExpectReplyList");
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("期望回复…"));
+    // Only a request carries one.
+    f.list()->setCurrentRow(int(entries.size() - 1));
+    Q_EMIT f.list()->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(!action->isEnabled());
+    f.get<QMenu>("MenuCMD")->hide();
+    f.list()->setCurrentRow(0);
+    Q_EMIT f.list()->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(action->isEnabled());
+    f.get<QMenu>("MenuCMD")->hide();
+    action->trigger();
+    QCOMPARE(f.asked, QStringList{QStringLiteral("expect|") + shown});
+    QCOMPARE(f.entries(), after);
+    QCOMPARE(f.problems.size(), reported ? 1 : 0);
+}
+
+void TestCommandListPanel::reportFiles() {
+    Fixture f;
+    f.list()->addItems(
+        {"01 26 00 3A 60", "Expect:query_start_speed in 400..500", "01 20 00 39 C0", "Expect:ok"});
+    f.get<QLineEdit>("Text22")->setText(QStringLiteral("2"));
+    f.get<QSpinBox>("LoopCountBox")->setValue(1);
+    f.click("Check1");
+    QTRY_VERIFY(!f.get<QCheckBox>("Check1")->isChecked());
+    reply(f, "0126040000"
+             "01F4");
+    reply(f, "01A00103");
+    QTRY_VERIFY(f.get<QPushButton>("SaveReportButton")->isEnabled());
+
+    QTemporaryDir dir;
+    f.answer = dir.filePath(QStringLiteral("report.csv"));
+    f.click("SaveReportButton");
+    const QStringList csv =
+        QString::fromUtf8(readAll(f.answer)).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
+    QCOMPARE(csv.size(), 4);
+    QCOMPARE(csv.at(0), QStringLiteral("条目,轮次,请求,应答,解码值,期望,结果,原因,时间,耗时 ms"));
+    QVERIFY2(csv.at(1).startsWith(QStringLiteral(
+                 "1,1,01 26 00 3A 60,01 26 04 00 00 01 F4 FD 11,500,Expect:query_start_speed in "
+                 "400..500,通过,,")),
+             qPrintable(csv.at(1)));
+    QVERIFY2(csv.at(2).startsWith(QStringLiteral("3,1,01 20 00 39 C0,01 A0 01 03")),
+             qPrintable(csv.at(2)));
+    QVERIFY2(csv.at(2).contains(QStringLiteral(",Expect:ok,失败,驱动器拒绝了请求（失败应答）,")),
+             qPrintable(csv.at(2)));
+
+    f.answer = dir.filePath(QStringLiteral("report.html"));
+    f.click("SaveReportButton");
+    const QString html = QString::fromUtf8(readAll(f.answer));
+    QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    QVERIFY(html.contains(QStringLiteral("<td>01 26 04 00 00 01 F4 FD 11</td>")));
+    QVERIFY(html.contains(QStringLiteral("通过 1，失败 1")));
+    // Self-contained: nothing to fetch from elsewhere.
+    for (const char* outside : {"src=", "href=", "<script", "@import", "url("}) {
+        QVERIFY2(!html.contains(QLatin1String(outside)), outside);
+    }
 }
 
 QTEST_MAIN(TestCommandListPanel)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/panels/CommandListPanel.h"
 
+#include "link/FrameCodec.h"
 #include "link/LinkSession.h"
 #include "tools/CommandFile.h"
 #include "tools/CommandList.h"
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +41,12 @@ constexpr qint64 msToNs(qint64 ms) {
 }
 
 const QColor kRunningEntry(255, 226, 140);
+const QColor kPassedEntry(0, 128, 0);
+const QColor kFailedEntry(200, 0, 0);
+// How long a request of a run waits for its reply.
+constexpr qint64 kReplyWaitMs = 1000;
+// A report keeps this many checks of an endless run; the counts go on.
+constexpr qsizetype kMaxRecords = 100000;
 
 QString elapsedText(qint64 ms) {
     const qint64 seconds = ms / 1000;
@@ -75,6 +83,19 @@ CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, LinkSessi
     connect(&m_session, &LinkSession::frameWritten, this,
             [this](const Transmission& transmission) { onFrameWritten(transmission.frame); });
     connect(&m_session.port(), &LinkPort::portLost, this, &CommandListPanel::onPortLost);
+    connect(&m_session, &LinkSession::replyDecoded, this,
+            [this](const QByteArray& chunk) { onReply(chunk); });
+    m_checkTimer.setSingleShot(true);
+    connect(&m_checkTimer, &QTimer::timeout, this, &CommandListPanel::onCheckTimeout);
+    m_checkClock.start();
+    m_askExpectation = [this](const QString& current) -> std::optional<QString> {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(&m_frame, tr("期望回复"),
+                                  tr("应答须为（ok、timeout、名称=值 或 名称 in 下限..上限）："),
+                                  QLineEdit::Normal, current, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
     buildControls();
 }
 
@@ -121,6 +142,10 @@ void CommandListPanel::buildControls() {
     m_runButton->setCheckable(true);
     bindText(m_runButton, [this] { showRunCaption(); });
     runRow->addWidget(m_run);
+    m_stopOnFailure = new QCheckBox;
+    m_stopOnFailure->setObjectName(QStringLiteral("StopOnFailure"));
+    bindCaption(m_stopOnFailure, QT_TRANSLATE_NOOP("Workbench", "失败时停止"));
+    runRow->addWidget(m_stopOnFailure);
     runRow->addStretch(1);
     runRow->addWidget(m_runButton);
     column->addLayout(runRow);
@@ -137,6 +162,10 @@ void CommandListPanel::buildControls() {
         makeButton(QStringLiteral("Command55"), QT_TRANSLATE_NOOP("Workbench", "命令另存为"));
     fileRow->addWidget(open);
     fileRow->addWidget(save);
+    m_saveReport =
+        makeButton(QStringLiteral("SaveReportButton"), QT_TRANSLATE_NOOP("Workbench", "保存报告"));
+    m_saveReport->setEnabled(false);
+    fileRow->addWidget(m_saveReport);
     column->addLayout(fileRow);
 
     m_recordOnly = new QCheckBox;
@@ -189,6 +218,8 @@ void CommandListPanel::buildControls() {
     m_duplicate->setObjectName(QStringLiteral("CopyList"));
     m_editDelay = m_menu->addAction(QString());
     m_editDelay->setObjectName(QStringLiteral("EditDelayList"));
+    m_editExpectation = m_menu->addAction(QString());
+    m_editExpectation->setObjectName(QStringLiteral("ExpectReplyList"));
     bindText(m_menu, [this, remove, clear] {
         m_menu->setTitle(uiText(QT_TRANSLATE_NOOP("Workbench", "命令操作")));
         remove->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "删除")));
@@ -197,6 +228,7 @@ void CommandListPanel::buildControls() {
         m_moveDown->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "下移")));
         m_duplicate->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "复制本行")));
         m_editDelay->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "修改延时")));
+        m_editExpectation->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "期望回复…")));
     });
 
     connect(m_run, &QCheckBox::toggled, this, &CommandListPanel::onRunToggled);
@@ -228,6 +260,9 @@ void CommandListPanel::buildControls() {
     connect(m_moveDown, &QAction::triggered, this, [this] { moveSelected(1); });
     connect(m_duplicate, &QAction::triggered, this, &CommandListPanel::duplicateSelected);
     connect(m_editDelay, &QAction::triggered, this, &CommandListPanel::editSelectedDelay);
+    connect(m_editExpectation, &QAction::triggered, this,
+            &CommandListPanel::editSelectedExpectation);
+    connect(m_saveReport, &QPushButton::clicked, this, &CommandListPanel::saveReport);
     connect(m_list, &QListWidget::itemChanged, this, &CommandListPanel::onItemChanged);
     // An editor closed without a change leaves the entry as it was: not editable.
     connect(m_list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
@@ -371,6 +406,8 @@ void CommandListPanel::showMenu(const QPoint& pos) {
     m_duplicate->setEnabled(row >= 0);
     m_editDelay->setEnabled(row >= 0 &&
                             classifyEntry(m_list->item(row)->text()) == EntryKind::Delay);
+    m_editExpectation->setEnabled(row >= 0 &&
+                                  classifyEntry(m_list->item(row)->text()) == EntryKind::Hex);
     m_menu->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
@@ -387,9 +424,10 @@ void CommandListPanel::showRunCaption() {
 
 void CommandListPanel::showRunStatus() {
     const QString elapsed = elapsedText(m_elapsed.elapsed());
-    m_runStatus->setText(m_rounds > 0
-                             ? tr("第 %1/%2 轮，已运行 %3").arg(m_round).arg(m_rounds).arg(elapsed)
-                             : tr("第 %1 轮，已运行 %2").arg(m_round).arg(elapsed));
+    m_runStatus->setText((m_rounds > 0
+                              ? tr("第 %1/%2 轮，已运行 %3").arg(m_round).arg(m_rounds).arg(elapsed)
+                              : tr("第 %1 轮，已运行 %2").arg(m_round).arg(elapsed)) +
+                         tallyText());
 }
 
 void CommandListPanel::highlight(int row) {
@@ -425,13 +463,27 @@ void CommandListPanel::onRunToggled(bool on) {
         m_runStatus->hide();
         highlight(-1);
         if (m_finished) {
+            // What went out is still answered: the checks wait for it.
             m_finished = false;
             m_report(tr("命令列表已运行完 %1 轮，用时 %2")
                          .arg(m_rounds)
-                         .arg(elapsedText(m_elapsed.elapsed())));
+                         .arg(elapsedText(m_elapsed.elapsed())) +
+                     tallyText());
         } else {
             m_session.dropQueued();
+            // A stopped run checks no more: what it still waited for is no part of it.
+            for (auto it = m_pending.crbegin(); it != m_pending.crend(); ++it) {
+                if (it->record >= 0) {
+                    m_records.remove(it->record);
+                }
+            }
+            m_pending.clear();
+            m_checkTimer.stop();
+            if (m_tally.passed + m_tally.failed > 0) {
+                m_report(tr("命令列表已停止") + tallyText());
+            }
         }
+        m_saveReport->setEnabled(!m_records.isEmpty() && m_pending.isEmpty());
         return;
     }
     // A lost port waiting to reconnect holds the run instead.
@@ -451,6 +503,15 @@ void CommandListPanel::onRunToggled(bool on) {
     }
     m_state.ListStepIndex = 0;
     m_unwritten.clear();
+    m_pending.clear();
+    m_checkTimer.stop();
+    m_records.clear();
+    m_tally = {};
+    m_saveReport->setEnabled(false);
+    for (int row = 0; row < m_list->count(); ++row) {
+        m_list->item(row)->setData(Qt::ForegroundRole, QVariant());
+        m_list->item(row)->setToolTip(QString());
+    }
     m_gapBox->setEnabled(false);
     m_loops->setEnabled(false);
     m_gap = *gap;
@@ -519,6 +580,7 @@ void CommandListPanel::onTick(bool resumed) {
         // Written inside this tick: left to the port's next pass of the event loop, a repaint
         // due at the same moment would go first and lengthen the gap.
         m_session.sendNow(step.frame);
+        expectReply(index, step.frame);
     }
     const bool processed = index >= 0 && index < m_list->count() &&
                            classifyEntry(m_list->item(index)->text()) != EntryKind::Empty;
@@ -576,6 +638,176 @@ bool CommandListPanel::saveList() {
         return false;
     }
     m_modified = false;
+    return true;
+}
+
+void CommandListPanel::editSelectedExpectation() {
+    const int row = selectedRow();
+    if (row < 0 || classifyEntry(m_list->item(row)->text()) != EntryKind::Hex) {
+        return;
+    }
+    QListWidgetItem* line =
+        row + 1 < m_list->count() && isExpectationEntry(m_list->item(row + 1)->text())
+            ? m_list->item(row + 1)
+            : nullptr;
+    const QString current = line ? line->text().mid(QStringLiteral("Expect:").size()) : QString();
+    const std::optional<QString> answer = m_askExpectation(current);
+    if (!answer) {
+        return;
+    }
+    const QString typed = answer->trimmed();
+    if (typed.isEmpty()) {
+        delete line;
+        return;
+    }
+    const std::optional<ReadExpectation> read = readExpectation(QStringLiteral("Expect:") + typed);
+    if (!read->expectation) {
+        // The entry keeps what it had.
+        m_report(read->problem);
+        return;
+    }
+    const QString text = expectationEntry(*read->expectation);
+    if (line) {
+        line->setText(text);
+    } else {
+        m_list->insertItem(row + 1, text);
+    }
+}
+
+void CommandListPanel::expectReply(qint16 index, const QByteArray& frame) {
+    std::optional<ReadExpectation> expectation = expectationAfter(
+        m_list->count(), [this](qsizetype row) { return m_list->item(int(row))->text(); }, index);
+    const std::optional<QByteArray> request = frameContent(frame);
+    // Register replies of PLC mode carry no command to match: only the drivers' own are checked.
+    if (!expectation || !request || request->size() < 2 || m_session.settings().plcMode) {
+        return;
+    }
+    PendingCheck check;
+    check.entry = index;
+    check.address = quint8(request->at(0));
+    check.code = quint8(request->at(1));
+    // Nothing but the address query is answered when asked of everyone.
+    check.replyExpected = check.address != 0 || check.code == DriverCode::QueryAddress;
+    check.expectation = std::move(expectation);
+    check.dueNs = m_checkClock.nsecsElapsed() + msToNs(kReplyWaitMs);
+    if (m_records.size() < kMaxRecords) {
+        EntryRecord record;
+        record.entry = index;
+        record.loop = m_round;
+        record.request = FormatHexPairs(frame).trimmed();
+        record.expectation = m_list->item(index + 1)->text();
+        record.sentAt = QDateTime::currentDateTime();
+        check.record = m_records.size();
+        m_records.append(record);
+    }
+    m_pending.append(std::move(check));
+    if (!m_checkTimer.isActive()) {
+        armCheckTimeout();
+    }
+}
+
+void CommandListPanel::armCheckTimeout() {
+    if (m_pending.isEmpty()) {
+        m_checkTimer.stop();
+        return;
+    }
+    // All wait as long: the oldest is due first.
+    const qint64 leftNs = m_pending.constFirst().dueNs - m_checkClock.nsecsElapsed();
+    m_checkTimer.start(int(qMax<qint64>(0, (leftNs + 999'999) / 1'000'000)));
+}
+
+void CommandListPanel::onReply(const QByteArray& chunk) {
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    const std::optional<QByteArray> reply = frameContent(chunk);
+    if (!reply) {
+        return;
+    }
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        if (answers(*reply, m_pending[i].address, m_pending[i].code)) {
+            settle(i, reply, chunk);
+            armCheckTimeout();
+            return;
+        }
+    }
+}
+
+void CommandListPanel::onCheckTimeout() {
+    const qint64 now = m_checkClock.nsecsElapsed();
+    while (!m_pending.isEmpty() && m_pending.constFirst().dueNs <= now) {
+        settle(0, std::nullopt, {});
+    }
+    armCheckTimeout();
+}
+
+void CommandListPanel::settle(qsizetype pending, const std::optional<QByteArray>& reply,
+                              const QByteArray& chunk) {
+    const PendingCheck check = m_pending.takeAt(pending);
+    const Verdict verdict = judgeReply(check.expectation, check.code, check.replyExpected, reply);
+    ++(verdict.passed ? m_tally.passed : m_tally.failed);
+    if (check.record >= 0) {
+        EntryRecord& record = m_records[check.record];
+        record.reply = reply ? FormatHexPairs(chunk).trimmed() : QString();
+        record.value = verdict.value;
+        record.passed = verdict.passed;
+        record.reason = verdict.reason;
+        record.ms = double(QDateTime::currentDateTime().toMSecsSinceEpoch() -
+                           record.sentAt.toMSecsSinceEpoch());
+    }
+    showVerdict(check.entry, verdict);
+    if (m_run->isChecked()) {
+        showRunStatus();
+    } else {
+        m_saveReport->setEnabled(!m_records.isEmpty() && m_pending.isEmpty());
+        if (m_pending.isEmpty()) {
+            // The run ended before its last replies came: their count is said now.
+            m_report(tr("命令列表检查完毕") + tallyText());
+        }
+    }
+    if (!verdict.passed && m_stopOnFailure->isChecked() && m_run->isChecked()) {
+        m_report(tr("第 %1 条未通过：%2，命令列表已停止").arg(check.entry + 1).arg(verdict.reason));
+        m_run->setChecked(false);
+    }
+}
+
+void CommandListPanel::showVerdict(int row, const Verdict& verdict) {
+    if (row < 0 || row >= m_list->count()) {
+        return;
+    }
+    QListWidgetItem* item = m_list->item(row);
+    item->setForeground(verdict.passed ? kPassedEntry : kFailedEntry);
+    item->setToolTip(verdict.passed ? tr("通过") : tr("失败：%1").arg(verdict.reason));
+}
+
+QString CommandListPanel::tallyText() const {
+    if (m_tally.passed + m_tally.failed == 0) {
+        return {};
+    }
+    return tr("，通过 %1，失败 %2").arg(m_tally.passed).arg(m_tally.failed);
+}
+
+bool CommandListPanel::saveReport() {
+    const QString name =
+        m_askFileName(Dialog::Save, tr("保存运行报告"), tr("CSV 文件(*.csv);;HTML 网页(*.html)"));
+    if (name.isEmpty()) {
+        return false;
+    }
+    m_folder = QFileInfo(name).absolutePath();
+    if (FileExists(name) &&
+        QMessageBox::question(&m_frame, tr("文件保存"), tr("是否覆盖文件？"),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return false;
+    }
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    const QByteArray bytes = suffix == u"html" || suffix == u"htm"
+                                 ? htmlReport(tr("命令列表运行报告"), m_records)
+                                 : csvReport(m_records);
+    const QString problem = writeReportFile(name, bytes);
+    if (!problem.isEmpty()) {
+        m_report(problem);
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include "link/DeadlinePacer.h"
 #include "tools/FormState.h"
+#include "tools/ListExpectation.h"
+#include "tools/ListRunReport.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -51,6 +54,16 @@ public:
     void setFolder(const QString& folder) { m_folder = folder; }
     // Replaces the file dialogs (tests answer them without a display).
     void setFileNameAsker(AskFileName ask) { m_askFileName = std::move(ask); }
+    // Asks for an entry's expectation, showing the current one ("" for none); nothing means
+    // cancelled, the empty text removes it.
+    using AskExpectation = std::function<std::optional<QString>(const QString& current)>;
+    void setExpectationAsker(AskExpectation ask) { m_askExpectation = std::move(ask); }
+
+    // What the last run did with each request, in the order they went.
+    const QList<EntryRecord>& runRecords() const { return m_records; }
+    // Asks for a file name and writes the last run's report: HTML for a .html or .htm name,
+    // CSV otherwise. False when cancelled or not written.
+    bool saveReport();
 
     // Appends an entry a ">" companion recorded. False when its frame must not go out as well:
     // CheckRecordOnly is ticked (said once in the status bar each time it is ticked).
@@ -94,6 +107,15 @@ private:
     void onItemChanged(QListWidgetItem* item);
     void limitDelayBox();
     void showMenu(const QPoint& pos);
+    void editSelectedExpectation();
+    // The run's checks: a request waits for its reply, matched by address and command.
+    void expectReply(qint16 index, const QByteArray& frame);
+    void onReply(const QByteArray& chunk);
+    void onCheckTimeout();
+    void armCheckTimeout();
+    void settle(qsizetype pending, const std::optional<QByteArray>& reply, const QByteArray& chunk);
+    void showVerdict(int row, const Verdict& verdict);
+    QString tallyText() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QGroupBox& m_frame;
@@ -125,6 +147,24 @@ private:
     QAction* m_moveDown = nullptr;
     QAction* m_duplicate = nullptr;
     QAction* m_editDelay = nullptr;
+    QAction* m_editExpectation = nullptr;
+    AskExpectation m_askExpectation;
+    QCheckBox* m_stopOnFailure = nullptr;
+    QPushButton* m_saveReport = nullptr;
+    struct PendingCheck {
+        qint16 entry = 0;
+        quint8 address = 0;
+        quint8 code = 0;
+        bool replyExpected = true;
+        std::optional<ReadExpectation> expectation;
+        qint64 dueNs = 0;
+        qsizetype record = -1; // its place in m_records; -1 once they are full
+    };
+    QList<PendingCheck> m_pending;
+    QTimer m_checkTimer;
+    QElapsedTimer m_checkClock;
+    QList<EntryRecord> m_records;
+    RunTally m_tally;
     // The delay entry being edited in place, checked when the editor commits.
     QListWidgetItem* m_editedDelay = nullptr;
     bool m_modified = false;
