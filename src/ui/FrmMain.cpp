@@ -47,6 +47,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -57,6 +58,8 @@ namespace torvane {
 namespace {
 
 constexpr int kMainPage = 2;
+// A title bar and borders, as most window managers draw them.
+constexpr QMargins kFrameAllowance(4, 30, 4, 4);
 
 QString environmentValue(const QString& name) {
     return qEnvironmentVariable(name.toLatin1().constData());
@@ -136,11 +139,19 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    // No frame around the pages: the main page needs every row of the screen.
+    m_tabs->setDocumentMode(true);
     m_tabs->addTab(buildInformationPage(0), QString());
     m_tabs->addTab(buildInformationPage(1), QString());
     m_tabs->addTab(buildMainPage(), QString());
     m_tabs->addTab(buildProtocolPage(), QString());
-    m_tabs->addTab(buildMonitorPage(), QString());
+    // Small screens scroll the monitor rather than hold the window taller than they are.
+    auto* monitorScroll = new QScrollArea;
+    monitorScroll->setObjectName(QStringLiteral("MonitorPageScroll"));
+    monitorScroll->setWidget(buildMonitorPage());
+    monitorScroll->setWidgetResizable(true);
+    monitorScroll->setFrameShape(QFrame::NoFrame);
+    m_tabs->addTab(monitorScroll, QString());
     bindText(m_tabs, [tabs = m_tabs] {
         const char* const kTitles[] = {QT_TRANSLATE_NOOP("Workbench", "闭环步进驱动器"),
                                        QT_TRANSLATE_NOOP("Workbench", "运动控制方案"),
@@ -157,24 +168,35 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     statusBar()->addPermanentWidget(m_listPanel->runStatus());
 
     wireWindow();
-    fitToScreen();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        const QRect available = screen->availableGeometry();
+        fitInto(available);
+        const QRect outer = QRect(QPoint(), size()).marginsAdded(kFrameAllowance);
+        move(available.center() - outer.center() + outer.topLeft() - QPoint());
     }
 }
 
-void FrmMain::fitToScreen() {
-    // At least the classic 981 x 711 client area; larger when the screen has room for every
-    // panel without scrolling (the panels need more room with this platform's fonts and in
-    // English).
-    const QSize content =
-        m_mainPage->sizeHint() + QSize(8, m_tabs->tabBar()->sizeHint().height() + 8);
-    QSize size(std::max(981, content.width()),
-               std::max(711, content.height()) + statusBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
-    }
-    resize(size.expandedTo(this->size()));
+void FrmMain::fitInto(const QRect& available) {
+    // Room for every panel without scrolling, never more than the screen offers: the rest
+    // scrolls. Before the window is shown its frame is not known; room is left for a title
+    // bar, so the window keeps its size once the frame is known.
+    const QRect outerNow = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(std::max(kFrameAllowance.left(), inner.left() - outerNow.left()),
+                         std::max(kFrameAllowance.top(), inner.top() - outerNow.top()),
+                         std::max(kFrameAllowance.right(), outerNow.right() - inner.right()),
+                         std::max(kFrameAllowance.bottom(), outerNow.bottom() - inner.bottom()));
+    const QSize content = m_mainPage->sizeHint() + QSize(0, m_tabs->tabBar()->sizeHint().height() +
+                                                                statusBar()->sizeHint().height());
+    // It never shrinks under the user, but never outgrows the screen either.
+    const QSize wanted = isVisible() ? content.expandedTo(size()) : content;
+    resize(wanted.boundedTo(available.marginsRemoved(frame).size()));
+    const QRect outer = geometry().marginsAdded(frame);
+    const int x = std::clamp(outer.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - outer.height()));
+    move(pos() + QPoint(x, y) - outer.topLeft());
 }
 
 FrmMain::~FrmMain() = default;
@@ -198,12 +220,12 @@ void FrmMain::showProblem(const QString& text) {
 QWidget* FrmMain::buildMainPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setContentsMargins(4, 0, 4, 0);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(1);
 
     auto* left = new QVBoxLayout;
-    left->setSpacing(4);
+    left->setSpacing(1);
     left->addWidget(buildTopRows());
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(buildSerialPanel());
@@ -219,19 +241,21 @@ QWidget* FrmMain::buildMainPage() {
     auto* motion = makeFrame(QStringLiteral("Frame3"), QT_TRANSLATE_NOOP("Workbench", "运动控制"));
     buildMotionPanel(*motion);
     left->addWidget(motion);
-    left->addStretch(1);
 
     auto* middle = new QVBoxLayout;
-    middle->setSpacing(4);
+    middle->setSpacing(2);
     auto* automation = makeFrame(QStringLiteral("Frame6"),
                                  QT_TRANSLATE_NOOP("Workbench", "高级自动控制功能(HEX格式)"));
     m_listPanel = new CommandListPanel(*automation, m_state, *m_session,
                                        [this](const QString& message) { showProblem(message); });
-    middle->addWidget(automation);
+    // The list asks for no height of its own: it takes what the left column leaves, so no
+    // band opens under a panel.
+    QWidget* list = automation->findChild<QWidget*>(QStringLiteral("List1"));
+    list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    middle->addWidget(automation, 1);
     auto* other = makeFrame(QStringLiteral("Frame5"), QT_TRANSLATE_NOOP("Workbench", "其他"));
     buildOtherPanel(*other);
     middle->addWidget(other);
-    middle->addStretch(1);
 
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
@@ -268,11 +292,13 @@ QWidget* FrmMain::buildMainPage() {
 
     grid->addLayout(left, 0, 0);
     grid->addLayout(middle, 0, 1);
-    grid->addLayout(right, 0, 2, 2, 1);
+    grid->addLayout(right, 0, 2, 3, 1);
     auto* closedLoop =
         makeFrame(QStringLiteral("Frame7"), QT_TRANSLATE_NOOP("Workbench", "闭环控制"));
     buildClosedLoopPanel(*closedLoop);
     grid->addWidget(closedLoop, 1, 0, 1, 2);
+    // Height beyond what the panels need goes to the logs and under the closed-loop panel.
+    grid->setRowStretch(2, 1);
     grid->setColumnStretch(2, 1);
 
     m_mainPage = page;
@@ -286,14 +312,15 @@ QWidget* FrmMain::buildMainPage() {
 
 QWidget* FrmMain::buildTopRows() {
     // The language row keeps its fixed places (the selector stands over the caption's blank
-    // part); the mode and address rows, with the PLC row beside them, follow their captions.
+    // part) beside the tabs; the mode and address rows, with the PLC row beside them, follow
+    // their captions.
     auto* top = new QWidget;
     top->setObjectName(QStringLiteral("TopRows"));
     top->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(top);
-    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setContentsMargins(4, 0, 4, 0);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
+    grid->setVerticalSpacing(1);
 
     auto* languageRow = new QWidget;
     languageRow->setObjectName(QStringLiteral("LanguageRow"));
@@ -315,7 +342,8 @@ QWidget* FrmMain::buildTopRows() {
         languageRow->setFixedWidth(std::max(432, label31->width()));
     });
     m_combo10->setAccessibleName(QStringLiteral("语言(Language)"));
-    grid->addWidget(languageRow, 0, 0, 1, 5);
+    // Top left, before the page tabs, where the strip has room: the panels gain a row.
+    m_tabs->setCornerWidget(languageRow, Qt::TopLeftCorner);
 
     auto* modeLabel =
         makeLabel(QStringLiteral("Label18"), QT_TRANSLATE_NOOP("Workbench", "选择通讯模式:"), top);
@@ -351,15 +379,15 @@ QWidget* FrmMain::buildTopRows() {
     m_text34->setFixedWidth(66);
     bindSpokenName(m_text34, QT_TRANSLATE_NOOP("Workbench", "寄存器映射地址"));
 
-    grid->addWidget(modeLabel, 1, 0);
-    grid->addWidget(m_combo7, 1, 1, Qt::AlignLeft);
-    grid->addWidget(m_check2, 1, 2);
-    grid->addWidget(m_option3, 1, 3);
-    grid->addWidget(m_option4, 1, 4);
-    grid->addWidget(addressLabel, 2, 0);
-    grid->addWidget(text23, 2, 1, Qt::AlignLeft);
-    grid->addWidget(m_command3, 2, 2);
-    grid->addWidget(m_text34, 2, 3, 1, 2, Qt::AlignLeft);
+    grid->addWidget(modeLabel, 0, 0);
+    grid->addWidget(m_combo7, 0, 1, Qt::AlignLeft);
+    grid->addWidget(m_check2, 0, 2);
+    grid->addWidget(m_option3, 0, 3);
+    grid->addWidget(m_option4, 0, 4);
+    grid->addWidget(addressLabel, 1, 0);
+    grid->addWidget(text23, 1, 1, Qt::AlignLeft);
+    grid->addWidget(m_command3, 1, 2);
+    grid->addWidget(m_text34, 1, 3, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(4, 1);
 
     onPlcModeToggled(false);
@@ -369,8 +397,9 @@ QWidget* FrmMain::buildTopRows() {
 QGroupBox* FrmMain::buildSerialPanel() {
     auto* frame = makeFrame(QStringLiteral("Frame4"), QT_TRANSLATE_NOOP("Workbench", "串口设置"));
     auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setSpacing(3);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(2);
 
     QStringList ports;
     for (int n = 1; n <= 9; ++n) {
@@ -437,7 +466,9 @@ QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titl
     row->addWidget(clear);
     column->addLayout(row);
     auto* pane = new LogPane(paneName, model, *counter, captions.counterSpokenName);
-    pane->setMinimumSize(275, 150);
+    // Eight lines at the least, on any screen; what the screen has to spare goes to the logs.
+    pane->setMinimumSize(275, pane->fontMetrics().lineSpacing() * 8 + 2 * pane->frameWidth() +
+                                  2 * int(pane->document()->documentMargin()));
     labelFor(titleLabel, pane);
     column->addWidget(pane, 1);
 
@@ -601,8 +632,10 @@ void FrmMain::chooseLanguage(UiLanguage language) {
         return;
     }
     rememberLanguage(language);
-    // Longer captions may need a wider window; it never shrinks under the user.
-    fitToScreen();
+    // Longer captions may need a wider window, within the screen it stands on.
+    if (const QScreen* onScreen = screen()) {
+        fitInto(onScreen->availableGeometry());
+    }
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
