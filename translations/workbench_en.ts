@@ -1391,6 +1391,22 @@
         <source>复制本行</source>
         <translation>Duplicate</translation>
     </message>
+    <message>
+        <source>立即停止当前地址的驱动器。快捷键 Esc：在窗口任何位置都有效，输入框中也一样</source>
+        <translation>Stops the drive at the current address now. Shortcut Esc: works anywhere in the window, in a text box too</translation>
+    </message>
+    <message>
+        <source>打开串口（F2 或 Alt+O）</source>
+        <translation>Open the port (F2 or Alt+O)</translation>
+    </message>
+    <message>
+        <source>关闭串口（F2 或 Alt+C）</source>
+        <translation>Close the port (F2 or Alt+C)</translation>
+    </message>
+    <message>
+        <source>清空这个日志（Ctrl+L 清空两个日志）</source>
+        <translation>Clear this log (Ctrl+L clears both logs)</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>

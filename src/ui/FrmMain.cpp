@@ -43,6 +43,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSerialPortInfo>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -139,8 +140,6 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    // No frame around the pages: the main page needs every row of the screen.
-    m_tabs->setDocumentMode(true);
     m_tabs->addTab(buildInformationPage(0), QString());
     m_tabs->addTab(buildInformationPage(1), QString());
     m_tabs->addTab(buildMainPage(), QString());
@@ -186,8 +185,10 @@ void FrmMain::fitInto(const QRect& available) {
                          std::max(kFrameAllowance.top(), inner.top() - outerNow.top()),
                          std::max(kFrameAllowance.right(), outerNow.right() - inner.right()),
                          std::max(kFrameAllowance.bottom(), outerNow.bottom() - inner.bottom()));
-    const QSize content = m_mainPage->sizeHint() + QSize(0, m_tabs->tabBar()->sizeHint().height() +
-                                                                statusBar()->sizeHint().height());
+    // The tab widget's strip and the frame around its pages.
+    const QSize content =
+        m_mainPage->sizeHint() +
+        QSize(8, m_tabs->tabBar()->sizeHint().height() + 8 + statusBar()->sizeHint().height());
     // It never shrinks under the user, but never outgrows the screen either.
     const QSize wanted = isVisible() ? content.expandedTo(size()) : content;
     resize(wanted.boundedTo(available.marginsRemoved(frame).size()));
@@ -342,8 +343,14 @@ QWidget* FrmMain::buildTopRows() {
         languageRow->setFixedWidth(std::max(432, label31->width()));
     });
     m_combo10->setAccessibleName(QStringLiteral("语言(Language)"));
-    // Top left, before the page tabs, where the strip has room: the panels gain a row.
-    m_tabs->setCornerWidget(languageRow, Qt::TopLeftCorner);
+    // Top left, before the page tabs, where the strip has room: the panels gain a row. The
+    // tab widget sizes its corner by the size hint, which a layout gives the fixed row.
+    auto* corner = new QWidget;
+    corner->setObjectName(QStringLiteral("LanguageCorner"));
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(4, 1, 6, 1);
+    cornerLayout->addWidget(languageRow);
+    m_tabs->setCornerWidget(corner, Qt::TopLeftCorner);
 
     auto* modeLabel =
         makeLabel(QStringLiteral("Label18"), QT_TRANSLATE_NOOP("Workbench", "选择通讯模式:"), top);
@@ -621,6 +628,40 @@ void FrmMain::wireWindow() {
     connect(m_combo1, &QComboBox::currentTextChanged, this, &FrmMain::refreshPortDevice);
     // Adapters come and go; look again only when the system says so (connected above).
     rescanDevices();
+    wireShortcuts();
+}
+
+void FrmMain::wireShortcuts() {
+    // Esc stops the drive at the current address from anywhere in the window, a text box
+    // with the focus included: the button's own click, so it frames and logs as a click does.
+    auto* stopNow = control<QPushButton>(QStringLiteral("Command23"));
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setObjectName(QStringLiteral("StopShortcut"));
+    connect(stop, &QShortcut::activated, stopNow, &QPushButton::click);
+    bindToolTip(stopNow,
+                QT_TRANSLATE_NOOP("Workbench",
+                                  "立即停止当前地址的驱动器。快捷键 Esc：在窗口任何位置都有效，"
+                                  "输入框中也一样"));
+
+    auto* openClose = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    openClose->setObjectName(QStringLiteral("PortShortcut"));
+    connect(openClose, &QShortcut::activated, this,
+            [this] { (m_port->isOpen() ? m_command33 : m_command32)->click(); });
+    m_command32->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+    m_command33->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    bindToolTip(m_command32, QT_TRANSLATE_NOOP("Workbench", "打开串口（F2 或 Alt+O）"));
+    bindToolTip(m_command33, QT_TRANSLATE_NOOP("Workbench", "关闭串口（F2 或 Alt+C）"));
+
+    auto* clearLogs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    clearLogs->setObjectName(QStringLiteral("ClearLogsShortcut"));
+    connect(clearLogs, &QShortcut::activated, this, [this] {
+        m_session->receiveLog().clear();
+        m_session->sendLog().clear();
+    });
+    for (const char* name : {"Command36", "Command6"}) {
+        bindToolTip(control<QWidget>(QLatin1String(name)),
+                    QT_TRANSLATE_NOOP("Workbench", "清空这个日志（Ctrl+L 清空两个日志）"));
+    }
 }
 
 void FrmMain::chooseLanguage(UiLanguage language) {

@@ -112,6 +112,8 @@ private:
     QWidget* buildProtocolPage();
     QWidget* buildMonitorPage();
     void wireWindow();
+    // Keys that work from anywhere in the window: Esc stop, F2 port, Ctrl+L clear logs.
+    void wireShortcuts();
 
     // Switches the window's language at once and keeps the choice in the selector.
     void chooseLanguage(UiLanguage language);

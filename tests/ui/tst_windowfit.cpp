@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 
 using namespace torvane;
@@ -37,17 +38,19 @@ bool isControl(const QWidget* w) {
            qobject_cast<const LogPane*>(w);
 }
 
-// The visible controls of the main page, in the page's coordinates. Inner parts of a
-// compound control (a combo box's line edit, a spin box's editor) are left to their owner.
-QHash<QWidget*, QRect> controlsOf(QWidget* page) {
+// The visible controls under `root`, in its coordinates. Inner parts of a
+// compound control (a combo box's line edit, a spin box's editor, a tab strip's arrows) are
+// left to their owner.
+QHash<QWidget*, QRect> controlsOf(QWidget* root) {
     QHash<QWidget*, QRect> found;
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (!isControl(w) || !w->isVisibleTo(page) || w->objectName().isEmpty() ||
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisibleTo(root) || w->objectName().isEmpty() ||
             qobject_cast<QComboBox*>(w->parentWidget()) ||
-            qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
+            qobject_cast<QTabBar*>(w->parentWidget())) {
             continue;
         }
-        found.insert(w, QRect(w->mapTo(page, QPoint(0, 0)), w->size()));
+        found.insert(w, QRect(w->mapTo(root, QPoint(0, 0)), w->size()));
     }
     return found;
 }
@@ -171,13 +174,18 @@ void TestWindowFit::fitsTheScreen() {
         QStringLiteral("Label31/Combo10"), QStringLiteral("Combo10/Label31"),
         QStringLiteral("Label32/Text20"), QStringLiteral("Text20/Label32")};
     const QHash<QWidget*, QRect> controls = controlsOf(page);
+    // Overlaps are looked for across the page and what stands beside its tabs.
+    const QHash<QWidget*, QRect> shown = controlsOf(window.centralWidget());
     QVERIFY(controls.size() > 100);
     for (auto it = controls.begin(); it != controls.end(); ++it) {
         const QByteArray name = it.key()->objectName().toUtf8();
         QVERIFY2(page->rect().contains(it.value()), name.constData());
+    }
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        const QByteArray name = it.key()->objectName().toUtf8();
         QVERIFY2(it.key()->height() >= it.key()->minimumSizeHint().height(), name.constData());
         QVERIFY2(captionFits(it.key()), name.constData());
-        for (auto other = std::next(it); other != controls.end(); ++other) {
+        for (auto other = std::next(it); other != shown.end(); ++other) {
             const QString pair = it.key()->objectName() + u'/' + other.key()->objectName();
             // A few boxes stand over the blank run of their caption by design.
             if (kCoversLabel.contains(pair)) {

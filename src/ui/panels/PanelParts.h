@@ -66,7 +66,7 @@ inline QGridLayout* compactGrid(QWidget* frame) {
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(5, 2, 5, 2);
     grid->setHorizontalSpacing(2);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
     return grid;
 }
 
