@@ -114,6 +114,8 @@ private:
     void wireWindow();
     // Keys that work from anywhere in the window: Esc stop, F2 port, Ctrl+L clear logs.
     void wireShortcuts();
+    // Spoken names for controls whose caption alone does not tell them apart.
+    void nameForScreenReaders();
 
     // Switches the window's language at once and keeps the choice in the selector.
     void chooseLanguage(UiLanguage language);
