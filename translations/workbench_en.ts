@@ -1574,6 +1574,114 @@
         <source>期望回复…</source>
         <translation>Expected reply…</translation>
     </message>
+    <message>
+        <source>立即停止当前地址的驱动器。快捷键 Esc：在窗口任何位置都有效，输入框中也一样</source>
+        <translation>Stops the drive at the current address now. Shortcut Esc: works anywhere in the window, in a text box too</translation>
+    </message>
+    <message>
+        <source>打开串口（F2 或 Alt+O）</source>
+        <translation>Open the port (F2 or Alt+O)</translation>
+    </message>
+    <message>
+        <source>关闭串口（F2 或 Alt+C）</source>
+        <translation>Close the port (F2 or Alt+C)</translation>
+    </message>
+    <message>
+        <source>清空这个日志（Ctrl+L 清空两个日志）</source>
+        <translation>Clear this log (Ctrl+L clears both logs)</translation>
+    </message>
+    <message>
+        <source>位置运动：运动</source>
+        <translation>Position move: Move</translation>
+    </message>
+    <message>
+        <source>位置运动（方向、脉冲数）：运动</source>
+        <translation>Position move (direction, pulses): Move</translation>
+    </message>
+    <message>
+        <source>恒速运动：运动</source>
+        <translation>Constant speed: Move</translation>
+    </message>
+    <message>
+        <source>恒速运动（方向、速度）：运动</source>
+        <translation>Constant speed (direction, speed): Move</translation>
+    </message>
+    <message>
+        <source>绝对位置：0</source>
+        <translation>Absolute position: 0</translation>
+    </message>
+    <message>
+        <source>相对位置：0</source>
+        <translation>Relative position: 0</translation>
+    </message>
+    <message>
+        <source>闭环控制：绝对位置</source>
+        <translation>Closed-loop control: Absolute position</translation>
+    </message>
+    <message>
+        <source>其他：加速度</source>
+        <translation>Other: Acceleration</translation>
+    </message>
+    <message>
+        <source>其他：减速度</source>
+        <translation>Other: Deceleration</translation>
+    </message>
+    <message>
+        <source>运动速度：查询值</source>
+        <translation>Speed: queried value</translation>
+    </message>
+    <message>
+        <source>绝对位置：查询值</source>
+        <translation>Absolute position: queried value</translation>
+    </message>
+    <message>
+        <source>相对位置：查询值</source>
+        <translation>Relative position: queried value</translation>
+    </message>
+    <message>
+        <source>运动因子：数值</source>
+        <translation>Speed factor: value</translation>
+    </message>
+    <message>
+        <source>齿轮分子：数值</source>
+        <translation>Gear numerator: value</translation>
+    </message>
+    <message>
+        <source>齿轮分母：数值</source>
+        <translation>Gear denominator: value</translation>
+    </message>
+    <message>
+        <source>位置运动：方向</source>
+        <translation>Position move: direction</translation>
+    </message>
+    <message>
+        <source>恒速运动：方向</source>
+        <translation>Constant speed: direction</translation>
+    </message>
+    <message>
+        <source>基本命令：波特率</source>
+        <translation>Basic commands: bit rate</translation>
+    </message>
+    <message>
+        <source>CAN波特率：取值</source>
+        <translation>CAN baud rate: value</translation>
+    </message>
+    <message>
+        <source>控制方向：取值</source>
+        <translation>Control direction: value</translation>
+    </message>
+    <message>
+        <source>编码方向：取值</source>
+        <translation>Encoder direction: value</translation>
+    </message>
+    <message>
+        <source>亮</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>灭</source>
+        <translation>off</translation>
+    </message>
 </context>
 <context>
     <name>torvane::BusScan</name>

@@ -44,10 +44,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSerialPortInfo>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -58,6 +60,8 @@ namespace torvane {
 namespace {
 
 constexpr int kMainPage = 2;
+// A title bar and borders, as most window managers draw them.
+constexpr QMargins kFrameAllowance(4, 30, 4, 4);
 
 QString environmentValue(const QString& name) {
     return qEnvironmentVariable(name.toLatin1().constData());
@@ -141,7 +145,13 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     m_tabs->addTab(buildInformationPage(1), QString());
     m_tabs->addTab(buildMainPage(), QString());
     m_tabs->addTab(buildProtocolPage(), QString());
-    m_tabs->addTab(buildMonitorPage(), QString());
+    // Small screens scroll the monitor rather than hold the window taller than they are.
+    auto* monitorScroll = new QScrollArea;
+    monitorScroll->setObjectName(QStringLiteral("MonitorPageScroll"));
+    monitorScroll->setWidget(buildMonitorPage());
+    monitorScroll->setWidgetResizable(true);
+    monitorScroll->setFrameShape(QFrame::NoFrame);
+    m_tabs->addTab(monitorScroll, QString());
     bindText(m_tabs, [tabs = m_tabs] {
         const char* const kTitles[] = {QT_TRANSLATE_NOOP("Workbench", "闭环步进驱动器"),
                                        QT_TRANSLATE_NOOP("Workbench", "运动控制方案"),
@@ -158,24 +168,37 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
     statusBar()->addPermanentWidget(m_listPanel->runStatus());
 
     wireWindow();
-    fitToScreen();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        const QRect available = screen->availableGeometry();
+        fitInto(available);
+        const QRect outer = QRect(QPoint(), size()).marginsAdded(kFrameAllowance);
+        move(available.center() - outer.center() + outer.topLeft() - QPoint());
     }
 }
 
-void FrmMain::fitToScreen() {
-    // At least the classic 981 x 711 client area; larger when the screen has room for every
-    // panel without scrolling (the panels need more room with this platform's fonts and in
-    // English).
+void FrmMain::fitInto(const QRect& available) {
+    // Room for every panel without scrolling, never more than the screen offers: the rest
+    // scrolls. Before the window is shown its frame is not known; room is left for a title
+    // bar, so the window keeps its size once the frame is known.
+    const QRect outerNow = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(std::max(kFrameAllowance.left(), inner.left() - outerNow.left()),
+                         std::max(kFrameAllowance.top(), inner.top() - outerNow.top()),
+                         std::max(kFrameAllowance.right(), outerNow.right() - inner.right()),
+                         std::max(kFrameAllowance.bottom(), outerNow.bottom() - inner.bottom()));
+    // The tab widget's strip and the frame around its pages.
     const QSize content =
-        m_mainPage->sizeHint() + QSize(8, m_tabs->tabBar()->sizeHint().height() + 8);
-    QSize size(std::max(981, content.width()),
-               std::max(711, content.height()) + statusBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
-    }
-    resize(size.expandedTo(this->size()));
+        m_mainPage->sizeHint() +
+        QSize(8, m_tabs->tabBar()->sizeHint().height() + 8 + statusBar()->sizeHint().height());
+    // It never shrinks under the user, but never outgrows the screen either.
+    const QSize wanted = isVisible() ? content.expandedTo(size()) : content;
+    resize(wanted.boundedTo(available.marginsRemoved(frame).size()));
+    const QRect outer = geometry().marginsAdded(frame);
+    const int x = std::clamp(outer.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - outer.height()));
+    move(pos() + QPoint(x, y) - outer.topLeft());
 }
 
 FrmMain::~FrmMain() = default;
@@ -199,12 +222,12 @@ void FrmMain::showProblem(const QString& text) {
 QWidget* FrmMain::buildMainPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setContentsMargins(4, 0, 4, 0);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(1);
 
     auto* left = new QVBoxLayout;
-    left->setSpacing(4);
+    left->setSpacing(1);
     left->addWidget(buildTopRows());
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(buildSerialPanel());
@@ -220,19 +243,21 @@ QWidget* FrmMain::buildMainPage() {
     auto* motion = makeFrame(QStringLiteral("Frame3"), QT_TRANSLATE_NOOP("Workbench", "运动控制"));
     buildMotionPanel(*motion);
     left->addWidget(motion);
-    left->addStretch(1);
 
     auto* middle = new QVBoxLayout;
-    middle->setSpacing(4);
+    middle->setSpacing(2);
     auto* automation = makeFrame(QStringLiteral("Frame6"),
                                  QT_TRANSLATE_NOOP("Workbench", "高级自动控制功能(HEX格式)"));
     m_listPanel = new CommandListPanel(*automation, m_state, *m_session,
                                        [this](const QString& message) { showProblem(message); });
-    middle->addWidget(automation);
+    // The list asks for no height of its own: it takes what the left column leaves, so no
+    // band opens under a panel.
+    QWidget* list = automation->findChild<QWidget*>(QStringLiteral("List1"));
+    list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    middle->addWidget(automation, 1);
     auto* other = makeFrame(QStringLiteral("Frame5"), QT_TRANSLATE_NOOP("Workbench", "其他"));
     buildOtherPanel(*other);
     middle->addWidget(other);
-    middle->addStretch(1);
 
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
@@ -269,11 +294,13 @@ QWidget* FrmMain::buildMainPage() {
 
     grid->addLayout(left, 0, 0);
     grid->addLayout(middle, 0, 1);
-    grid->addLayout(right, 0, 2, 2, 1);
+    grid->addLayout(right, 0, 2, 3, 1);
     auto* closedLoop =
         makeFrame(QStringLiteral("Frame7"), QT_TRANSLATE_NOOP("Workbench", "闭环控制"));
     buildClosedLoopPanel(*closedLoop);
     grid->addWidget(closedLoop, 1, 0, 1, 2);
+    // Height beyond what the panels need goes to the logs and under the closed-loop panel.
+    grid->setRowStretch(2, 1);
     grid->setColumnStretch(2, 1);
 
     m_mainPage = page;
@@ -287,14 +314,15 @@ QWidget* FrmMain::buildMainPage() {
 
 QWidget* FrmMain::buildTopRows() {
     // The language row keeps its fixed places (the selector stands over the caption's blank
-    // part); the mode and address rows, with the PLC row beside them, follow their captions.
+    // part) beside the tabs; the mode and address rows, with the PLC row beside them, follow
+    // their captions.
     auto* top = new QWidget;
     top->setObjectName(QStringLiteral("TopRows"));
     top->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(top);
-    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setContentsMargins(4, 0, 4, 0);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
+    grid->setVerticalSpacing(1);
 
     auto* languageRow = new QWidget;
     languageRow->setObjectName(QStringLiteral("LanguageRow"));
@@ -316,7 +344,14 @@ QWidget* FrmMain::buildTopRows() {
         languageRow->setFixedWidth(std::max(432, label31->width()));
     });
     m_combo10->setAccessibleName(QStringLiteral("语言(Language)"));
-    grid->addWidget(languageRow, 0, 0, 1, 5);
+    // Top left, before the page tabs, where the strip has room: the panels gain a row. The
+    // tab widget sizes its corner by the size hint, which a layout gives the fixed row.
+    auto* corner = new QWidget;
+    corner->setObjectName(QStringLiteral("LanguageCorner"));
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(4, 1, 6, 1);
+    cornerLayout->addWidget(languageRow);
+    m_tabs->setCornerWidget(corner, Qt::TopLeftCorner);
 
     auto* modeLabel =
         makeLabel(QStringLiteral("Label18"), QT_TRANSLATE_NOOP("Workbench", "选择通讯模式:"), top);
@@ -352,15 +387,15 @@ QWidget* FrmMain::buildTopRows() {
     m_text34->setFixedWidth(66);
     bindSpokenName(m_text34, QT_TRANSLATE_NOOP("Workbench", "寄存器映射地址"));
 
-    grid->addWidget(modeLabel, 1, 0);
-    grid->addWidget(m_combo7, 1, 1, Qt::AlignLeft);
-    grid->addWidget(m_check2, 1, 2);
-    grid->addWidget(m_option3, 1, 3);
-    grid->addWidget(m_option4, 1, 4);
-    grid->addWidget(addressLabel, 2, 0);
-    grid->addWidget(text23, 2, 1, Qt::AlignLeft);
-    grid->addWidget(m_command3, 2, 2);
-    grid->addWidget(m_text34, 2, 3, 1, 2, Qt::AlignLeft);
+    grid->addWidget(modeLabel, 0, 0);
+    grid->addWidget(m_combo7, 0, 1, Qt::AlignLeft);
+    grid->addWidget(m_check2, 0, 2);
+    grid->addWidget(m_option3, 0, 3);
+    grid->addWidget(m_option4, 0, 4);
+    grid->addWidget(addressLabel, 1, 0);
+    grid->addWidget(text23, 1, 1, Qt::AlignLeft);
+    grid->addWidget(m_command3, 1, 2);
+    grid->addWidget(m_text34, 1, 3, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(4, 1);
 
     auto* parameterSets = makeButton(QStringLiteral("ParameterSetButton"),
@@ -382,8 +417,9 @@ QWidget* FrmMain::buildTopRows() {
 QGroupBox* FrmMain::buildSerialPanel() {
     auto* frame = makeFrame(QStringLiteral("Frame4"), QT_TRANSLATE_NOOP("Workbench", "串口设置"));
     auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setSpacing(3);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(2);
 
     QStringList ports;
     for (int n = 1; n <= 9; ++n) {
@@ -450,7 +486,9 @@ QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titl
     row->addWidget(clear);
     column->addLayout(row);
     auto* pane = new LogPane(paneName, model, *counter, captions.counterSpokenName);
-    pane->setMinimumSize(275, 150);
+    // Eight lines at the least, on any screen; what the screen has to spare goes to the logs.
+    pane->setMinimumSize(275, pane->fontMetrics().lineSpacing() * 8 + 2 * pane->frameWidth() +
+                                  2 * int(pane->document()->documentMargin()));
     labelFor(titleLabel, pane);
     column->addWidget(pane, 1);
 
@@ -603,6 +641,77 @@ void FrmMain::wireWindow() {
     connect(m_combo1, &QComboBox::currentTextChanged, this, &FrmMain::refreshPortDevice);
     // Adapters come and go; look again only when the system says so (connected above).
     rescanDevices();
+    wireShortcuts();
+    nameForScreenReaders();
+}
+
+void FrmMain::nameForScreenReaders() {
+    // Controls whose caption is shared with another, or says nothing alone (a value, "0"),
+    // are named by their row as well, so a screen reader tells them apart.
+    static const struct {
+        const char* control;
+        const char* name;
+    } kNames[] = {
+        {"Command18", QT_TRANSLATE_NOOP("Workbench", "位置运动：运动")},
+        {"Command19", QT_TRANSLATE_NOOP("Workbench", "位置运动（方向、脉冲数）：运动")},
+        {"Command20", QT_TRANSLATE_NOOP("Workbench", "恒速运动：运动")},
+        {"Command21", QT_TRANSLATE_NOOP("Workbench", "恒速运动（方向、速度）：运动")},
+        {"Command46", QT_TRANSLATE_NOOP("Workbench", "绝对位置：0")},
+        {"Command47", QT_TRANSLATE_NOOP("Workbench", "相对位置：0")},
+        {"Command74", QT_TRANSLATE_NOOP("Workbench", "闭环控制：绝对位置")},
+        {"Command92", QT_TRANSLATE_NOOP("Workbench", "其他：加速度")},
+        {"Command93", QT_TRANSLATE_NOOP("Workbench", "其他：减速度")},
+        {"Text17", QT_TRANSLATE_NOOP("Workbench", "运动速度：查询值")},
+        {"Text18", QT_TRANSLATE_NOOP("Workbench", "绝对位置：查询值")},
+        {"Text19", QT_TRANSLATE_NOOP("Workbench", "相对位置：查询值")},
+        {"Text32", QT_TRANSLATE_NOOP("Workbench", "运动因子：数值")},
+        {"Text4", QT_TRANSLATE_NOOP("Workbench", "齿轮分子：数值")},
+        {"Text39", QT_TRANSLATE_NOOP("Workbench", "齿轮分母：数值")},
+        {"Combo3", QT_TRANSLATE_NOOP("Workbench", "位置运动：方向")},
+        {"Combo4", QT_TRANSLATE_NOOP("Workbench", "恒速运动：方向")},
+        {"Combo6", QT_TRANSLATE_NOOP("Workbench", "基本命令：波特率")},
+        {"Combo9", QT_TRANSLATE_NOOP("Workbench", "CAN波特率：取值")},
+        {"Combo11", QT_TRANSLATE_NOOP("Workbench", "控制方向：取值")},
+        {"Combo12", QT_TRANSLATE_NOOP("Workbench", "编码方向：取值")},
+    };
+    for (const auto& entry : kNames) {
+        if (QWidget* widget = control<QWidget>(QLatin1String(entry.control))) {
+            bindSpokenName(widget, entry.name);
+        }
+    }
+}
+
+void FrmMain::wireShortcuts() {
+    // Esc stops the drive at the current address from anywhere in the window, a text box
+    // with the focus included: the button's own click, so it frames and logs as a click does.
+    auto* stopNow = control<QPushButton>(QStringLiteral("Command23"));
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setObjectName(QStringLiteral("StopShortcut"));
+    connect(stop, &QShortcut::activated, stopNow, &QPushButton::click);
+    bindToolTip(stopNow,
+                QT_TRANSLATE_NOOP("Workbench",
+                                  "立即停止当前地址的驱动器。快捷键 Esc：在窗口任何位置都有效，"
+                                  "输入框中也一样"));
+
+    auto* openClose = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    openClose->setObjectName(QStringLiteral("PortShortcut"));
+    connect(openClose, &QShortcut::activated, this,
+            [this] { (m_port->isOpen() ? m_command33 : m_command32)->click(); });
+    m_command32->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+    m_command33->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    bindToolTip(m_command32, QT_TRANSLATE_NOOP("Workbench", "打开串口（F2 或 Alt+O）"));
+    bindToolTip(m_command33, QT_TRANSLATE_NOOP("Workbench", "关闭串口（F2 或 Alt+C）"));
+
+    auto* clearLogs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    clearLogs->setObjectName(QStringLiteral("ClearLogsShortcut"));
+    connect(clearLogs, &QShortcut::activated, this, [this] {
+        m_session->receiveLog().clear();
+        m_session->sendLog().clear();
+    });
+    for (const char* name : {"Command36", "Command6"}) {
+        bindToolTip(control<QWidget>(QLatin1String(name)),
+                    QT_TRANSLATE_NOOP("Workbench", "清空这个日志（Ctrl+L 清空两个日志）"));
+    }
 }
 
 void FrmMain::chooseLanguage(UiLanguage language) {
@@ -614,8 +723,10 @@ void FrmMain::chooseLanguage(UiLanguage language) {
         return;
     }
     rememberLanguage(language);
-    // Longer captions may need a wider window; it never shrinks under the user.
-    fitToScreen();
+    // Longer captions may need a wider window, within the screen it stands on.
+    if (const QScreen* onScreen = screen()) {
+        fitInto(onScreen->availableGeometry());
+    }
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {

@@ -82,6 +82,10 @@ public:
     // Says what went wrong in the status bar.
     void showProblem(const QString& text);
 
+    // Sizes the window for every panel of the main page, within `available` (a screen's
+    // available area, frame included) and moves it inside; what does not fit scrolls.
+    void fitInto(const QRect& available);
+
     // A control of the window by its documented name.
     template <typename T> T* control(const QString& name) const {
         return findChild<T*>(name, Qt::FindChildrenRecursively);
@@ -108,11 +112,13 @@ private:
     QWidget* buildProtocolPage();
     QWidget* buildMonitorPage();
     void wireWindow();
+    // Keys that work from anywhere in the window: Esc stop, F2 port, Ctrl+L clear logs.
+    void wireShortcuts();
+    // Spoken names for controls whose caption alone does not tell them apart.
+    void nameForScreenReaders();
 
     // Switches the window's language at once and keeps the choice in the selector.
     void chooseLanguage(UiLanguage language);
-    // Grows the window, within the screen, until every panel fits.
-    void fitToScreen();
     void onModeTextChanged(const QString& text);
     void onPlcModeToggled(bool on);
     // The framing and PLC controls changed: the session maps and frames by them from now on.

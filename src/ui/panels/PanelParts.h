@@ -64,9 +64,9 @@ inline void tint(QWidget* widget, const QColor& color) {
 
 inline QGridLayout* compactGrid(QWidget* frame) {
     auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(5, 4, 5, 4);
+    grid->setContentsMargins(5, 2, 5, 2);
     grid->setHorizontalSpacing(2);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
     return grid;
 }
 

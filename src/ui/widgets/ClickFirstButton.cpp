@@ -3,6 +3,10 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace torvane {
 
@@ -11,6 +15,28 @@ ClickFirstButton::ClickFirstButton(const QString& caption, QWidget* parent)
     m_showPressed.setSingleShot(true);
     m_showPressed.setInterval(kPressedLookDelayMs);
     connect(&m_showPressed, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+}
+
+namespace {
+
+QSize oneLineHigh(const QPushButton& button, QSize hint) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const QSize line = button.style()->sizeFromContents(
+        QStyle::CT_PushButton, &option, QSize(hint.width(), button.fontMetrics().height()),
+        &button);
+    hint.setHeight(std::min(hint.height(), line.height()));
+    return hint;
+}
+
+} // namespace
+
+QSize ClickFirstButton::sizeHint() const {
+    return oneLineHigh(*this, QPushButton::sizeHint());
+}
+
+QSize ClickFirstButton::minimumSizeHint() const {
+    return oneLineHigh(*this, QPushButton::minimumSizeHint());
 }
 
 void ClickFirstButton::mousePressEvent(QMouseEvent* event) {

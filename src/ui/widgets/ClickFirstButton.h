@@ -19,6 +19,11 @@ public:
     // How long the pressed look waits for the release.
     static constexpr int kPressedLookDelayMs = 20;
 
+    // As tall as a one-line box in the button's font: a caption in a script drawn from a
+    // taller fallback font (Chinese) must not make every row of the panels taller.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -6,7 +6,8 @@
 
 namespace torvane {
 
-// A small filled circle whose fill colour the program sets (status and input lamps).
+// A small filled circle whose fill colour the program sets (status and input lamps). A screen
+// reader finds it as an indicator named by its accessible name and state ("左限位：亮").
 class Lamp : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor)
@@ -21,6 +22,7 @@ public:
     static QColor onColor() { return QColor(255, 0, 0); }
     QColor offColor() const;
     void setOn(bool on) { setFillColor(on ? onColor() : offColor()); }
+    bool isOn() const { return m_fill == onColor(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
