@@ -48,6 +48,8 @@ public:
     void start();
 
 private:
+    // The port stands: the request or the list goes out.
+    void begin();
     void sendFrame(const QByteArray& frame);
     void onReply(const QByteArray& chunk, const ReplyDecoding& decoding);
     void onTimeout();
