@@ -71,6 +71,12 @@ NetworkPort::NetworkPort(QObject* parent) : LinkPort(parent) {
     m_clock.start();
 }
 
+NetworkPort::~NetworkPort() {
+    // The socket says it disconnected as it goes, after the timers its handler uses.
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
 QString NetworkPort::open(const QString& url, qint32 baud) {
     close();
     QString problem;

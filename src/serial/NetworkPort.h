@@ -41,6 +41,7 @@ public:
     static std::optional<Address> parse(const QString& url, QString* problem);
 
     explicit NetworkPort(QObject* parent = nullptr);
+    ~NetworkPort() override;
 
     // Starts connecting to `url` for a line at `baud`. An empty text when under way,
     // otherwise why not. Whatever was open is closed first.
@@ -70,6 +71,8 @@ public:
     // Round trip in microseconds: the request for the speed to its answer, or (raw) the
     // connection's own setup. -1 before there is one.
     qint64 roundTripUs() const { return m_roundTripUs; }
+    // What the server confirmed of the line settings and purges.
+    const TelnetComPort::Answers& answers() const { return m_telnet.answers(); }
     // What the server answered, for the port selector.
     QString answer() const;
     // While on, a lost connection is tried again, to the same address only.
