@@ -78,8 +78,8 @@ void TestNetworkPort::initTestCase() {
 void TestNetworkPort::lineSettingsReachTheFarLine_data() {
     QTest::addColumn<int>("openBaud");
     QTest::addColumn<int>("laterBaud");
-    // The server starts its line elsewhere (even parity, 7 bits, 2 stop bits), so every
-    // setting seen on the far side was asked for.
+    // The server starts its line elsewhere (1200 baud, 2 stop bits), so every setting seen on
+    // the far side was asked for.
     QTest::newRow("9600 then 19200") << 9600 << 19200;
     QTest::newRow("57600 then 9600") << 57600 << 9600;
     QTest::newRow("115200 then 38400") << 115200 << 38400;
@@ -97,10 +97,8 @@ void TestNetworkPort::lineSettingsReachTheFarLine() {
     QCOMPARE(openCom1(port, openBaud), QString());
     QTRY_VERIFY(port.isOpen());
     QTRY_COMPARE(pty.outputSpeed(), speedConstant(openBaud));
-    const termios line = farSettings(pty);
-    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
-    QCOMPARE(line.c_cflag & PARENB, tcflag_t(0));
-    QCOMPARE(line.c_cflag & CSTOPB, tcflag_t(0));
+    // A pseudo-terminal keeps 8 bits without parity whatever is asked; the stop bits show.
+    QTRY_COMPARE(farSettings(pty).c_cflag & CSTOPB, tcflag_t(0));
     // What the server confirmed is what the port goes by and shows.
     QTRY_VERIFY(port.networkPort().answers().baudRate.has_value());
     QCOMPARE(port.baudRate(), openBaud);
