@@ -57,6 +57,11 @@ NetworkPort::NetworkPort(QObject* parent) : LinkPort(parent) {
     m_socket.setObjectName(QStringLiteral("NetworkSocket"));
     connect(&m_socket, &QTcpSocket::connected, this, &NetworkPort::onConnected);
     connect(&m_socket, &QTcpSocket::readyRead, this, &NetworkPort::onReadyRead);
+    connect(&m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::ConnectingState) {
+            m_connectingAt = m_clock.nsecsElapsed();
+        }
+    });
     connect(&m_socket, &QTcpSocket::disconnected, this, &NetworkPort::onSocketLost);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &NetworkPort::onSocketLost);
     connect(&m_socket, &QTcpSocket::bytesWritten, this, [this] {
@@ -97,12 +102,11 @@ QString NetworkPort::open(const QString& url, qint32 baud) {
 void NetworkPort::connectNow() {
     m_state = State::Connecting;
     m_telnet = TelnetComPort();
-    m_askedAt = -1;
+    m_connectingAt = -1;
     m_outgoing.clear();
     m_inSocket = 0;
     m_socket.abort();
     m_connectTimer.start();
-    m_askedAt = m_clock.nsecsElapsed();
     m_socket.connectToHost(m_address.host, m_address.port);
     Q_EMIT answerChanged();
 }
@@ -118,9 +122,11 @@ void NetworkPort::close() {
 
 void NetworkPort::onConnected() {
     m_connectTimer.stop();
-    // The connection's own setup is the first measure of the round trip.
-    m_roundTripUs = (m_clock.nsecsElapsed() - m_askedAt) / 1000;
-    m_askedAt = -1;
+    // The connection's own setup (after any name lookup) is one round trip on the network,
+    // with nothing of the server's work in it.
+    if (m_connectingAt >= 0) {
+        m_roundTripUs = (m_clock.nsecsElapsed() - m_connectingAt) / 1000;
+    }
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_address.kind == Kind::ComPortOption) {
         QByteArray setup = m_telnet.greeting();
@@ -128,7 +134,6 @@ void NetworkPort::onConnected() {
         setup += TelnetComPort::setDataSize(8);
         setup += TelnetComPort::setParity(TelnetComPort::Parity::None);
         setup += TelnetComPort::setStopSize(TelnetComPort::StopBits::One);
-        m_askedAt = m_clock.nsecsElapsed();
         m_socket.write(setup);
         m_socket.flush();
     }
@@ -157,10 +162,8 @@ void NetworkPort::onReadyRead() {
         m_socket.write(parsed.reply);
     }
     if (parsed.answered) {
-        if (m_askedAt >= 0 && m_telnet.answers().baudRate) {
-            m_roundTripUs = (m_clock.nsecsElapsed() - std::exchange(m_askedAt, -1)) / 1000;
-            Q_EMIT timingChanged();
-        }
+        // The confirmed speed is the line's now.
+        Q_EMIT timingChanged();
         Q_EMIT answerChanged();
     }
     if (!parsed.data.isEmpty()) {
@@ -218,7 +221,6 @@ bool NetworkPort::setBaudRate(qint32 baud) {
         return false;
     }
     m_baud = baud;
-    m_askedAt = m_clock.nsecsElapsed();
     m_socket.write(TelnetComPort::setBaudRate(quint32(baud)));
     m_socket.flush();
     Q_EMIT answerChanged();

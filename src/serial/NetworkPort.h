@@ -68,8 +68,8 @@ public:
 
     // 0: the gap follows the round trip measured (the default); otherwise these milliseconds.
     void setGapMs(int ms) { m_fixedGapMs = ms; }
-    // Round trip in microseconds: the request for the speed to its answer, or (raw) the
-    // connection's own setup. -1 before there is one.
+    // Round trip in microseconds, measured by the connection's own setup. -1 before there is
+    // one.
     qint64 roundTripUs() const { return m_roundTripUs; }
     // What the server confirmed of the line settings and purges.
     const TelnetComPort::Answers& answers() const { return m_telnet.answers(); }
@@ -109,9 +109,9 @@ private:
     QTimer m_connectTimer;
     QTimer m_retryTimer;
     QElapsedTimer m_clock;
-    qint64 m_askedAt = -1; // when the speed was asked for, m_clock nanoseconds
-    QByteArray m_outgoing; // the line's bytes not yet handed to the socket
-    qint64 m_inSocket = 0; // the line's bytes handed to the socket, not yet reported
+    qint64 m_connectingAt = -1; // the connection's first packet, m_clock nanoseconds
+    QByteArray m_outgoing;      // the line's bytes not yet handed to the socket
+    qint64 m_inSocket = 0;      // the line's bytes handed to the socket, not yet reported
 };
 
 } // namespace torvane

@@ -2,11 +2,13 @@
 #include "PtyPair.h"
 #include "Ser2net.h"
 #include "SimulatorProcess.h"
+#include "link/LinkSession.h"
 #include "serial/CommPort.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void bytesCrossUnchanged();
     void stopPurgesTheServer();
     void droppedServerIsRetriedUntilBack();
+    void replyGapFollowsTheNetwork_data();
+    void replyGapFollowsTheNetwork();
     void badAddressesAreRefused_data();
     void badAddressesAreRefused();
     void unreachableServerIsReported();
@@ -215,6 +219,51 @@ void TestNetworkPort::droppedServerIsRetriedUntilBack() {
     QVERIFY(port.writeAtOnce("after"));
     QCOMPARE(pty.read(5, 5000), QByteArray("after"));
     QCOMPARE(lost.size(), 1);
+}
+
+void TestNetworkPort::replyGapFollowsTheNetwork_data() {
+    QTest::addColumn<QByteArray>("fixedGap"); // TORVANE_NET_GAP_MS
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("most");
+    // A local line's gap at the speed plus what the server may hold bytes back, plus twice
+    // the round trip (well under a millisecond on loopback).
+    QTest::newRow("measured, 9600") << QByteArray() << 9600 << 40 << 42;
+    QTest::newRow("measured, 1200: the speed's own gap is longer")
+        << QByteArray() << 1200 << 50 << 52;
+    QTest::newRow("set by the environment") << QByteArray("150") << 9600 << 150 << 150;
+    QTest::newRow("nonsense in the environment is the measured gap")
+        << QByteArray("-5") << 9600 << 40 << 42;
+}
+
+void TestNetworkPort::replyGapFollowsTheNetwork() {
+    QFETCH(QByteArray, fixedGap);
+    QFETCH(int, baud);
+    QFETCH(int, least);
+    QFETCH(int, most);
+    qputenv("TORVANE_NET_GAP_MS", fixedGap);
+    const auto unset = qScopeGuard([] { qunsetenv("TORVANE_NET_GAP_MS"); });
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Ser2net server(QStringLiteral("telnet(rfc2217)"), pty.slavePath(), QStringLiteral("9600n81"));
+    QVERIFY(server.start());
+    const QString url = server.url(QStringLiteral("rfc2217"));
+    CommPort port([&](int) { return url; });
+    LinkSession session(port);
+    QCOMPARE(openCom1(port, baud), QString());
+    // Told of the open before the connection stands, as the window does it.
+    session.portOpened();
+    QTRY_VERIFY(port.networkPort().answers().baudRate.has_value());
+    QVERIFY(port.networkPort().roundTripUs() >= 0);
+    QVERIFY2(session.gatherer().gapMs() >= least && session.gatherer().gapMs() <= most,
+             qPrintable(QString::number(session.gatherer().gapMs())));
+    if (fixedGap.isEmpty()) {
+        // A slower line confirmed later lengthens the gap without another open.
+        QVERIFY(port.setBaudRate(600));
+        QTRY_COMPARE(port.baudRate(), 600);
+        QVERIFY2(session.gatherer().gapMs() >= 59 + 20,
+                 qPrintable(QString::number(session.gatherer().gapMs())));
+    }
 }
 
 void TestNetworkPort::badAddressesAreRefused_data() {
