@@ -10,6 +10,14 @@ CliLink::CliLink(CommPort& port, QObject* parent) : QObject(parent), m_port(port
     connect(&m_port, &CommPort::bytesArrived, this, &CliLink::receive);
     connect(&m_gatherer, &ReplyGatherer::replyReady, this,
             [this](const QByteArray& chunk) { Q_EMIT replyDecoded(chunk, decodeReply(chunk)); });
+    connect(&m_port, &CommPort::timingChanged, this, &CliLink::followPortTiming);
+}
+
+void CliLink::followPortTiming() {
+    m_gatherer.setBaudRate(m_port.baudRate());
+    if (const int gap = m_port.silenceGapMs(); gap > 0) {
+        m_gatherer.setGapMs(gap);
+    }
 }
 
 void CliLink::setSettings(const CliLinkSettings& settings) {
@@ -19,7 +27,7 @@ void CliLink::setSettings(const CliLinkSettings& settings) {
 
 void CliLink::portOpened() {
     m_gatherer.reset();
-    m_gatherer.setBaudRate(m_port.baudRate());
+    followPortTiming();
 }
 
 void CliLink::portClosed() {

@@ -49,6 +49,8 @@ Q_SIGNALS:
     void frameWritten(const QByteArray& bytes);
 
 private:
+    void followPortTiming();
+
     CommPort& m_port;
     ReplyGatherer m_gatherer;
     CliLinkSettings m_settings;

@@ -84,6 +84,16 @@ void CliRunner::start() {
         finish(ExitPort);
         return;
     }
+    if (m_port.isNetwork() && !m_port.isOpen()) {
+        // The connection to the server stands only later; a failure comes as a lost port.
+        connect(&m_port.networkPort(), &NetworkPort::connected, this, &CliRunner::begin,
+                Qt::SingleShotConnection);
+        return;
+    }
+    begin();
+}
+
+void CliRunner::begin() {
     m_link.setSettings(m_options.link);
     m_link.portOpened();
     if (running()) {

@@ -56,6 +56,8 @@ public:
     void start();
 
 private:
+    // The port stands: the request or the list goes out.
+    void begin();
     // A request of the run waiting for its reply (or for its silence to be long enough).
     struct Outstanding {
         ReplyContext context;

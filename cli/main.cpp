@@ -119,8 +119,10 @@ int main(int argc, char* argv[]) {
                                            QStringLiteral("Show the version and exit."));
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("Serial device path, or COM1..COM9 as in the "
-                                                 "workbench (TORVANE_COMn names the device)."),
-                                  QStringLiteral("PATH|COMn"));
+                                                 "workbench (TORVANE_COMn names the device), or "
+                                                 "a serial device server: tcp://HOST:PORT (raw) "
+                                                 "or rfc2217://HOST:PORT."),
+                                  QStringLiteral("PATH|COMn|URL"));
     const QCommandLineOption baud({QStringLiteral("b"), QStringLiteral("baud")},
                                   QStringLiteral("Line speed (default 9600), 8N1."),
                                   QStringLiteral("N"), QStringLiteral("9600"));

@@ -9,6 +9,7 @@ packages=(
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libudev-dev
     libmodbus-dev
+    ser2net socat python3-serial
     clang libclang-rt-14-dev
     fonts-noto-cjk fonts-symbola
     xvfb xauth xdotool

@@ -2242,6 +2242,10 @@
         <source>命令列表已修改，尚未保存。是否保存？</source>
         <translation>The command list was changed and not saved. Save it?</translation>
     </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>torvane::LinkSession</name>
@@ -2401,6 +2405,61 @@
     <message>
         <source>报告未保存 %1：%2</source>
         <translation>Report not saved %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::NetworkPort</name>
+    <message>
+        <source>网络地址“%1”无效，应为 tcp://主机:端口 或 rfc2217://主机:端口。</source>
+        <translation>The network address “%1” is not valid; use tcp://HOST:PORT or rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>网络地址“%1”缺少主机名。</source>
+        <translation>The network address “%1” has no host name.</translation>
+    </message>
+    <message>
+        <source>网络地址“%1”缺少端口号（1～65535）。</source>
+        <translation>The network address “%1” has no port number (1 to 65535).</translation>
+    </message>
+    <message>
+        <source>网络地址“%1”只能包含主机和端口。</source>
+        <translation>The network address “%1” may hold only a host and a port.</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有建立连接</source>
+        <translation>no connection within %1 seconds</translation>
+    </message>
+    <message>
+        <source>与 %1 的网络连接已断开（%2），端口已关闭。</source>
+        <translation>The network connection to %1 was lost (%2); the port is closed.</translation>
+    </message>
+    <message>
+        <source>无法连接 %1（%2）。请检查地址、端口和串口服务器。</source>
+        <translation>Cannot connect to %1 (%2). Check the address, the port and the serial device server.</translation>
+    </message>
+    <message>
+        <source>正在连接</source>
+        <translation>connecting</translation>
+    </message>
+    <message>
+        <source>连接断开，等待重试</source>
+        <translation>connection lost, waiting to retry</translation>
+    </message>
+    <message>
+        <source>原始 TCP，线路速度由串口服务器设定</source>
+        <translation>raw TCP, line speed set by the serial device server</translation>
+    </message>
+    <message>
+        <source>服务器拒绝 RFC 2217 串口设置，线路速度由服务器决定</source>
+        <translation>the server refused RFC 2217 port settings; the line speed is the server’s</translation>
+    </message>
+    <message>
+        <source>服务器确认 %1 波特</source>
+        <translation>server confirmed %1 baud</translation>
+    </message>
+    <message>
+        <source>等待服务器确认线路设置</source>
+        <translation>waiting for the server to confirm the line settings</translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,9 @@ public:
     virtual void discardOutput() = 0;
     // Hands what the port buffers to its driver now, without waiting for the event loop.
     virtual void flushOutput() = 0;
+    // The silence that ends a reply, when the port knows better than the line speed (a
+    // network in between); 0 leaves it to the speed.
+    virtual int silenceGapMs() const { return 0; }
 
 Q_SIGNALS:
     void bytesArrived(const QByteArray& bytes);
@@ -36,6 +39,8 @@ Q_SIGNALS:
     void bytesWritten(qint64 count);
     // The port was closed because the device failed (adapter pulled, line hung up).
     void portLost(const QString& message);
+    // What baudRate() or silenceGapMs() say has changed.
+    void timingChanged();
 };
 
 } // namespace torvane

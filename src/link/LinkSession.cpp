@@ -23,6 +23,14 @@ LinkSession::LinkSession(LinkPort& port, QObject* parent)
     });
     connect(&m_queue, &TransmitQueue::written, this, &LinkSession::onWritten);
     connect(&m_gatherer, &ReplyGatherer::replyReady, this, &LinkSession::onReply);
+    connect(&m_port, &LinkPort::timingChanged, this, &LinkSession::followPortTiming);
+}
+
+void LinkSession::followPortTiming() {
+    m_gatherer.setBaudRate(m_port.baudRate());
+    if (const int gap = m_port.silenceGapMs(); gap > 0) {
+        m_gatherer.setGapMs(gap);
+    }
 }
 
 void LinkSession::setSettings(const LinkSettings& settings) {
@@ -32,7 +40,7 @@ void LinkSession::setSettings(const LinkSettings& settings) {
 
 void LinkSession::portOpened() {
     m_gatherer.reset();
-    m_gatherer.setBaudRate(m_port.baudRate());
+    followPortTiming();
     m_queue.reset(m_port.baudRate());
     if (std::exchange(m_away, false)) {
         Q_EMIT roomAvailable();

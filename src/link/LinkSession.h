@@ -97,6 +97,8 @@ private:
     void transmit(const QByteArray& frame, bool logged, bool atOnce);
     void restart();
     void onPortLost();
+    // The gatherer's gap follows the port's speed, or the port's own gap where it has one.
+    void followPortTiming();
     void onWritten(const Transmission& transmission);
     void onReply(const QByteArray& chunk);
     void noteDropped(const TransmitQueue::Dropped& dropped);

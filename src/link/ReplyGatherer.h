@@ -31,6 +31,8 @@ public:
     bool plcMode() const { return m_splitter.traffic() == FrameSplitter::Traffic::PlcReplies; }
     // The silence that ends a reply depends on the line speed.
     void setBaudRate(qint32 baud);
+    // A gap set outright (a network port's, which pieces of a reply may take longer to cross).
+    void setGapMs(int ms) { m_gap.setInterval(ms); }
     int gapMs() const { return m_gap.interval(); }
 
     void feed(const QByteArray& bytes);

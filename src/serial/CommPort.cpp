@@ -55,6 +55,10 @@ CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     m_readPause.setInterval(kPauseMs);
     connect(&m_readPause, &QTimer::timeout, this, &CommPort::onReadPauseOver);
     m_clock.start();
+    connect(&m_net, &LinkPort::bytesArrived, this, &LinkPort::bytesArrived);
+    connect(&m_net, &LinkPort::bytesWritten, this, &LinkPort::bytesWritten);
+    connect(&m_net, &LinkPort::portLost, this, &LinkPort::portLost);
+    connect(&m_net, &LinkPort::timingChanged, this, &LinkPort::timingChanged);
 }
 
 QString CommPort::OpenCommPort(qint16& portNumber, QString& settings) {
@@ -98,6 +102,18 @@ QString CommPort::openDevice(const QString& portName, const QString& device,
         return refused(tr("波特率“%1”无效。").arg(parts.value(0)));
     }
 
+    if (NetworkPort::isNetworkName(device)) {
+        // The environment may fix the reply gap of a slow or distant network.
+        m_net.setGapMs(std::max(0, qEnvironmentVariableIntValue("TORVANE_NET_GAP_MS")));
+        if (const QString problem = m_net.open(device, speed); !problem.isEmpty()) {
+            return refused(problem);
+        }
+        m_network = true;
+        m_portName = portName;
+        m_settings = settings;
+        return {};
+    }
+
     m_port.setPortName(device);
     m_port.setReadBufferSize(kReadLength);
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -127,15 +143,20 @@ void CommPort::close() {
     if (m_port.isOpen()) {
         m_port.close();
     }
+    m_net.close();
+    m_network = false;
     m_given = 0;
     m_reported = 0;
 }
 
 bool CommPort::isOpen() const {
-    return m_port.isOpen();
+    return m_network ? m_net.isOpen() : m_port.isOpen();
 }
 
 bool CommPort::write(const QByteArray& bytes) {
+    if (m_network) {
+        return m_net.write(bytes);
+    }
     if (!m_port.isOpen() || m_port.write(bytes) != bytes.size()) {
         return false;
     }
@@ -144,6 +165,9 @@ bool CommPort::write(const QByteArray& bytes) {
 }
 
 bool CommPort::writeAtOnce(const QByteArray& bytes) {
+    if (m_network) {
+        return m_net.writeAtOnce(bytes);
+    }
     if (!m_port.isOpen()) {
         return false;
     }
@@ -174,6 +198,9 @@ void CommPort::reportWritten() {
 }
 
 qint64 CommPort::unsentBytes() {
+    if (m_network) {
+        return m_net.unsentBytes();
+    }
     if (!m_port.isOpen()) {
         return 0;
     }
@@ -185,7 +212,9 @@ qint64 CommPort::unsentBytes() {
 }
 
 void CommPort::discardOutput() {
-    if (m_port.isOpen()) {
+    if (m_network) {
+        m_net.discardOutput();
+    } else if (m_port.isOpen()) {
         // Bytes the driver took before the drop are reported as written: they may be on the
         // line already, and a later report of them from the port finds nothing left to say.
         reportWritten();
@@ -195,13 +224,26 @@ void CommPort::discardOutput() {
 }
 
 void CommPort::flushOutput() {
-    if (m_port.isOpen()) {
+    if (m_network) {
+        m_net.flushOutput();
+    } else if (m_port.isOpen()) {
         m_port.flush();
     }
 }
 
 qint32 CommPort::baudRate() const {
-    return m_port.baudRate();
+    return m_network ? m_net.baudRate() : m_port.baudRate();
+}
+
+bool CommPort::setBaudRate(qint32 baud) {
+    if (m_network) {
+        return m_net.setBaudRate(baud);
+    }
+    return m_port.isOpen() && m_port.setBaudRate(baud);
+}
+
+int CommPort::silenceGapMs() const {
+    return m_network ? m_net.silenceGapMs() : 0;
 }
 
 void CommPort::onReadyRead() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/LinkPort.h"
+#include "serial/NetworkPort.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -15,7 +16,8 @@
 namespace torvane {
 
 // The workbench's one serial port (MSComm1): opened by number 1..9 with a settings text
-// "9600,n,8,1", raw 8N1 bytes, no flow control.
+// "9600,n,8,1", raw 8N1 bytes, no flow control. A device named by a network URL is reached
+// through its NetworkPort instead.
 class CommPort : public LinkPort {
     Q_OBJECT
 public:
@@ -44,8 +46,14 @@ public:
     void flushOutput() override;
     QString deviceName() const override { return m_device; }
     qint32 baudRate() const override;
+    // Changes the speed of the open line (on the server, for a network line that allows it).
+    bool setBaudRate(qint32 baud);
+    int silenceGapMs() const override;
 
     QSerialPort& serialPort() { return m_port; }
+    // Open (or being connected) on a network address.
+    bool isNetwork() const { return m_network; }
+    NetworkPort& networkPort() { return m_net; }
 
     // In a flood (reads less than a millisecond apart) the port lets bytes gather for about
     // a millisecond and takes them in one read, while `mayWait` says it is harmless (the
@@ -69,6 +77,8 @@ private:
 
     DeviceLookup m_lookup;
     QSerialPort m_port;
+    NetworkPort m_net;
+    bool m_network = false;
     QString m_device;
     QString m_portName;
     QString m_settings;

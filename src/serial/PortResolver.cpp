@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/PortResolver.h"
 
+#include "serial/NetworkPort.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -114,6 +116,9 @@ QString PortResolver::deviceFor(int portNumber) const {
     }
     const QString fromEnv =
         m_env ? m_env(QStringLiteral("TORVANE_COM%1").arg(portNumber)) : QString();
+    if (NetworkPort::isNetworkName(fromEnv)) {
+        return fromEnv.trimmed();
+    }
     if (!fromEnv.isEmpty()) {
         return followed(fromEnv);
     }
@@ -125,8 +130,8 @@ QString PortResolver::deviceFor(int portNumber) const {
 
 QString PortResolver::lastingNameFor(int portNumber) const {
     const QString device = deviceFor(portNumber);
-    if (device.isEmpty()) {
-        return {};
+    if (device.isEmpty() || NetworkPort::isNetworkName(device)) {
+        return device;
     }
     if (const QString link = stableLinkOf(device); !link.isEmpty()) {
         return link;

@@ -11,7 +11,8 @@ namespace torvane {
 
 // "COM1" ... "COM9" stand for devices: TORVANE_COMn (a device path, a /dev/serial/by-id
 // link included) wins when set, otherwise the n-th serial device present, USB adapters
-// (ttyUSB*, ttyACM*) first, then the rest, each in name order.
+// (ttyUSB*, ttyACM*) first, then the rest, each in name order. TORVANE_COMn may also name a
+// serial device server by URL (tcp://HOST:PORT, rfc2217://HOST:PORT), which stands as typed.
 class PortResolver {
 public:
     using EnvLookup = std::function<QString(const QString& name)>;

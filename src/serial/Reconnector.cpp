@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/Reconnector.h"
 
+#include "serial/NetworkPort.h"
+
 namespace torvane {
 
 Reconnector::Reconnector(DeviceWatcher& watcher, Reopen reopen, DeviceIdentity::UsbProbe usbProbe,
@@ -22,8 +24,11 @@ void Reconnector::setEnabled(bool on) {
 
 void Reconnector::portOpened(const QString& lastingName, const QString& device) {
     stopWaiting();
-    m_identity = DeviceIdentity::capture(lastingName, device, m_usbProbe);
-    if (!lastingName.isEmpty()) {
+    m_network = NetworkPort::isNetworkName(device);
+    // A server's address has no device node to stamp; only its name is kept.
+    m_identity = m_network ? DeviceIdentity::capture(lastingName, {}, {})
+                           : DeviceIdentity::capture(lastingName, device, m_usbProbe);
+    if (!lastingName.isEmpty() && !m_network) {
         // A link outside /dev, or a pseudo-terminal, comes back where neither udev nor the
         // /dev watch looks.
         m_watcher.watchName(lastingName);
@@ -41,6 +46,9 @@ bool Reconnector::portLost() {
     }
     m_waiting = true;
     m_changedDevice.clear();
+    if (m_network) {
+        return true;
+    }
     // The name may already stand for a new device, announced before the loss was noticed.
     // The lost node itself, still in place after a hang-up, would fail again: it waits for
     // the next change. The look comes after whoever reports the loss has done so.
@@ -51,8 +59,15 @@ bool Reconnector::portLost() {
     return true;
 }
 
+void Reconnector::networkReturned() {
+    if (m_waiting && m_network) {
+        stopWaiting();
+        Q_EMIT reconnected();
+    }
+}
+
 void Reconnector::onDevicesChanged() {
-    if (!m_waiting) {
+    if (!m_waiting || m_network) {
         return;
     }
     m_attemptsLeft = kAttempts;

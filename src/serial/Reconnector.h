@@ -16,7 +16,8 @@ namespace torvane {
 // lasting name (its /dev/serial/by-id link, or the path the user named), never by its COM
 // number: plugging adapters in can shift the numbering. Whatever the name stands for then is
 // reopened only when it is proven to be the same device (DeviceIdentity); anything else is
-// reported and left alone.
+// reported and left alone. A port on a serial device server (a URL) is retried by the port
+// itself, to that address only; here it is only waited for.
 class Reconnector : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +46,9 @@ public:
     // is back.
     bool portLost();
 
+    // A network port tries its own address again by itself; this is how it says it is back.
+    void networkReturned();
+
     bool isWaiting() const { return m_waiting; }
     const QString& lastingName() const { return m_identity.name(); }
 
@@ -68,6 +72,7 @@ private:
     QTimer m_retry;
     QString m_changedDevice; // the stranger last reported
     bool m_enabled = true;
+    bool m_network = false; // the lasting name is a server's address, not a device
     bool m_waiting = false;
     int m_attemptsLeft = 0;
 };

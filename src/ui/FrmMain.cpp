@@ -564,7 +564,7 @@ QWidget* FrmMain::buildMonitorPage() {
         return reading.address;
     };
     window.setSpeed = [this](qint32 baud) {
-        if (!m_port->isOpen() || !m_port->serialPort().setBaudRate(baud)) {
+        if (!m_port->isOpen() || !m_port->setBaudRate(baud)) {
             return false;
         }
         // The gatherer's gap and the queue's window follow the new speed.
@@ -620,7 +620,13 @@ void FrmMain::wireWindow() {
             [this] { showProblem(tr("串口未打开，命令未发送")); });
     connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
     connect(m_reconnector, &Reconnector::deviceChanged, this, &FrmMain::onDeviceChanged);
+    // A network port tries its server again by itself, while reconnection is wanted.
+    m_port->networkPort().setRetry(m_checkReconnect->isChecked());
+    connect(&m_port->networkPort(), &NetworkPort::reconnected, m_reconnector,
+            &Reconnector::networkReturned);
+    connect(&m_port->networkPort(), &NetworkPort::answerChanged, this, &FrmMain::refreshPortDevice);
     connect(m_checkReconnect, &QCheckBox::toggled, this, [this](bool on) {
+        m_port->networkPort().setRetry(on);
         m_reconnector->setEnabled(on);
         // Without reconnection a paused run goes on as with any closed port.
         m_session->setHoldWhileAway(on);
@@ -917,6 +923,10 @@ void FrmMain::refreshPortDevice() {
     }
     m_portDevice->setText(device.isEmpty() ? tr("（无设备）") : resolver.describe(device));
     m_portDevice->setToolTip(tip);
+    // A serial device server: its address, and what it said of the line.
+    if (m_port->isNetwork() && !m_port->networkPort().answer().isEmpty()) {
+        m_portDevice->setText(tr("%1（%2）").arg(device, m_port->networkPort().answer()));
+    }
 }
 
 } // namespace torvane

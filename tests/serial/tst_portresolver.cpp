@@ -76,6 +76,14 @@ void TestPortResolver::resolvesAndDescribes_data() {
         << QStringList{"ttyS1"} << QStringList{"../com1>ttyS1"} << "$T/com1" << 1 << "$T/ttyS1"
         << "$T/ttyS1"
         << "$T/com1";
+    QTest::newRow("variable naming a serial device server stands as typed")
+        << mixed << QStringList{} << "rfc2217://192.0.2.7:4001" << 2 << "rfc2217://192.0.2.7:4001"
+        << "rfc2217://192.0.2.7:4001"
+        << "rfc2217://192.0.2.7:4001";
+    QTest::newRow("raw TCP server too") << QStringList{} << QStringList{}
+                                        << "tcp://plc-gw.local:502" << 1 << "tcp://plc-gw.local:502"
+                                        << "tcp://plc-gw.local:502"
+                                        << "tcp://plc-gw.local:502";
 }
 
 void TestPortResolver::resolvesAndDescribes() {

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void noReopen();
     void deviceThatWillNotOpenYetIsTriedAgain();
     void nameAlreadyBackWhenTheLossIsNoticed();
+    void networkPortIsWaitedForNotReopened_data();
+    void networkPortIsWaitedForNotReopened();
 
 private:
     QString device(const QString& name) const { return m_root + '/' + name; }
@@ -303,6 +305,32 @@ void TestReconnector::nameAlreadyBackWhenTheLossIsNoticed() {
     QTRY_COMPARE(m_reopened, QStringList{device("ttyUSB1")});
     QCOMPARE(reconnected.size(), 1);
     QVERIFY(changed.isEmpty());
+}
+
+void TestReconnector::networkPortIsWaitedForNotReopened_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("reconnection on: waits for the port's own return") << true;
+    QTest::newRow("reconnection off: nothing to wait for") << false;
+}
+
+void TestReconnector::networkPortIsWaitedForNotReopened() {
+    QFETCH(bool, enabled);
+    const QString url = QStringLiteral("rfc2217://127.0.0.1:4001");
+    m_watcher.watched.clear();
+    m_reconnector->portOpened(url, url);
+    m_reconnector->setEnabled(enabled);
+    QSignalSpy reconnected(m_reconnector.get(), &Reconnector::reconnected);
+    // A server's address is no file to watch.
+    QVERIFY(m_watcher.watched.isEmpty());
+    QCOMPARE(m_reconnector->portLost(), enabled);
+    QCOMPARE(m_reconnector->lastingName(), url);
+    // Device changes say nothing about a server: it is never reopened from here.
+    m_watcher.announce();
+    QTest::qWait(Reconnector::kRetryMs * 2);
+    QVERIFY(m_reopened.isEmpty());
+    m_reconnector->networkReturned();
+    QCOMPARE(reconnected.size(), enabled ? 1 : 0);
+    QVERIFY(!m_reconnector->isWaiting());
 }
 
 QTEST_GUILESS_MAIN(TestReconnector)
