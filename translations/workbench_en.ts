@@ -1555,132 +1555,152 @@
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
+    <message>
+        <source>位置运动：运动</source>
+        <translation type="unfinished">Position move: Move</translation>
+    </message>
+    <message>
+        <source>位置运动（方向、脉冲数）：运动</source>
+        <translation type="unfinished">Position move (direction, pulses): Move</translation>
+    </message>
+    <message>
+        <source>恒速运动：运动</source>
+        <translation type="unfinished">Constant speed: Move</translation>
+    </message>
+    <message>
+        <source>恒速运动（方向、速度）：运动</source>
+        <translation type="unfinished">Constant speed (direction, speed): Move</translation>
+    </message>
+    <message>
+        <source>绝对位置：0</source>
+        <translation type="unfinished">Absolute position: 0</translation>
+    </message>
+    <message>
+        <source>相对位置：0</source>
+        <translation type="unfinished">Relative position: 0</translation>
+    </message>
+    <message>
+        <source>闭环控制：绝对位置</source>
+        <translation type="unfinished">Closed-loop control: Absolute position</translation>
+    </message>
+    <message>
+        <source>其他：加速度</source>
+        <translation type="unfinished">Other: Acceleration</translation>
+    </message>
+    <message>
+        <source>其他：减速度</source>
+        <translation type="unfinished">Other: Deceleration</translation>
+    </message>
+    <message>
+        <source>运动速度：查询值</source>
+        <translation type="unfinished">Speed: queried value</translation>
+    </message>
+    <message>
+        <source>绝对位置：查询值</source>
+        <translation type="unfinished">Absolute position: queried value</translation>
+    </message>
+    <message>
+        <source>相对位置：查询值</source>
+        <translation type="unfinished">Relative position: queried value</translation>
+    </message>
+    <message>
+        <source>运动因子：数值</source>
+        <translation type="unfinished">Speed factor: value</translation>
+    </message>
+    <message>
+        <source>齿轮分子：数值</source>
+        <translation type="unfinished">Gear numerator: value</translation>
+    </message>
+    <message>
+        <source>齿轮分母：数值</source>
+        <translation type="unfinished">Gear denominator: value</translation>
+    </message>
+    <message>
+        <source>位置运动：方向</source>
+        <translation type="unfinished">Position move: direction</translation>
+    </message>
+    <message>
+        <source>恒速运动：方向</source>
+        <translation type="unfinished">Constant speed: direction</translation>
+    </message>
+    <message>
+        <source>基本命令：波特率</source>
+        <translation type="unfinished">Basic commands: bit rate</translation>
+    </message>
+    <message>
+        <source>CAN波特率：取值</source>
+        <translation type="unfinished">CAN baud rate: value</translation>
+    </message>
+    <message>
+        <source>控制方向：取值</source>
+        <translation type="unfinished">Control direction: value</translation>
+    </message>
+    <message>
+        <source>编码方向：取值</source>
+        <translation type="unfinished">Encoder direction: value</translation>
+    </message>
+    <message>
+        <source>立即停止当前地址的驱动器。快捷键 Esc：在窗口任何位置都有效，输入框中也一样</source>
+        <translation type="unfinished">Stops the drive at the current address now. Shortcut Esc: works anywhere in the window, in a text box too</translation>
+    </message>
+    <message>
+        <source>打开串口（F2 或 Alt+O）</source>
+        <translation type="unfinished">Open the port (F2 or Alt+O)</translation>
+    </message>
+    <message>
+        <source>关闭串口（F2 或 Alt+C）</source>
+        <translation type="unfinished">Close the port (F2 or Alt+C)</translation>
+    </message>
+    <message>
+        <source>清空这个日志（Ctrl+L 清空两个日志）</source>
+        <translation type="unfinished">Clear this log (Ctrl+L clears both logs)</translation>
+    </message>
+    <message>
+        <source>失败时停止</source>
+        <translation type="unfinished">Stop on failure</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation type="unfinished">Save report</translation>
+    </message>
+    <message>
+        <source>期望回复…</source>
+        <translation type="unfinished">Expected reply…</translation>
+    </message>
+    <message>
+        <source>不分文件</source>
+        <translation>one file</translation>
+    </message>
+    <message>
+        <source>记录文件到此大小换新文件，旧文件编号为 名称.1、名称.2…</source>
+        <translation>At this size the capture goes on in a new file; older files are numbered NAME.1, NAME.2…</translation>
+    </message>
+    <message>
+        <source>最多保留的记录文件数（含正在写的文件），更旧的删除</source>
+        <translation>Capture files kept at most (the one being written included); older ones are removed</translation>
+    </message>
+    <message>
+        <source>记录文件上限</source>
+        <translation>Capture file size limit</translation>
+    </message>
+    <message>
+        <source>保留记录文件数</source>
+        <translation>Capture files kept</translation>
+    </message>
+    <message>
+        <source>亮</source>
+        <translation type="unfinished">on</translation>
+    </message>
+    <message>
+        <source>灭</source>
+        <translation type="unfinished">off</translation>
+    </message>
 </context>
 <context>
     <name>torvane::AddressList</name>
     <message>
         <source>地址表“%1”有误：须为 1..FF 的16进制地址或范围，以逗号分隔，如“1-8,C”</source>
         <translation>Address list &apos;%1&apos; is wrong: give hex addresses 1..FF or ranges, separated by commas, e.g. &apos;1-8,C&apos;</translation>
-    </message>
-    <message>
-        <source>失败时停止</source>
-        <translation>Stop on failure</translation>
-    </message>
-    <message>
-        <source>保存报告</source>
-        <translation>Save report</translation>
-    </message>
-    <message>
-        <source>期望回复…</source>
-        <translation>Expected reply…</translation>
-    </message>
-    <message>
-        <source>立即停止当前地址的驱动器。快捷键 Esc：在窗口任何位置都有效，输入框中也一样</source>
-        <translation>Stops the drive at the current address now. Shortcut Esc: works anywhere in the window, in a text box too</translation>
-    </message>
-    <message>
-        <source>打开串口（F2 或 Alt+O）</source>
-        <translation>Open the port (F2 or Alt+O)</translation>
-    </message>
-    <message>
-        <source>关闭串口（F2 或 Alt+C）</source>
-        <translation>Close the port (F2 or Alt+C)</translation>
-    </message>
-    <message>
-        <source>清空这个日志（Ctrl+L 清空两个日志）</source>
-        <translation>Clear this log (Ctrl+L clears both logs)</translation>
-    </message>
-    <message>
-        <source>位置运动：运动</source>
-        <translation>Position move: Move</translation>
-    </message>
-    <message>
-        <source>位置运动（方向、脉冲数）：运动</source>
-        <translation>Position move (direction, pulses): Move</translation>
-    </message>
-    <message>
-        <source>恒速运动：运动</source>
-        <translation>Constant speed: Move</translation>
-    </message>
-    <message>
-        <source>恒速运动（方向、速度）：运动</source>
-        <translation>Constant speed (direction, speed): Move</translation>
-    </message>
-    <message>
-        <source>绝对位置：0</source>
-        <translation>Absolute position: 0</translation>
-    </message>
-    <message>
-        <source>相对位置：0</source>
-        <translation>Relative position: 0</translation>
-    </message>
-    <message>
-        <source>闭环控制：绝对位置</source>
-        <translation>Closed-loop control: Absolute position</translation>
-    </message>
-    <message>
-        <source>其他：加速度</source>
-        <translation>Other: Acceleration</translation>
-    </message>
-    <message>
-        <source>其他：减速度</source>
-        <translation>Other: Deceleration</translation>
-    </message>
-    <message>
-        <source>运动速度：查询值</source>
-        <translation>Speed: queried value</translation>
-    </message>
-    <message>
-        <source>绝对位置：查询值</source>
-        <translation>Absolute position: queried value</translation>
-    </message>
-    <message>
-        <source>相对位置：查询值</source>
-        <translation>Relative position: queried value</translation>
-    </message>
-    <message>
-        <source>运动因子：数值</source>
-        <translation>Speed factor: value</translation>
-    </message>
-    <message>
-        <source>齿轮分子：数值</source>
-        <translation>Gear numerator: value</translation>
-    </message>
-    <message>
-        <source>齿轮分母：数值</source>
-        <translation>Gear denominator: value</translation>
-    </message>
-    <message>
-        <source>位置运动：方向</source>
-        <translation>Position move: direction</translation>
-    </message>
-    <message>
-        <source>恒速运动：方向</source>
-        <translation>Constant speed: direction</translation>
-    </message>
-    <message>
-        <source>基本命令：波特率</source>
-        <translation>Basic commands: bit rate</translation>
-    </message>
-    <message>
-        <source>CAN波特率：取值</source>
-        <translation>CAN baud rate: value</translation>
-    </message>
-    <message>
-        <source>控制方向：取值</source>
-        <translation>Control direction: value</translation>
-    </message>
-    <message>
-        <source>编码方向：取值</source>
-        <translation>Encoder direction: value</translation>
-    </message>
-    <message>
-        <source>亮</source>
-        <translation>on</translation>
-    </message>
-    <message>
-        <source>灭</source>
-        <translation>off</translation>
     </message>
 </context>
 <context>
@@ -1703,6 +1723,14 @@
     <message>
         <source>文件或其所在目录已不存在</source>
         <translation>the file or its folder no longer exists</translation>
+    </message>
+    <message>
+        <source>无法删除最旧的记录文件 %1</source>
+        <translation>cannot remove the oldest capture file %1</translation>
+    </message>
+    <message>
+        <source>无法将记录文件 %1 改名</source>
+        <translation>cannot rename the capture file %1</translation>
     </message>
 </context>
 <context>
@@ -2259,96 +2287,6 @@
     </message>
 </context>
 <context>
-    <name>torvane::ParameterSet</name>
-    <message>
-        <source>不是参数集文件（JSON 有误：%1）</source>
-        <translation>not a parameter set file (bad JSON: %1)</translation>
-    </message>
-    <message>
-        <source>不是参数集文件（没有 &quot;schema&quot;）</source>
-        <translation>not a parameter set file (no &quot;schema&quot;)</translation>
-    </message>
-    <message>
-        <source>参数集格式版本 %1 不受支持（本程序读版本 %2）</source>
-        <translation>parameter set format version %1 is not supported (this program reads version %2)</translation>
-    </message>
-    <message>
-        <source>&quot;address&quot; 须为 1..255</source>
-        <translation>&quot;address&quot; must be 1..255</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; 须为对象</source>
-        <translation>&quot;%1&quot; must be an object</translation>
-    </message>
-    <message>
-        <source>无法写入 %1：%2</source>
-        <translation>cannot write %1: %2</translation>
-    </message>
-    <message>
-        <source>无法打开 %1：%2</source>
-        <translation>cannot open %1: %2</translation>
-    </message>
-    <message>
-        <source>%1 太大，不是参数集文件</source>
-        <translation>%1 is too large to be a parameter set file</translation>
-    </message>
-    <message>
-        <source>须为16进制字节（如“25 04 00 00 03 E8”），空文本表示无命令</source>
-        <translation>must be hex bytes (e.g. &apos;25 04 00 00 03 E8&apos;); an empty text means no command</translation>
-    </message>
-    <message>
-        <source>须为一条请求：命令码、数据长度及至多 %1 个数据字节</source>
-        <translation>must be one request: command code, data length and at most %1 data bytes</translation>
-    </message>
-    <message>
-        <source>须为以下线路速度之一：%1</source>
-        <translation>must be one of these line speeds: %1</translation>
-    </message>
-    <message>
-        <source>须为 %1..%2 的整数</source>
-        <translation>must be a whole number %1..%2</translation>
-    </message>
-    <message>
-        <source>无应答</source>
-        <translation>no reply</translation>
-    </message>
-    <message>
-        <source>无</source>
-        <translation>none</translation>
-    </message>
-</context>
-<context>
-    <name>torvane::ParameterTransfer</name>
-    <message>
-        <source>参数集传输正在进行</source>
-        <translation>a parameter set transfer is running</translation>
-    </message>
-    <message>
-        <source>串口未打开</source>
-        <translation>the serial port is not open</translation>
-    </message>
-    <message>
-        <source>参数集需要驱动器自己的应答：请先关闭 PLC 标准协议</source>
-        <translation>parameter sets need the drives&apos; own replies: switch PLC standard mode off first</translation>
-    </message>
-    <message>
-        <source>地址 0 是广播，没有驱动器应答</source>
-        <translation>address 0 is a broadcast, which no drive answers</translation>
-    </message>
-    <message>
-        <source>没有给出地址</source>
-        <translation>no address given</translation>
-    </message>
-    <message>
-        <source>%1 只以 Modbus RTU 帧发送：请先选择 RTU 分帧</source>
-        <translation>%1 goes only as a Modbus RTU frame: choose RTU framing first</translation>
-    </message>
-    <message>
-        <source>参数集中没有可写入的值</source>
-        <translation>the parameter set holds nothing to write</translation>
-    </message>
-</context>
-<context>
     <name>torvane::ListRunReport</name>
     <message>
         <source>通过</source>
@@ -2463,6 +2401,96 @@
     </message>
 </context>
 <context>
+    <name>torvane::ParameterSet</name>
+    <message>
+        <source>不是参数集文件（JSON 有误：%1）</source>
+        <translation>not a parameter set file (bad JSON: %1)</translation>
+    </message>
+    <message>
+        <source>不是参数集文件（没有 &quot;schema&quot;）</source>
+        <translation>not a parameter set file (no &quot;schema&quot;)</translation>
+    </message>
+    <message>
+        <source>参数集格式版本 %1 不受支持（本程序读版本 %2）</source>
+        <translation>parameter set format version %1 is not supported (this program reads version %2)</translation>
+    </message>
+    <message>
+        <source>&quot;address&quot; 须为 1..255</source>
+        <translation>&quot;address&quot; must be 1..255</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 须为对象</source>
+        <translation>&quot;%1&quot; must be an object</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 太大，不是参数集文件</source>
+        <translation>%1 is too large to be a parameter set file</translation>
+    </message>
+    <message>
+        <source>须为16进制字节（如“25 04 00 00 03 E8”），空文本表示无命令</source>
+        <translation>must be hex bytes (e.g. &apos;25 04 00 00 03 E8&apos;); an empty text means no command</translation>
+    </message>
+    <message>
+        <source>须为一条请求：命令码、数据长度及至多 %1 个数据字节</source>
+        <translation>must be one request: command code, data length and at most %1 data bytes</translation>
+    </message>
+    <message>
+        <source>须为以下线路速度之一：%1</source>
+        <translation>must be one of these line speeds: %1</translation>
+    </message>
+    <message>
+        <source>须为 %1..%2 的整数</source>
+        <translation>must be a whole number %1..%2</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::ParameterTransfer</name>
+    <message>
+        <source>参数集传输正在进行</source>
+        <translation>a parameter set transfer is running</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>the serial port is not open</translation>
+    </message>
+    <message>
+        <source>参数集需要驱动器自己的应答：请先关闭 PLC 标准协议</source>
+        <translation>parameter sets need the drives&apos; own replies: switch PLC standard mode off first</translation>
+    </message>
+    <message>
+        <source>地址 0 是广播，没有驱动器应答</source>
+        <translation>address 0 is a broadcast, which no drive answers</translation>
+    </message>
+    <message>
+        <source>没有给出地址</source>
+        <translation>no address given</translation>
+    </message>
+    <message>
+        <source>%1 只以 Modbus RTU 帧发送：请先选择 RTU 分帧</source>
+        <translation>%1 goes only as a Modbus RTU frame: choose RTU framing first</translation>
+    </message>
+    <message>
+        <source>参数集中没有可写入的值</source>
+        <translation>the parameter set holds nothing to write</translation>
+    </message>
+</context>
+<context>
     <name>torvane::SessionTools</name>
     <message>
         <source>记录到文件</source>
@@ -2503,6 +2531,10 @@
     <message>
         <source>无法保存日志 %1：%2</source>
         <translation>Could not save the logs to %1: %2</translation>
+    </message>
+    <message>
+        <source>记录：%1（%2，每个文件上限 %3，保留 %4 个，已换 %5 次）</source>
+        <translation>Recording: %1 (%2, %3 per file, %4 kept, %5 changed)</translation>
     </message>
 </context>
 </TS>
