@@ -1557,115 +1557,115 @@
     </message>
     <message>
         <source>位置运动：运动</source>
-        <translation type="unfinished">Position move: Move</translation>
+        <translation>Position move: Move</translation>
     </message>
     <message>
         <source>位置运动（方向、脉冲数）：运动</source>
-        <translation type="unfinished">Position move (direction, pulses): Move</translation>
+        <translation>Position move (direction, pulses): Move</translation>
     </message>
     <message>
         <source>恒速运动：运动</source>
-        <translation type="unfinished">Constant speed: Move</translation>
+        <translation>Constant speed: Move</translation>
     </message>
     <message>
         <source>恒速运动（方向、速度）：运动</source>
-        <translation type="unfinished">Constant speed (direction, speed): Move</translation>
+        <translation>Constant speed (direction, speed): Move</translation>
     </message>
     <message>
         <source>绝对位置：0</source>
-        <translation type="unfinished">Absolute position: 0</translation>
+        <translation>Absolute position: 0</translation>
     </message>
     <message>
         <source>相对位置：0</source>
-        <translation type="unfinished">Relative position: 0</translation>
+        <translation>Relative position: 0</translation>
     </message>
     <message>
         <source>闭环控制：绝对位置</source>
-        <translation type="unfinished">Closed-loop control: Absolute position</translation>
+        <translation>Closed-loop control: Absolute position</translation>
     </message>
     <message>
         <source>其他：加速度</source>
-        <translation type="unfinished">Other: Acceleration</translation>
+        <translation>Other: Acceleration</translation>
     </message>
     <message>
         <source>其他：减速度</source>
-        <translation type="unfinished">Other: Deceleration</translation>
+        <translation>Other: Deceleration</translation>
     </message>
     <message>
         <source>运动速度：查询值</source>
-        <translation type="unfinished">Speed: queried value</translation>
+        <translation>Speed: queried value</translation>
     </message>
     <message>
         <source>绝对位置：查询值</source>
-        <translation type="unfinished">Absolute position: queried value</translation>
+        <translation>Absolute position: queried value</translation>
     </message>
     <message>
         <source>相对位置：查询值</source>
-        <translation type="unfinished">Relative position: queried value</translation>
+        <translation>Relative position: queried value</translation>
     </message>
     <message>
         <source>运动因子：数值</source>
-        <translation type="unfinished">Speed factor: value</translation>
+        <translation>Speed factor: value</translation>
     </message>
     <message>
         <source>齿轮分子：数值</source>
-        <translation type="unfinished">Gear numerator: value</translation>
+        <translation>Gear numerator: value</translation>
     </message>
     <message>
         <source>齿轮分母：数值</source>
-        <translation type="unfinished">Gear denominator: value</translation>
+        <translation>Gear denominator: value</translation>
     </message>
     <message>
         <source>位置运动：方向</source>
-        <translation type="unfinished">Position move: direction</translation>
+        <translation>Position move: direction</translation>
     </message>
     <message>
         <source>恒速运动：方向</source>
-        <translation type="unfinished">Constant speed: direction</translation>
+        <translation>Constant speed: direction</translation>
     </message>
     <message>
         <source>基本命令：波特率</source>
-        <translation type="unfinished">Basic commands: bit rate</translation>
+        <translation>Basic commands: bit rate</translation>
     </message>
     <message>
         <source>CAN波特率：取值</source>
-        <translation type="unfinished">CAN baud rate: value</translation>
+        <translation>CAN baud rate: value</translation>
     </message>
     <message>
         <source>控制方向：取值</source>
-        <translation type="unfinished">Control direction: value</translation>
+        <translation>Control direction: value</translation>
     </message>
     <message>
         <source>编码方向：取值</source>
-        <translation type="unfinished">Encoder direction: value</translation>
+        <translation>Encoder direction: value</translation>
     </message>
     <message>
         <source>立即停止当前地址的驱动器。快捷键 Esc：在窗口任何位置都有效，输入框中也一样</source>
-        <translation type="unfinished">Stops the drive at the current address now. Shortcut Esc: works anywhere in the window, in a text box too</translation>
+        <translation>Stops the drive at the current address now. Shortcut Esc: works anywhere in the window, in a text box too</translation>
     </message>
     <message>
         <source>打开串口（F2 或 Alt+O）</source>
-        <translation type="unfinished">Open the port (F2 or Alt+O)</translation>
+        <translation>Open the port (F2 or Alt+O)</translation>
     </message>
     <message>
         <source>关闭串口（F2 或 Alt+C）</source>
-        <translation type="unfinished">Close the port (F2 or Alt+C)</translation>
+        <translation>Close the port (F2 or Alt+C)</translation>
     </message>
     <message>
         <source>清空这个日志（Ctrl+L 清空两个日志）</source>
-        <translation type="unfinished">Clear this log (Ctrl+L clears both logs)</translation>
+        <translation>Clear this log (Ctrl+L clears both logs)</translation>
     </message>
     <message>
         <source>失败时停止</source>
-        <translation type="unfinished">Stop on failure</translation>
+        <translation>Stop on failure</translation>
     </message>
     <message>
         <source>保存报告</source>
-        <translation type="unfinished">Save report</translation>
+        <translation>Save report</translation>
     </message>
     <message>
         <source>期望回复…</source>
-        <translation type="unfinished">Expected reply…</translation>
+        <translation>Expected reply…</translation>
     </message>
     <message>
         <source>不分文件</source>
@@ -1689,11 +1689,11 @@
     </message>
     <message>
         <source>亮</source>
-        <translation type="unfinished">on</translation>
+        <translation>on</translation>
     </message>
     <message>
         <source>灭</source>
-        <translation type="unfinished">off</translation>
+        <translation>off</translation>
     </message>
 </context>
 <context>
