@@ -752,10 +752,6 @@
         <translation>Speed</translation>
     </message>
     <message>
-        <source>时间（秒）</source>
-        <translation>Time (s)</translation>
-    </message>
-    <message>
         <source>运动状态</source>
         <translation>Motion state</translation>
     </message>
@@ -1390,6 +1386,62 @@
     <message>
         <source>复制本行</source>
         <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>地址列表中“%1”不是 1 到 247 的地址或地址范围</source>
+        <translation>“%1” in the address list is not an address or range of addresses from 1 to 247</translation>
+    </message>
+    <message>
+        <source>地址列表为空</source>
+        <translation>The address list is empty</translation>
+    </message>
+    <message>
+        <source>脉冲</source>
+        <translation>pulses</translation>
+    </message>
+    <message>
+        <source>脉冲/秒</source>
+        <translation>pulses/s</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>当前值</source>
+        <translation>Current values</translation>
+    </message>
+    <message>
+        <source>尽快</source>
+        <translation>As fast as possible</translation>
+    </message>
+    <message>
+        <source>地址列表：</source>
+        <translation>Addresses:</translation>
+    </message>
+    <message>
+        <source>如 1-4,7；空：当前地址</source>
+        <translation>e.g. 1-4,7; empty: the current address</translation>
+    </message>
+    <message>
+        <source>地址列表</source>
+        <translation>Addresses</translation>
+    </message>
+    <message>
+        <source>脉冲数/位置</source>
+        <translation>Pulses/position</translation>
+    </message>
+    <message>
+        <source>相对运动</source>
+        <translation>Move relative</translation>
+    </message>
+    <message>
+        <source>绝对运动</source>
+        <translation>Move absolute</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
     </message>
 </context>
 <context>
