@@ -36,8 +36,6 @@ using namespace torvane;
 
 namespace {
 
-const quint8 kCodes[] = {0x36, 0x37, 0x39, 0x58, 0x5A, 0x3B, 0x42};
-
 double rssMegabytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
@@ -51,31 +49,42 @@ double rssMegabytes() {
     return 0;
 }
 
-// Nothing but the requests: write, read the whole reply, next; sleep to the next period.
-double minimalPollerCpu(int seconds) {
+struct MinimalRun {
+    double cpuPercent = -1;
+    double pollsPerSecond = 0;
+};
+
+// Nothing but the requests: write, read the whole reply, next; at a period, sleep to the next
+// round (period 0: none).
+MinimalRun minimalPoller(int seconds, int periodMs, QList<quint8> codes) {
     SimulatorProcess sim;
     if (!sim.start({})) {
-        return -1;
+        return {};
     }
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     const double before = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer wall;
     wall.start();
+    qint64 polls = 0;
     while (wall.elapsed() < qint64(seconds) * 1000) {
-        for (const quint8 code : kCodes) {
+        for (const quint8 code : codes) {
             QByteArray request;
             request.append(char(1)).append(char(code)).append(char(0));
-            sim.exchange(BuildFrame(request, ProtocolMode::Rtu), code == 0x42 ? 10 : 9);
+            const qsizetype size = code == 0x42 ? 10 : 9;
+            polls += sim.exchange(BuildFrame(request, ProtocolMode::Rtu), size).size() == size;
         }
-        next.tv_nsec += 10'000'000;
-        if (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
+        if (periodMs > 0) {
+            next.tv_nsec += periodMs * 1'000'000L;
+            while (next.tv_nsec >= 1'000'000'000) {
+                next.tv_nsec -= 1'000'000'000;
+                ++next.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
         }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     }
-    return (cpuSeconds(RUSAGE_SELF) - before) / (double(wall.nsecsElapsed()) / 1e9) * 100.0;
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    return {(cpuSeconds(RUSAGE_SELF) - before) / elapsed * 100.0, double(polls) / elapsed};
 }
 
 bool openAt(FrmMain& window, const QString& path, int baud) {
@@ -102,15 +111,23 @@ void choose(MonitorPage& page, const QStringList& boxes) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::optional<int> seconds = benchSeconds(argc, argv, 20);
     if (!seconds) {
         return 2;
     }
-    const double yardstick = minimalPollerCpu(*seconds);
+    const MinimalRun minimal =
+        minimalPoller(*seconds, 10, {0x36, 0x37, 0x39, 0x58, 0x5A, 0x3B, 0x42});
+    const double yardstick = minimal.cpuPercent;
     if (yardstick < 0) {
         std::fprintf(stderr, "could not start the simulator\n");
         return 1;
     }
+    std::printf("minimal poller, 7 requests every 10 ms: %.2f %% of one core, %.0f replies/s\n",
+                yardstick, minimal.pollsPerSecond);
+    const MinimalRun flat = minimalPoller(5, 0, {0x37});
+    std::printf("minimal poller, period 0: %.0f replies/s on this machine now\n",
+                flat.pollsPerSecond);
 
     SimulatorProcess sim;
     if (!sim.start({}, false)) {
@@ -206,8 +223,8 @@ int main(int argc, char* argv[]) {
         // 5-byte request and 9-byte reply, 10 bits a byte.
         const double lineRate = double(baud) / (10.0 * (5 + 9));
         std::printf("period 0 at %d baud: %.0f polls/s; line time of request + reply allows "
-                    "%.0f/s (%.0f %%, goal >= 90 %%)\n",
-                    baud, rate, lineRate, 100.0 * rate / lineRate);
+                    "%.0f/s (%.0f %%, goal >= 90 %%); minimal poller %.0f/s\n",
+                    baud, rate, lineRate, 100.0 * rate / lineRate, flat.pollsPerSecond);
         met = met && rate >= 0.9 * lineRate;
     }
     return met ? 0 : 1;

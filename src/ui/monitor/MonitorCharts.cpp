@@ -8,6 +8,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,6 +57,9 @@ constexpr QRgb kPalette[] = {0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
                              0xE69F00, 0x56B4E9, 0x000000, 0xF0E442};
 constexpr Qt::PenStyle kDashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
 constexpr int kPaletteSize = int(std::size(kPalette));
+// Bounds that hold whatever size a chart reports before its first layout.
+constexpr int kMaxColumns = 4096;
+constexpr int kMaxTicks = 12;
 
 constexpr int key(quint8 address, PollQuantity quantity, int component) {
     return (int(address) << 8) | (int(quantity) << 3) | component;
@@ -349,7 +353,7 @@ void MonitorCharts::redraw() {
     if (!isVisible()) {
         return;
     }
-    const int columns = std::max(100, int(m_charts[0]->plotArea().width()));
+    const int columns = std::clamp(int(m_charts[0]->plotArea().width()), 100, kMaxColumns);
     if (!m_paused && m_originMs >= 0) {
         const double span = std::min<double>(m_windowSeconds, m_to - m_from);
         const double to = std::max(secondsOf(m_latestMs), span);
@@ -429,7 +433,9 @@ void MonitorCharts::drawLine(Line& line, int columns) {
             QPointF low = start;
             QPointF high = start;
             QPointF end = start;
-            for (; i < last; ++i) {
+            // The first sample is the column's own even where rounding puts the column's
+            // end on it: every pass takes at least one sample.
+            for (++i; i < last; ++i) {
                 const QPointF p = point(ring[i]);
                 if (p.x() >= columnEnd) {
                     break;
@@ -472,7 +478,7 @@ void MonitorCharts::fitValues(int chart) {
         low = 0;
         high = 1;
     }
-    const int maxTicks = std::max(2, int(m_views[size_t(chart)]->height() / 40));
+    const int maxTicks = std::clamp(int(m_views[size_t(chart)]->height() / 40), 2, kMaxTicks);
     const Ticks ticks = niceTicks(low, high, maxTicks, true);
     if (std::pair(ticks.low, ticks.high) == m_valueRange[size_t(chart)]) {
         return;
@@ -486,7 +492,7 @@ void MonitorCharts::fitValues(int chart) {
 
 void MonitorCharts::setTimeTicks() {
     const double origin = double(std::max<qint64>(0, m_originMs)) / 1000.0;
-    const int maxTicks = std::max(2, int(m_charts[0]->plotArea().width() / 90));
+    const int maxTicks = std::clamp(int(m_charts[0]->plotArea().width() / 90), 2, kMaxTicks);
     const Ticks ticks = niceTicks(origin + m_from, origin + m_to, maxTicks, false);
     for (QCategoryAxis* axis : m_timeAxes) {
         replaceCategories(axis, ticks, origin, [step = ticks.step](double value) {
@@ -500,8 +506,10 @@ void MonitorCharts::alignPlotAreas() {
     std::array<double, kCharts> left{};
     std::array<double, kCharts> right{};
     for (int i = 0; i < kCharts; ++i) {
+        // Laid out now with the margins last set, so that no edge read here is stale.
+        m_charts[size_t(i)]->layout()->activate();
         const QRectF area = m_charts[size_t(i)]->plotArea();
-        if (area.isEmpty()) {
+        if (area.isEmpty() || !m_views[size_t(i)]->isVisible()) {
             return;
         }
         left[size_t(i)] = area.left() - m_extraLeft[size_t(i)];
@@ -510,8 +518,10 @@ void MonitorCharts::alignPlotAreas() {
     const double commonLeft = *std::max_element(left.begin(), left.end());
     const double commonRight = *std::min_element(right.begin(), right.end());
     for (int i = 0; i < kCharts; ++i) {
-        const int extraLeft = int(std::lround(commonLeft - left[size_t(i)]));
-        const int extraRight = int(std::lround(right[size_t(i)] - commonRight));
+        const int most = m_views[size_t(i)]->width() / 4;
+        const int extraLeft = std::clamp(int(std::lround(commonLeft - left[size_t(i)])), 0, most);
+        const int extraRight =
+            std::clamp(int(std::lround(right[size_t(i)] - commonRight)), 0, most);
         if (extraLeft != m_extraLeft[size_t(i)] || extraRight != m_extraRight[size_t(i)]) {
             m_extraLeft[size_t(i)] = extraLeft;
             m_extraRight[size_t(i)] = extraRight;

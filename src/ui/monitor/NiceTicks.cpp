@@ -33,7 +33,7 @@ double niceStep(double span, int maxTicks) {
 }
 
 Ticks niceTicks(double low, double high, int maxTicks, bool widen) {
-    if (!std::isfinite(low) || !std::isfinite(high)) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(high - low)) {
         low = 0;
         high = 1;
     }
