@@ -262,7 +262,7 @@ void PollRound::startRound() {
     }
     // Quantities chosen while polling join here, between two rounds.
     planRound();
-    m_roundStartedAt = m_elapsed.elapsed();
+    m_roundStartedAt = m_clock();
     m_next = 0;
     m_absolute.clear();
     m_closedLoopAbsolute.clear();
@@ -351,7 +351,7 @@ void PollRound::finishRound() {
     if (!isAsking()) {
         return;
     }
-    const qint64 spent = m_elapsed.elapsed() - m_roundStartedAt;
+    const qint64 spent = m_clock() - m_roundStartedAt;
     m_nextRound.start(int(std::max<qint64>(0, m_periodMs - spent)));
 }
 

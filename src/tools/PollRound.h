@@ -53,7 +53,8 @@ public:
 
     explicit PollRound(PollLink& link, QObject* parent = nullptr);
 
-    // Milliseconds on the samples' time axis, and for the round trips (tests give their own).
+    // Milliseconds on the samples' time axis, for the round trips and the rounds' pacing
+    // (tests give their own).
     void setClock(std::function<qint64()> clock);
 
     void setAddress(quint8 address) { setAddresses({address}); }

@@ -216,6 +216,8 @@ void TestPollRound::roundGoesThroughEveryDriveAndQuantity() {
     FakeLink link;
     PollRound round(link);
     round.setAddresses(addresses);
+    // A clock that stands still: any period above 0 would hold the next round back.
+    round.setClock([] { return qint64(0); });
     round.setPeriodMs(0);
     round.setTimeoutMs(20);
     round.setQuantities({PollQuantity::Speed, PollQuantity::FollowingError});

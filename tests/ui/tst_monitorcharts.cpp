@@ -7,6 +7,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QTest>
@@ -178,8 +179,20 @@ void TestMonitorCharts::plotAreasLineUpAndAxesReadNicely() {
         charts.addSample(1, PollQuantity::Inputs, at, {i % 2, 0, 1, 0, 0});
     }
     charts.redrawNow();
+    // Room for the widest value label of any chart, and the same edges on every chart.
+    const auto widestLabel = [&charts] {
+        int widest = 0;
+        for (int i = 0; i < MonitorCharts::kCharts; ++i) {
+            const QFont font = charts.chart(i)->axes(Qt::Vertical).first()->labelsFont();
+            for (const QString& label : labelsOf(charts.chart(i), Qt::Vertical)) {
+                widest = std::max(widest, QFontMetrics(font).horizontalAdvance(label));
+            }
+        }
+        return widest;
+    };
     QTRY_VERIFY(plotEdges(charts, 0) == plotEdges(charts, 1) &&
-                plotEdges(charts, 1) == plotEdges(charts, 2));
+                plotEdges(charts, 1) == plotEdges(charts, 2) &&
+                plotEdges(charts, 0).first >= widestLabel());
     QVERIFY(plotEdges(charts, 0).second - plotEdges(charts, 0).first > 300);
 
     const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?$"));

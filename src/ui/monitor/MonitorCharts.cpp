@@ -122,7 +122,7 @@ void replaceCategories(QCategoryAxis* axis, const Ticks& ticks, double shift,
     for (auto it = old.rbegin(); it != old.rend(); ++it) {
         axis->remove(*it);
     }
-    axis->setStartValue(ticks.low - shift - ticks.step);
+    axis->setStartValue(ticks.low - shift);
     for (const double value : ticks.values) {
         axis->append(label(value), value - shift);
     }
@@ -256,6 +256,10 @@ MonitorCharts::Line& MonitorCharts::lineFor(quint8 address, PollQuantity quantit
     m_readoutRows->addWidget(swatch, gridRow, 0);
     m_readoutRows->addWidget(line->name, gridRow, 1);
     m_readoutRows->addWidget(line->value, gridRow, 2);
+    for (QWidget* widget : {static_cast<QWidget*>(swatch), static_cast<QWidget*>(line->name),
+                            static_cast<QWidget*>(line->value)}) {
+        widget->show();
+    }
 
     Line& added = *line;
     m_lineOf.insert(key(address, quantity, component), &added);
