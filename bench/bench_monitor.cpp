@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Polls two quantities every 10 ms at 115200 baud from the simulator while the drive runs,
-// with the monitor page shown, and reports the workbench's CPU time per second, the chart
-// redraws per second, samples, timeouts, late replies and the timeout the round trips gave.
-// Exits 1 above 10 % of one core or 30 redraws/s.
-// Usage: bench_monitor [--seconds N] [--screenshot PATH]
+// The live monitor's cost against the simulator, each figure beside its yardstick:
+// 1. CPU: the window polling all eight quantities every 10 ms, monitor page shown, span one
+//    hour, against a minimal poller (blocking writes and reads, nothing drawn) asking the
+//    same requests at the same period. Goal: at most 3 times the minimal poller.
+// 2. Memory: RSS every 10 s of that run, and the bytes the sample rings hold against their
+//    bound (MonitorCharts::kRingCapacity samples per series).
+// 3. Line speed: polls per second at a period of 0 ("as fast as the line allows") at 115200
+//    and 9600, against what the line time of request and reply allows (goal: 90 %). The
+//    simulator's pseudo-terminal does not pace bytes to the baud rate, so above 100 % means
+//    the poller itself adds no wait between a reply and the next query.
+// Exits 1 when a goal is missed.
+// Usage: bench_monitor [--seconds N] (the CPU run; default 20)
+#include "BenchArgs.h"
+#include "CpuTime.h"
 #include "OpenWindow.h"
 #include "SimulatorProcess.h"
 
@@ -13,60 +22,136 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
+#include <ctime>
 
 using namespace torvane;
 
 namespace {
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+double rssMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+struct MinimalRun {
+    double cpuPercent = -1;
+    double pollsPerSecond = 0;
+};
+
+// Nothing but the requests: write, read the whole reply, next; at a period, sleep to the next
+// round (period 0: none).
+MinimalRun minimalPoller(int seconds, int periodMs, QList<quint8> codes) {
+    SimulatorProcess sim;
+    if (!sim.start({})) {
+        return {};
+    }
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    const double before = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer wall;
+    wall.start();
+    qint64 polls = 0;
+    while (wall.elapsed() < qint64(seconds) * 1000) {
+        for (const quint8 code : codes) {
+            QByteArray request;
+            request.append(char(1)).append(char(code)).append(char(0));
+            const qsizetype size = code == 0x42 ? 10 : 9;
+            polls += sim.exchange(BuildFrame(request, ProtocolMode::Rtu), size).size() == size;
+        }
+        if (periodMs > 0) {
+            next.tv_nsec += periodMs * 1'000'000L;
+            while (next.tv_nsec >= 1'000'000'000) {
+                next.tv_nsec -= 1'000'000'000;
+                ++next.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+    }
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    return {(cpuSeconds(RUSAGE_SELF) - before) / elapsed * 100.0, double(polls) / elapsed};
+}
+
+bool openAt(FrmMain& window, const QString& path, int baud) {
+    qputenv("TORVANE_COM1", path.toLocal8Bit());
+    if (window.port().isOpen()) {
+        QTest::mouseClick(window.control<QPushButton>(QStringLiteral("Command33")), Qt::LeftButton);
+    }
+    window.control<QComboBox>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("COM1"));
+    window.control<QComboBox>(QStringLiteral("Combo2"))->setEditText(QString::number(baud));
+    QTest::mouseClick(window.control<QPushButton>(QStringLiteral("Command32")), Qt::LeftButton);
+    return window.port().isOpen() && window.port().baudRate() == baud;
+}
+
+void choose(MonitorPage& page, const QStringList& boxes) {
+    for (QCheckBox* box : page.findChildren<QCheckBox*>()) {
+        if (box->objectName() != QStringLiteral("MonitorLogFrames") &&
+            box->objectName() != QStringLiteral("MonitorAutoScale")) {
+            box->setChecked(boxes.contains(box->objectName()));
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    int seconds = 10;
-    QString screenshot;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--seconds") {
-            seconds = QByteArray(argv[i + 1]).toInt();
-        } else if (QByteArray(argv[i]) == "--screenshot") {
-            screenshot = QString::fromLocal8Bit(argv[i + 1]);
-        }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::optional<int> seconds = benchSeconds(argc, argv, 20);
+    if (!seconds) {
+        return 2;
     }
+    const MinimalRun minimal =
+        minimalPoller(*seconds, 10, {0x36, 0x37, 0x39, 0x58, 0x5A, 0x3B, 0x42});
+    const double yardstick = minimal.cpuPercent;
+    if (yardstick < 0) {
+        std::fprintf(stderr, "could not start the simulator\n");
+        return 1;
+    }
+    std::printf("minimal poller, 7 requests every 10 ms: %.2f %% of one core, %.0f replies/s\n",
+                yardstick, minimal.pollsPerSecond);
+    const MinimalRun flat = minimalPoller(5, 0, {0x37});
+    std::printf("minimal poller, period 0: %.0f replies/s on this machine now\n",
+                flat.pollsPerSecond);
+
     SimulatorProcess sim;
     if (!sim.start({}, false)) {
         std::fprintf(stderr, "could not start the simulator\n");
         return 1;
     }
-    qputenv("TORVANE_COM1", sim.path.toLocal8Bit());
     FrmMain window;
     window.show();
-    window.control<QComboBox>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("COM1"));
-    window.control<QComboBox>(QStringLiteral("Combo2"))->setEditText(QStringLiteral("115200"));
-    QTest::mouseClick(window.control<QPushButton>(QStringLiteral("Command32")), Qt::LeftButton);
-    if (!window.port().isOpen()) {
+    if (!openAt(window, sim.path, 115200)) {
         std::fprintf(stderr, "could not open the simulator's line\n");
         return 1;
     }
     auto* page = window.control<MonitorPage>(QStringLiteral("MonitorPage"));
     window.control<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentWidget(page);
-    page->findChild<QCheckBox*>(QStringLiteral("MonitorSpeed"))->setChecked(true);
-    page->findChild<QCheckBox*>(QStringLiteral("MonitorAbsolute"))->setChecked(true);
+    choose(*page,
+           {QStringLiteral("MonitorSpeed"), QStringLiteral("MonitorAbsolute"),
+            QStringLiteral("MonitorRelative"), QStringLiteral("MonitorClosedLoopAbsolute"),
+            QStringLiteral("MonitorClosedLoopRelative"), QStringLiteral("MonitorMotionStatus"),
+            QStringLiteral("MonitorInputs"), QStringLiteral("MonitorFollowingError")});
+    auto* span = page->findChild<QComboBox*>(QStringLiteral("MonitorSpan"));
+    span->setCurrentIndex(span->count() - 1);
     page->findChild<QSpinBox*>(QStringLiteral("MonitorPeriod"))->setValue(10);
-    qint64 samples = 0;
-    QObject::connect(&page->round(), &PollRound::sampled, [&samples] { ++samples; });
+    qint64 polls = 0;
+    QObject::connect(&page->round(), &PollRound::sampled, [&polls] { ++polls; });
     page->startPolling();
     // Runs at 5000 pulses/s, then stops and runs back, so the lines keep changing.
     const QByteArray forward = BuildFrame(QByteArray::fromHex("01330400001388"), ProtocolMode::Rtu);
@@ -80,29 +165,67 @@ int main(int argc, char* argv[]) {
         window.SendComm((ahead = !ahead) ? forward : backward);
     });
     reverse.start(3000);
+    QTimer memory;
+    QElapsedTimer wall;
+    QObject::connect(&memory, &QTimer::timeout, [&] {
+        std::printf("  %5.0f s: RSS %.1f MB, samples held %lld (%.1f MB)\n",
+                    double(wall.elapsed()) / 1000.0, rssMegabytes(),
+                    qint64(page->charts().sampleCount()),
+                    double(page->charts().bytesHeld()) / 1048576.0);
+        std::fflush(stdout);
+    });
 
-    // Settle, then measure.
     QTest::qWait(1000);
     const qint64 redrawsBefore = page->charts().redraws();
-    const qint64 samplesBefore = samples;
-    const qint64 timeoutsBefore = page->round().timeouts();
-    const qint64 lateBefore = page->round().lateReplies();
-    const double cpuBefore = processCpuSeconds();
-    QElapsedTimer wall;
+    const qint64 pollsBefore = polls;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     wall.start();
-    QTest::qWait(seconds * 1000);
+    memory.start(10000);
+    QTest::qWait(*seconds * 1000);
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
-    const double cpu = (processCpuSeconds() - cpuBefore) / elapsed * 100.0;
-    const double redraws = double(page->charts().redraws() - redrawsBefore) / elapsed;
-    if (!screenshot.isEmpty()) {
-        window.grab().save(screenshot, "PNG");
-    }
-    const int timeoutMs = page->round().timeoutMs();
+    const double cpu = (cpuSeconds(RUSAGE_SELF) - cpuBefore) / elapsed * 100.0;
+    memory.stop();
+    reverse.stop();
     page->stopPolling();
-    std::printf("CPU %.1f %% of one core, %.1f redraws/s, %.0f samples/s, %lld timeouts and %lld "
-                "late replies in %.1f s, timeout %d ms\n",
-                cpu, redraws, double(samples - samplesBefore) / elapsed,
-                page->round().timeouts() - timeoutsBefore, page->round().lateReplies() - lateBefore,
-                elapsed, timeoutMs);
-    return cpu <= 10.0 && redraws <= 30.0 ? 0 : 1;
+    window.SendComm(BuildFrame(QByteArray::fromHex("013C00"), ProtocolMode::Rtu));
+    const int series = 12; // seven quantities, the inputs as five lines, the error
+    std::printf("monitor, 8 quantities every 10 ms, span 1 h: CPU %.2f %% of one core; minimal "
+                "poller, same requests: %.2f %% (%.1fx, goal <= 3x); %.1f redraws/s, %.0f "
+                "samples/s, %lld timeouts\n",
+                cpu, yardstick, cpu / yardstick,
+                double(page->charts().redraws() - redrawsBefore) / elapsed,
+                double(polls - pollsBefore) / elapsed, page->round().timeouts());
+    std::printf(
+        "memory bound: %lld samples x %zu bytes per series = %.1f MB, %d series = %.1f MB; "
+        "held now %.1f MB\n",
+        qint64(MonitorCharts::kRingCapacity), sizeof(Sample),
+        double(MonitorCharts::kRingCapacity * qsizetype(sizeof(Sample))) / 1048576.0, series,
+        double(series * MonitorCharts::kRingCapacity * qsizetype(sizeof(Sample))) / 1048576.0,
+        double(page->charts().bytesHeld()) / 1048576.0);
+    bool met = cpu <= 3 * yardstick;
+
+    // As fast as the line allows: one quantity, period 0.
+    choose(*page, {QStringLiteral("MonitorAbsolute")});
+    page->findChild<QSpinBox*>(QStringLiteral("MonitorPeriod"))->setValue(0);
+    for (const int baud : {115200, 9600}) {
+        if (!openAt(window, sim.path, baud)) {
+            std::fprintf(stderr, "could not reopen at %d\n", baud);
+            return 1;
+        }
+        page->startPolling();
+        QTest::qWait(500);
+        const qint64 from = polls;
+        QElapsedTimer run;
+        run.start();
+        QTest::qWait(5000);
+        const double rate = double(polls - from) / (double(run.nsecsElapsed()) / 1e9);
+        page->stopPolling();
+        // 5-byte request and 9-byte reply, 10 bits a byte.
+        const double lineRate = double(baud) / (10.0 * (5 + 9));
+        std::printf("period 0 at %d baud: %.0f polls/s; line time of request + reply allows "
+                    "%.0f/s (%.0f %%, goal >= 90 %%); minimal poller %.0f/s\n",
+                    baud, rate, lineRate, 100.0 * rate / lineRate, flat.pollsPerSecond);
+        met = met && rate >= 0.9 * lineRate;
+    }
+    return met ? 0 : 1;
 }

@@ -752,10 +752,6 @@
         <translation>Speed</translation>
     </message>
     <message>
-        <source>时间（秒）</source>
-        <translation>Time (s)</translation>
-    </message>
-    <message>
         <source>运动状态</source>
         <translation>Motion state</translation>
     </message>
@@ -1392,6 +1388,50 @@
         <translation>Duplicate</translation>
     </message>
     <message>
+        <source>脉冲</source>
+        <translation>pulses</translation>
+    </message>
+    <message>
+        <source>脉冲/秒</source>
+        <translation>pulses/s</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>当前值</source>
+        <translation>Current values</translation>
+    </message>
+    <message>
+        <source>尽快</source>
+        <translation>As fast as possible</translation>
+    </message>
+    <message>
+        <source>地址列表：</source>
+        <translation>Addresses:</translation>
+    </message>
+    <message>
+        <source>地址列表</source>
+        <translation>Addresses</translation>
+    </message>
+    <message>
+        <source>脉冲数/位置</source>
+        <translation>Pulses/position</translation>
+    </message>
+    <message>
+        <source>相对运动</source>
+        <translation>Move relative</translation>
+    </message>
+    <message>
+        <source>绝对运动</source>
+        <translation>Move absolute</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
         <source>参数集…</source>
         <translation>Parameter set…</translation>
     </message>
@@ -1694,6 +1734,10 @@
     <message>
         <source>灭</source>
         <translation>off</translation>
+    </message>
+    <message>
+        <source>16进制地址，如 1-4,7；空：当前地址</source>
+        <translation>Hex addresses, e.g. 1-4,7; empty: the current address</translation>
     </message>
 </context>
 <context>

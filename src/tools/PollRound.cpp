@@ -150,20 +150,43 @@ void PollRound::setPeriodMs(int ms) {
 void PollRound::setQuantities(const QList<PollQuantity>& quantities) {
     m_chosen = quantities;
     m_followingError = quantities.contains(PollQuantity::FollowingError);
+    if (!m_running) {
+        planRound();
+    } else if (m_asked.isEmpty()) {
+        // Nothing was asked: the round starts again with what is chosen now.
+        startRound();
+    }
+}
+
+void PollRound::setAddresses(const QList<quint8>& addresses) {
+    m_addresses = addresses;
+    if (!m_running) {
+        planRound();
+    }
+}
+
+void PollRound::planRound() {
     m_asked.clear();
-    for (int i = 0; i < kPollQuantityCount; ++i) {
-        const auto quantity = PollQuantity(i);
-        const bool needed = quantities.contains(quantity) ||
-                            (m_followingError && (quantity == PollQuantity::Absolute ||
-                                                  quantity == PollQuantity::ClosedLoopAbsolute));
-        if (needed && pollCode(quantity) != 0) {
-            m_asked << quantity;
+    for (const quint8 address : std::as_const(m_addresses)) {
+        for (int i = 0; i < kPollQuantityCount; ++i) {
+            const auto quantity = PollQuantity(i);
+            const bool needed =
+                m_chosen.contains(quantity) ||
+                (m_followingError && (quantity == PollQuantity::Absolute ||
+                                      quantity == PollQuantity::ClosedLoopAbsolute));
+            if (needed && pollCode(quantity) != 0) {
+                m_asked << Query{address, quantity};
+            }
         }
     }
 }
 
 void PollRound::start() {
-    if (m_running || m_asked.isEmpty()) {
+    if (m_running) {
+        return;
+    }
+    planRound();
+    if (m_asked.isEmpty()) {
         return;
     }
     m_running = true;
@@ -237,10 +260,16 @@ void PollRound::startRound() {
     if (!isAsking()) {
         return;
     }
-    m_roundStartedAt = m_elapsed.elapsed();
+    // Quantities chosen while polling join here, between two rounds.
+    planRound();
+    m_roundStartedAt = m_clock();
     m_next = 0;
-    m_absolute.reset();
-    m_closedLoopAbsolute.reset();
+    m_absolute.clear();
+    m_closedLoopAbsolute.clear();
+    if (m_asked.isEmpty()) {
+        // Nothing to ask: the round waits for a quantity to be chosen.
+        return;
+    }
     askNext();
 }
 
@@ -252,22 +281,22 @@ void PollRound::askNext() {
         finishRound();
         return;
     }
-    m_exchange.ask(m_address, pollCode(m_asked[m_next]));
+    m_exchange.ask(m_asked[m_next].address, pollCode(m_asked[m_next].quantity));
 }
 
 void PollRound::onAnswered(const QByteArray& data, double replyMs) {
     measured(replyMs);
-    const PollQuantity quantity = m_asked[m_next];
+    const auto [address, quantity] = m_asked[m_next];
     const QList<qint64> values = pollValues(quantity, data);
     const qint64 at = m_clock();
     if (!values.isEmpty()) {
         if (quantity == PollQuantity::Absolute) {
-            m_absolute = values.first();
+            m_absolute.insert(address, values.first());
         } else if (quantity == PollQuantity::ClosedLoopAbsolute) {
-            m_closedLoopAbsolute = values.first();
+            m_closedLoopAbsolute.insert(address, values.first());
         }
         if (m_chosen.contains(quantity)) {
-            Q_EMIT sampled(quantity, at, values);
+            Q_EMIT sampled(quantity, at, values, address);
         }
     }
     afterQuery();
@@ -275,7 +304,7 @@ void PollRound::onAnswered(const QByteArray& data, double replyMs) {
 
 void PollRound::onTimedOut() {
     ++m_timeouts;
-    Q_EMIT timedOut(m_asked[m_next], m_clock());
+    Q_EMIT timedOut(m_asked[m_next].quantity, m_clock(), m_asked[m_next].address);
     afterQuery();
 }
 
@@ -308,15 +337,21 @@ void PollRound::releaseHeld() {
 }
 
 void PollRound::finishRound() {
-    if (m_followingError && m_absolute && m_closedLoopAbsolute) {
-        Q_EMIT sampled(PollQuantity::FollowingError, m_clock(),
-                       {*m_absolute - *m_closedLoopAbsolute});
+    if (m_followingError) {
+        for (const quint8 address : std::as_const(m_addresses)) {
+            const auto absolute = m_absolute.constFind(address);
+            const auto closedLoop = m_closedLoopAbsolute.constFind(address);
+            if (absolute != m_absolute.cend() && closedLoop != m_closedLoopAbsolute.cend()) {
+                Q_EMIT sampled(PollQuantity::FollowingError, m_clock(), {*absolute - *closedLoop},
+                               address);
+            }
+        }
     }
     Q_EMIT roundFinished();
     if (!isAsking()) {
         return;
     }
-    const qint64 spent = m_elapsed.elapsed() - m_roundStartedAt;
+    const qint64 spent = m_clock() - m_roundStartedAt;
     m_nextRound.start(int(std::max<qint64>(0, m_periodMs - spent)));
 }
 

@@ -4,6 +4,7 @@
 #include "tools/QueryExchange.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -30,17 +31,19 @@ quint8 pollCode(PollQuantity quantity);
 // The values a reply's data bytes give: one number, or five inputs. Empty when too short.
 QList<qint64> pollValues(PollQuantity quantity, const QByteArray& data);
 
-// Polls one driver: every period a round asks each chosen quantity once, one query after the
-// previous one's reply or timeout. A round that outlasts the period is followed at once by
-// the next. Frames that others want sent while a query is in flight are held and sent
-// between two queries, and their replies are waited for (or their timeout) before polling
-// goes on; a stop is never held. A reply that comes after its query timed out is taken off
-// the line and counted as late, never sampled. The timeout follows the measured round trip.
-// While the port is closed nothing is asked; polling goes on when it opens.
+// Polls one or more drivers: every period a round asks each chosen quantity of each address
+// once, one query after the previous one's reply or timeout. A round that outlasts the
+// period is followed at once by the next; with a period of 0 the next query goes out as
+// soon as the previous reply is complete, as fast as the line allows. Frames that others want sent
+// while a query is in flight are held and sent between two queries, and their replies are waited
+// for (or their timeout) before polling goes on; a stop is never held. A reply that comes after its
+// query timed out is taken off the line and counted as late, never sampled. The timeout follows the
+// measured round trip. While the port is closed nothing is asked; polling goes on when it opens.
 class PollRound : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMinPeriodMs = 10;
+    // 0: as fast as the line allows.
+    static constexpr int kMinPeriodMs = 0;
     static constexpr int kMaxPeriodMs = 10000;
     // The timeout is this many times the median of the last kRecentReplies round trips,
     // at least kMinTimeoutMs.
@@ -50,14 +53,19 @@ public:
 
     explicit PollRound(PollLink& link, QObject* parent = nullptr);
 
-    // Milliseconds on the samples' time axis, and for the round trips (tests give their own).
+    // Milliseconds on the samples' time axis, for the round trips and the rounds' pacing
+    // (tests give their own).
     void setClock(std::function<qint64()> clock);
 
-    void setAddress(quint8 address) { m_address = address; }
+    void setAddress(quint8 address) { setAddresses({address}); }
+    // Asked in this order, every chosen quantity of one address before the next address.
+    void setAddresses(const QList<quint8>& addresses);
+    const QList<quint8>& addresses() const { return m_addresses; }
     // Clamped to kMinPeriodMs..kMaxPeriodMs.
     void setPeriodMs(int ms);
     int periodMs() const { return m_periodMs; }
-    // The following error needs both positions: they are asked for when it is chosen.
+    // The following error needs both positions: they are asked for when it is chosen. While
+    // polling, a change applies from the next round on.
     void setQuantities(const QList<PollQuantity>& quantities);
     void setQuiet(bool quiet) { m_exchange.setQuiet(quiet); }
     // A fixed timeout in place of the measured one (0: measured again).
@@ -84,9 +92,9 @@ public:
     bool awaitsReply(const QByteArray& chunk) const { return m_exchange.awaits(chunk); }
 
 Q_SIGNALS:
-    void sampled(PollQuantity quantity, qint64 atMs, const QList<qint64>& values);
+    void sampled(PollQuantity quantity, qint64 atMs, const QList<qint64>& values, quint8 address);
     // No reply in time: a gap in the line of that quantity.
-    void timedOut(PollQuantity quantity, qint64 atMs);
+    void timedOut(PollQuantity quantity, qint64 atMs, quint8 address);
     void roundFinished();
     // The count of late replies or the timeout changed.
     void replyTimingChanged();
@@ -106,6 +114,8 @@ private:
     void afterQuery();
     void releaseHeld();
     void finishRound();
+    // The (address, quantity) pairs a round asks, from the chosen addresses and quantities.
+    void planRound();
 
     PollLink& m_link;
     QueryExchange m_exchange;
@@ -113,17 +123,22 @@ private:
     QElapsedTimer m_elapsed;
     QTimer m_nextRound;
     QTimer m_foreignWait;
-    quint8 m_address = 1;
+    struct Query {
+        quint8 address;
+        PollQuantity quantity;
+    };
+    QList<quint8> m_addresses{1};
     int m_periodMs = 100;
     QList<PollQuantity> m_chosen;
-    QList<PollQuantity> m_asked;
+    QList<Query> m_asked;
     bool m_followingError = false;
     bool m_running = false;
     bool m_releasing = false;
     qsizetype m_next = 0;
     qint64 m_roundStartedAt = 0;
-    std::optional<qint64> m_absolute;
-    std::optional<qint64> m_closedLoopAbsolute;
+    // The positions of this round, per address, for the following error.
+    QHash<quint8, qint64> m_absolute;
+    QHash<quint8, qint64> m_closedLoopAbsolute;
     QList<std::function<void()>> m_held;
     qint64 m_timeouts = 0;
     qint64 m_late = 0;

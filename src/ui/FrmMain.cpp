@@ -578,6 +578,15 @@ QWidget* FrmMain::buildMonitorPage() {
         set(baud);
     };
     window.dialogParent = [this] { return this; };
+    window.press = [this](const char* button, const char* field, const QString& value) {
+        if (field) {
+            control<QLineEdit>(QLatin1String(field))->setText(value);
+        }
+        if (const CommandRow* row = findButton(QLatin1String(button))) {
+            m_commands->perform(*row);
+        }
+    };
+    window.report = [this](const QString& message) { showProblem(message); };
     m_monitor = new MonitorPage(*m_pollLink, window);
     m_session->setGate([this](const QByteArray& frame, std::function<void()> sendLater) {
         return m_monitor->holdForLater(frame, std::move(sendLater));

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -54,6 +55,7 @@ class TestSimMonitor : public QObject {
 private Q_SLOTS:
     void initTestCase() { qRegisterMetaType<PollQuantity>(); }
     void samplesFollowAMove();
+    void fourDrivesMovingTogether();
     void driveGoneMidPollTimesOutWithoutStalling();
     void scanFindsDrivesAtTwoSpeeds();
     void scanOfTheWholeBusFindsTheLastAddress();
@@ -94,6 +96,57 @@ void TestSimMonitor::samplesFollowAMove() {
     const qsizetype queries = valuesOf(samples, PollQuantity::Absolute).size() +
                               valuesOf(samples, PollQuantity::ClosedLoopAbsolute).size();
     QVERIFY(bench.window.sendLog().byteCount() >= 9 + 5 * queries);
+}
+
+void TestSimMonitor::fourDrivesMovingTogether() {
+    BenchWithSimulator bench;
+    QVERIFY(bench.start({QStringLiteral("--addresses"), QStringLiteral("1,2,3,4,7")}));
+    MonitorPage& page = monitorOf(bench);
+    choose(page, {QStringLiteral("MonitorAbsolute"), QStringLiteral("MonitorFollowingError")});
+    page.findChild<QLineEdit*>(QStringLiteral("MonitorAddresses"))->setText(QStringLiteral("1-4"));
+    page.findChild<QSpinBox*>(QStringLiteral("MonitorPeriod"))->setValue(0);
+    QSignalSpy samples(&page.round(), &PollRound::sampled);
+    bench.click("MonitorStart");
+    QVERIFY(page.round().isRunning());
+    // Each drive its own distance: 10000 pulses times its address.
+    for (quint8 address = 1; address <= 4; ++address) {
+        QByteArray move = QByteArray::fromHex("003104");
+        move[0] = char(address);
+        const quint32 distance = 10000u * address;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            move.append(char(distance >> shift));
+        }
+        bench.window.SendComm(BuildFrame(move, ProtocolMode::Rtu));
+    }
+    const auto seriesOf = [&samples](quint8 address, PollQuantity quantity) {
+        Values values;
+        for (const QList<QVariant>& sample : std::as_const(samples)) {
+            if (sample[0].value<PollQuantity>() == quantity &&
+                sample[3].value<quint8>() == address) {
+                values << sample[2].value<Values>().first();
+            }
+        }
+        return values;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(seriesOf(4, PollQuantity::Absolute).contains(40000), 30000);
+    const qsizetype atEnd = samples.size();
+    QTRY_VERIFY(samples.size() > atEnd + 40);
+    bench.click("MonitorStop");
+
+    for (quint8 address = 1; address <= 4; ++address) {
+        const Values positions = seriesOf(address, PollQuantity::Absolute);
+        QVERIFY2(std::is_sorted(positions.begin(), positions.end()),
+                 qPrintable(QString::number(address)));
+        QVERIFY2(QSet<qint64>(positions.begin(), positions.end()).size() > 10,
+                 qPrintable(QString::number(positions.size())));
+        QCOMPARE(positions.last(), 10000 * address);
+        // The encoder trails while moving and catches up at rest, on every drive.
+        const Values errors = seriesOf(address, PollQuantity::FollowingError);
+        QVERIFY(*std::max_element(errors.begin(), errors.end()) > 0);
+        QCOMPARE(errors.last(), 0);
+    }
+    // The drive left out of the list is never asked.
+    QVERIFY(seriesOf(7, PollQuantity::Absolute).isEmpty());
 }
 
 void TestSimMonitor::driveGoneMidPollTimesOutWithoutStalling() {

@@ -53,6 +53,16 @@ QByteArray reply(quint8 code, quint32 value) {
     return BuildFrame(bytes, ProtocolMode::Rtu);
 }
 
+// The reply of the drive at `address` to `code` with a 32-bit value.
+QByteArray replyFrom(quint8 address, quint8 code, quint32 value) {
+    QByteArray bytes;
+    bytes.append(char(address)).append(char(code)).append(char(4));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.append(char(value >> shift));
+    }
+    return BuildFrame(bytes, ProtocolMode::Rtu);
+}
+
 using Values = QList<qint64>;
 
 } // namespace
@@ -68,6 +78,8 @@ private Q_SLOTS:
     void onlyTheAwaitedReplyIsTaken_data();
     void onlyTheAwaitedReplyIsTaken();
     void followingErrorFromOneRound();
+    void roundGoesThroughEveryDriveAndQuantity_data();
+    void roundGoesThroughEveryDriveAndQuantity();
     void missingReplyTimesOutAndTheRoundGoesOn();
     void unsentQueryStillTimesOut();
     void framesOfOthersGoBetweenQueries();
@@ -187,6 +199,80 @@ void TestPollRound::followingErrorFromOneRound() {
     QCOMPARE(sampled.size(), 2);
     QCOMPARE(sampled[1][0].value<PollQuantity>(), PollQuantity::FollowingError);
     QCOMPARE(sampled[1][2].value<Values>(), Values{400 - 300});
+}
+
+void TestPollRound::roundGoesThroughEveryDriveAndQuantity_data() {
+    QTest::addColumn<QList<quint8>>("addresses");
+    QTest::addColumn<int>("silent"); // the query of the round left unanswered, -1 for none
+    QTest::newRow("two drives, all answer") << QList<quint8>{1, 2} << -1;
+    QTest::newRow("four drives, one silent in the middle") << QList<quint8>{1, 2, 3, 4} << 4;
+    QTest::newRow("drives out of order, the last query silent") << QList<quint8>{7, 3, 200} << 8;
+    QTest::newRow("first query silent") << QList<quint8>{5, 6} << 0;
+}
+
+void TestPollRound::roundGoesThroughEveryDriveAndQuantity() {
+    QFETCH(QList<quint8>, addresses);
+    QFETCH(int, silent);
+    FakeLink link;
+    PollRound round(link);
+    round.setAddresses(addresses);
+    // A clock that stands still: any period above 0 would hold the next round back.
+    round.setClock([] { return qint64(0); });
+    round.setPeriodMs(0);
+    round.setTimeoutMs(20);
+    round.setQuantities({PollQuantity::Speed, PollQuantity::FollowingError});
+    QSignalSpy sampled(&round, &PollRound::sampled);
+    QSignalSpy timedOut(&round, &PollRound::timedOut);
+    QSignalSpy finished(&round, &PollRound::roundFinished);
+    round.start();
+    // Every quantity of one drive, then the next drive; the error needs both positions.
+    const QList<quint8> codes{0x36, 0x37, 0x58};
+    for (int i = 0; i < addresses.size() * codes.size(); ++i) {
+        const quint8 address = addresses[i / codes.size()];
+        const quint8 code = codes[i % codes.size()];
+        QCOMPARE(link.sent.size(), i + 1);
+        QCOMPARE(link.sent.last().request, QByteArray() + char(address) + char(code) + hex("00"));
+        if (i == silent) {
+            QVERIFY(timedOut.wait());
+            const PollQuantity asked[] = {PollQuantity::Speed, PollQuantity::Absolute,
+                                          PollQuantity::ClosedLoopAbsolute};
+            QCOMPARE(timedOut.last()[0].value<PollQuantity>(), asked[i % codes.size()]);
+            QCOMPARE(timedOut.last()[2].value<quint8>(), address);
+        } else {
+            // Positions: the closed loop trails by the drive's address.
+            const quint32 value = code == 0x58 ? 1000u * address - address : 1000u * address;
+            QCOMPARE(round.offerReply(replyFrom(address, code, value)), ReplyFate::Answer);
+        }
+    }
+    QCOMPARE(finished.size(), 1);
+    // At a period of 0 the next round's first query goes out at the next turn of the loop.
+    QCoreApplication::processEvents();
+    QCOMPARE(link.sent.size(), addresses.size() * codes.size() + 1);
+    QCOMPARE(link.sent.last().request, QByteArray() + char(addresses[0]) + hex("3600"));
+    round.stop();
+
+    QList<std::pair<quint8, PollQuantity>> expected;
+    QList<std::pair<quint8, PollQuantity>> got;
+    for (int a = 0; a < addresses.size(); ++a) {
+        if (silent != a * codes.size()) {
+            expected << std::pair(addresses[a], PollQuantity::Speed);
+        }
+    }
+    for (int a = 0; a < addresses.size(); ++a) {
+        const bool bothPositions = silent != a * codes.size() + 1 && silent != a * codes.size() + 2;
+        if (bothPositions) {
+            expected << std::pair(addresses[a], PollQuantity::FollowingError);
+        }
+    }
+    for (const QList<QVariant>& sample : std::as_const(sampled)) {
+        const auto quantity = sample[0].value<PollQuantity>();
+        const auto address = sample[3].value<quint8>();
+        got << std::pair(address, quantity);
+        const qint64 value = sample[2].value<Values>().first();
+        QCOMPARE(value, quantity == PollQuantity::Speed ? 1000 * address : address);
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(round.timeouts(), silent < 0 ? 0 : 1);
 }
 
 void TestPollRound::missingReplyTimesOutAndTheRoundGoesOn() {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -147,7 +148,9 @@ void TestMonitorLanguage::stateKeptAcrossSwitches() {
         QVERIFY(page.find<QCheckBox>("MonitorSpeed")->isChecked());
         QVERIFY(page.find<QCheckBox>("MonitorAbsolute")->isChecked());
         QVERIFY(!page.find<QCheckBox>("MonitorRelative")->isChecked());
-        QVERIFY(!page.find<QCheckBox>("MonitorSpeed")->isEnabled());
+        // Quantities come and go while polling; the drives polled stay as started.
+        QVERIFY(page.find<QCheckBox>("MonitorSpeed")->isEnabled());
+        QVERIFY(!page.find<QLineEdit>("MonitorAddresses")->isEnabled());
         QCOMPARE(page.find<QComboBox>("MonitorSpan")->currentIndex(), 2);
         QCOMPARE(page.find<QComboBox>("MonitorSpan")->currentText(), span);
         QVERIFY(page.page.charts().isPaused());

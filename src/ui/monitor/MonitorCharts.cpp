@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/monitor/MonitorCharts.h"
 
+#include "link/SessionClock.h"
 #include "ui/Language.h"
+#include "ui/monitor/NiceTicks.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
+#include <QGraphicsLineItem>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 
 namespace torvane {
@@ -25,58 +31,45 @@ enum Chart { Positions = 0, Speed = 1, States = 2 };
 constexpr const char* kChartTitles[] = {QT_TRANSLATE_NOOP("Workbench", "位置（脉冲）"),
                                         QT_TRANSLATE_NOOP("Workbench", "速度（脉冲/秒）"),
                                         QT_TRANSLATE_NOOP("Workbench", "状态")};
+constexpr const char* kUnits[] = {QT_TRANSLATE_NOOP("Workbench", "脉冲"),
+                                  QT_TRANSLATE_NOOP("Workbench", "脉冲/秒"), nullptr};
 
-constexpr int key(PollQuantity quantity, int component) {
-    return int(quantity) * 8 + component;
+struct QuantityLook {
+    PollQuantity quantity;
+    const char* name;
+    int chart;
+};
+constexpr QuantityLook kLooks[] = {
+    {PollQuantity::Speed, QT_TRANSLATE_NOOP("Workbench", "运动速度"), Speed},
+    {PollQuantity::Absolute, QT_TRANSLATE_NOOP("Workbench", "绝对位置"), Positions},
+    {PollQuantity::Relative, QT_TRANSLATE_NOOP("Workbench", "相对位置"), Positions},
+    {PollQuantity::ClosedLoopAbsolute, QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置"), Positions},
+    {PollQuantity::ClosedLoopRelative, QT_TRANSLATE_NOOP("Workbench", "闭环相对位置"), Positions},
+    {PollQuantity::MotionStatus, QT_TRANSLATE_NOOP("Workbench", "运动中"), States},
+    {PollQuantity::Inputs, "IN", States},
+    {PollQuantity::FollowingError, QT_TRANSLATE_NOOP("Workbench", "跟随误差"), Positions},
+};
+
+// Okabe and Ito's colours, which stay apart for the common colour-vision deficiencies; the
+// pale yellow last, as it reads worst on white. Beyond eight lines a chart repeats them with
+// another dash, so no two lines of a chart look alike.
+constexpr QRgb kPalette[] = {0x0072B2, 0xD55E00, 0x009E73, 0xCC79A7,
+                             0xE69F00, 0x56B4E9, 0x000000, 0xF0E442};
+constexpr Qt::PenStyle kDashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+constexpr int kPaletteSize = int(std::size(kPalette));
+// Bounds that hold whatever size a chart reports before its first layout.
+constexpr int kMaxColumns = 4096;
+constexpr int kMaxTicks = 12;
+
+constexpr int key(quint8 address, PollQuantity quantity, int component) {
+    return (int(address) << 8) | (int(quantity) << 3) | component;
 }
 
-// A drawn line needs no more points than the chart has pixels: keep the lowest and the
-// highest of each column so peaks stay visible.
-QList<QPointF> thinned(const std::deque<QPointF>& points, double from, double to, int columns) {
-    auto first = std::lower_bound(points.begin(), points.end(), from,
-                                  [](const QPointF& p, double t) { return p.x() < t; });
-    if (first != points.begin()) {
-        --first; // the line enters the view from its left edge
-    }
-    auto last = std::upper_bound(points.begin(), points.end(), to,
-                                 [](double t, const QPointF& p) { return t < p.x(); });
-    if (last != points.end()) {
-        ++last;
-    }
-    const auto count = std::distance(first, last);
-    QList<QPointF> out;
-    if (count <= 2 * columns) {
-        out.reserve(count);
-        std::copy(first, last, std::back_inserter(out));
-        return out;
-    }
-    out.reserve(4 * columns);
-    const double width = (to - from) / columns;
-    auto it = first;
-    while (it != last) {
-        const double columnEnd = from + (std::floor((it->x() - from) / width) + 1) * width;
-        QPointF low = *it;
-        QPointF high = *it;
-        QPointF start = *it;
-        QPointF end = *it;
-        for (; it != last && it->x() < columnEnd; ++it) {
-            if (it->y() < low.y()) {
-                low = *it;
-            }
-            if (it->y() > high.y()) {
-                high = *it;
-            }
-            end = *it;
-        }
-        out << start;
-        if (low.x() <= high.x()) {
-            out << low << high;
-        } else {
-            out << high << low;
-        }
-        out << end;
-    }
-    return out;
+const QuantityLook& lookOf(PollQuantity quantity) {
+    return kLooks[std::find_if(
+                      std::begin(kLooks), std::end(kLooks),
+                      [quantity](const QuantityLook& look) { return look.quantity == quantity; }) -
+                  std::begin(kLooks)];
 }
 
 class TimeChartView : public QChartView {
@@ -84,6 +77,7 @@ public:
     TimeChartView(QChart* chart, MonitorCharts& owner) : QChartView(chart), m_owner(owner) {
         setRenderHint(QPainter::Antialiasing, false);
         setRubberBand(QChartView::NoRubberBand);
+        setMouseTracking(true);
     }
 
 protected:
@@ -105,8 +99,16 @@ protected:
                 m_owner.panTime((m_dragX - event->position().x()) / width);
             }
             m_dragX = event->position().x();
+        } else if (chart()->plotArea().contains(event->position())) {
+            m_owner.hoverAt(chart()->mapToValue(event->position()).x());
+        } else {
+            m_owner.hoverAt(std::nullopt);
         }
         event->accept();
+    }
+    void leaveEvent(QEvent* event) override {
+        m_owner.hoverAt(std::nullopt);
+        QChartView::leaveEvent(event);
     }
 
 private:
@@ -114,21 +116,59 @@ private:
     double m_dragX = 0;
 };
 
+void replaceCategories(QCategoryAxis* axis, const Ticks& ticks, double shift,
+                       const std::function<QString(double)>& label) {
+    const QStringList old = axis->categoriesLabels();
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        axis->remove(*it);
+    }
+    axis->setStartValue(ticks.low - shift);
+    for (const double value : ticks.values) {
+        axis->append(label(value), value - shift);
+    }
+}
+
 } // namespace
 
+struct MonitorCharts::Line {
+    quint8 address;
+    PollQuantity quantity;
+    int component;
+    int chart;
+    double offset; // state lines are stacked so that they never hide each other
+    SampleRing ring{kRingCapacity};
+    QLineSeries* series = nullptr;
+    QLabel* name = nullptr;
+    QLabel* value = nullptr;
+    bool changed = false;
+
+    bool step() const { return chart == States; }
+    // "1: 绝对位置" in the window's language, or as written in files.
+    QString title(bool translated) const {
+        const char* source = lookOf(quantity).name;
+        const QString text = quantity == PollQuantity::Inputs
+                                 ? QStringLiteral("IN%1").arg(component + 1)
+                                 : (translated ? uiText(source) : QString::fromUtf8(source));
+        return QStringLiteral("%1: %2").arg(address).arg(text);
+    }
+};
+
 MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* column = new QVBoxLayout;
     column->setSpacing(0);
     const char* names[] = {"PositionChart", "SpeedChart", "StateChart"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kCharts; ++i) {
         auto* chart = new QChart;
-        chart->legend()->setAlignment(Qt::AlignRight);
+        // The readout beside the charts names each line with its colour.
+        chart->legend()->hide();
         chart->setMargins(QMargins(2, 2, 2, 2));
-        auto* time = new QValueAxis;
-        time->setLabelFormat(QStringLiteral("%.1f"));
-        auto* value = new QValueAxis;
-        value->setLabelFormat(QStringLiteral("%.0f"));
+        auto* time = new QCategoryAxis;
+        time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        auto* value = new QCategoryAxis;
+        value->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         chart->addAxis(time, Qt::AlignBottom);
         chart->addAxis(value, Qt::AlignLeft);
         auto* view = new TimeChartView(chart, *this);
@@ -136,39 +176,43 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
         // The state chart is the short one: tall enough still for its title and time axis.
         view->setMinimumHeight(i == States ? 190 : 150);
         column->addWidget(view, i == States ? 1 : 2);
+        auto* cursor = new QGraphicsLineItem(chart);
+        cursor->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DashLine));
+        cursor->setZValue(10);
+        cursor->hide();
         m_charts[size_t(i)] = chart;
         m_views[size_t(i)] = view;
         m_timeAxes[size_t(i)] = time;
         m_valueAxes[size_t(i)] = value;
+        m_cursors[size_t(i)] = cursor;
+        m_valueRange[size_t(i)] = {0, 0};
+        connect(chart, &QChart::plotAreaChanged, this, [this] { alignPlotAreas(); });
     }
-    addLine(QT_TRANSLATE_NOOP("Workbench", "绝对位置"), Positions, false);
-    m_lineOf[key(PollQuantity::Absolute, 0)] = int(m_lines.size()) - 1;
-    addLine(QT_TRANSLATE_NOOP("Workbench", "相对位置"), Positions, false);
-    m_lineOf[key(PollQuantity::Relative, 0)] = int(m_lines.size()) - 1;
-    addLine(QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置"), Positions, false);
-    m_lineOf[key(PollQuantity::ClosedLoopAbsolute, 0)] = int(m_lines.size()) - 1;
-    addLine(QT_TRANSLATE_NOOP("Workbench", "闭环相对位置"), Positions, false);
-    m_lineOf[key(PollQuantity::ClosedLoopRelative, 0)] = int(m_lines.size()) - 1;
-    addLine(QT_TRANSLATE_NOOP("Workbench", "跟随误差"), Positions, false);
-    m_lineOf[key(PollQuantity::FollowingError, 0)] = int(m_lines.size()) - 1;
-    addLine(QT_TRANSLATE_NOOP("Workbench", "运动速度"), Speed, false);
-    m_lineOf[key(PollQuantity::Speed, 0)] = int(m_lines.size()) - 1;
-    // Step lines stacked one above the other so that they never hide each other.
-    addLine(QT_TRANSLATE_NOOP("Workbench", "运动中"), States, true, 0);
-    m_lineOf[key(PollQuantity::MotionStatus, 0)] = int(m_lines.size()) - 1;
-    static constexpr const char* kInputs[] = {"IN1", "IN2", "IN3", "IN4", "IN5"};
-    for (int i = 0; i < 5; ++i) {
-        addLine(kInputs[i], States, true, 1.5 * (i + 1));
-        m_lineOf[key(PollQuantity::Inputs, i)] = int(m_lines.size()) - 1;
-    }
+    row->addLayout(column, 1);
+
+    m_readout = new QWidget;
+    m_readout->setObjectName(QStringLiteral("MonitorReadout"));
+    auto* readoutColumn = new QVBoxLayout(m_readout);
+    readoutColumn->setContentsMargins(0, 0, 0, 0);
+    m_readoutTime = new QLabel;
+    m_readoutTime->setObjectName(QStringLiteral("MonitorReadoutTime"));
+    readoutColumn->addWidget(m_readoutTime);
+    m_readoutRows = new QGridLayout;
+    m_readoutRows->setHorizontalSpacing(6);
+    readoutColumn->addLayout(m_readoutRows);
+    readoutColumn->addStretch(1);
+    row->addWidget(m_readout);
+
     bindText(this, [this] {
         for (size_t i = 0; i < m_charts.size(); ++i) {
             m_charts[i]->setTitle(uiText(kChartTitles[i]));
-            m_timeAxes[i]->setTitleText(uiText(QT_TRANSLATE_NOOP("Workbench", "时间（秒）")));
+            m_timeAxes[i]->setTitleText(uiText(QT_TRANSLATE_NOOP("Workbench", "时间")));
         }
-        for (const Line& line : std::as_const(m_lines)) {
-            line.series->setName(uiText(line.name));
+        for (const auto& line : m_lines) {
+            line->series->setName(line->title(true));
+            line->name->setText(line->title(true));
         }
+        updateReadout();
     });
 
     m_redraw.setInterval(kRedrawMs);
@@ -177,55 +221,89 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
     setTimeRange(0, m_windowSeconds);
 }
 
-void MonitorCharts::addLine(const char* name, int chart, bool step, double offset) {
-    Line line{name, chart, step, offset, {}, new QLineSeries};
-    line.series->setUseOpenGL(false);
-    m_charts[size_t(chart)]->addSeries(line.series);
-    line.series->attachAxis(m_timeAxes[size_t(chart)]);
-    line.series->attachAxis(m_valueAxes[size_t(chart)]);
-    // Lines without samples stay out of the legend.
-    line.series->setVisible(false);
-    m_lines.append(std::move(line));
+MonitorCharts::~MonitorCharts() = default;
+
+MonitorCharts::Line& MonitorCharts::lineFor(quint8 address, PollQuantity quantity, int component) {
+    if (Line* line = m_lineOf.value(key(address, quantity, component))) {
+        return *line;
+    }
+    const int chart = lookOf(quantity).chart;
+    const int inChart = int(std::count_if(m_lines.begin(), m_lines.end(),
+                                          [chart](const auto& l) { return l->chart == chart; }));
+    auto line = std::make_unique<Line>();
+    line->address = address;
+    line->quantity = quantity;
+    line->component = component;
+    line->chart = chart;
+    line->offset = chart == States ? 1.5 * inChart : 0;
+    line->series = new QLineSeries;
+    const QColor colour(kPalette[inChart % kPaletteSize]);
+    line->series->setPen(QPen(colour, 2, kDashes[(inChart / kPaletteSize) % 4]));
+    m_charts[size_t(chart)]->addSeries(line->series);
+    line->series->attachAxis(m_timeAxes[size_t(chart)]);
+    line->series->attachAxis(m_valueAxes[size_t(chart)]);
+    line->series->setName(line->title(true));
+
+    // Readout rows in the order of the charts, then of drives and quantities.
+    auto* swatch = new QLabel(QStringLiteral("■"));
+    swatch->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    line->name = new QLabel(line->title(true));
+    line->value = new QLabel;
+    line->value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->value->setObjectName(
+        QStringLiteral("MonitorValue_%1_%2_%3").arg(address).arg(int(quantity)).arg(component));
+    const int gridRow = m_readoutRows->rowCount();
+    m_readoutRows->addWidget(swatch, gridRow, 0);
+    m_readoutRows->addWidget(line->name, gridRow, 1);
+    m_readoutRows->addWidget(line->value, gridRow, 2);
+    for (QWidget* widget : {static_cast<QWidget*>(swatch), static_cast<QWidget*>(line->name),
+                            static_cast<QWidget*>(line->value)}) {
+        widget->show();
+    }
+
+    Line& added = *line;
+    m_lineOf.insert(key(address, quantity, component), &added);
+    m_lines.push_back(std::move(line));
+    return added;
 }
 
-void MonitorCharts::addSample(PollQuantity quantity, double atSeconds,
+void MonitorCharts::addSample(quint8 address, PollQuantity quantity, qint64 atMs,
                               const QList<qint64>& values) {
-    for (int i = 0; i < values.size(); ++i) {
-        const auto it = m_lineOf.constFind(key(quantity, i));
-        if (it != m_lineOf.cend()) {
-            append(m_lines[*it], atSeconds, double(values[i]));
-        }
+    if (m_originMs < 0) {
+        m_originMs = atMs;
     }
-    m_latest = std::max(m_latest, atSeconds);
+    for (int i = 0; i < values.size(); ++i) {
+        Line& line = lineFor(address, quantity, i);
+        line.ring.append({atMs, double(values[i])});
+        line.ring.dropBefore(atMs - qint64(m_windowSeconds) * 1000);
+        line.changed = true;
+    }
+    m_latestMs = std::max(m_latestMs, atMs);
     m_dirty = true;
 }
 
-void MonitorCharts::append(Line& line, double t, double value) {
-    const double y = value + line.offset;
-    if (line.step && !line.points.empty() && line.points.back().y() != y) {
-        line.points.emplace_back(t, line.points.back().y());
-    }
-    line.points.emplace_back(t, y);
-    while (!line.points.empty() && line.points.front().x() < t - m_windowSeconds) {
-        line.points.pop_front();
-    }
-}
-
 void MonitorCharts::clear() {
-    for (Line& line : m_lines) {
-        line.points.clear();
+    for (const auto& line : m_lines) {
+        m_charts[size_t(line->chart)]->removeSeries(line->series);
+        delete line->series;
     }
-    m_latest = 0;
+    m_lines.clear();
+    m_lineOf.clear();
+    while (QLayoutItem* item = m_readoutRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_originMs = -1;
+    m_latestMs = 0;
     setTimeRange(0, m_windowSeconds);
     m_dirty = true;
 }
 
 void MonitorCharts::setWindowSeconds(int seconds) {
     m_windowSeconds = std::max(1, seconds);
-    for (Line& line : m_lines) {
-        while (!line.points.empty() && line.points.front().x() < m_latest - m_windowSeconds) {
-            line.points.pop_front();
-        }
+    for (const auto& line : m_lines) {
+        line->ring.dropBefore(m_latestMs - qint64(m_windowSeconds) * 1000);
+        line->changed = true;
     }
     m_dirty = true;
 }
@@ -233,23 +311,23 @@ void MonitorCharts::setWindowSeconds(int seconds) {
 void MonitorCharts::setPaused(bool paused) {
     if (m_paused != paused) {
         m_paused = paused;
-        m_dirty = true;
+        m_rangeMoved = true;
         Q_EMIT pausedChanged(paused);
     }
 }
 
 void MonitorCharts::setAutoScale(bool on) {
     m_autoScale = on;
-    m_dirty = true;
+    m_rangeMoved = true;
 }
 
 void MonitorCharts::setTimeRange(double from, double to) {
     m_from = from;
     m_to = std::max(to, from + 0.01);
-    for (QValueAxis* axis : m_timeAxes) {
+    for (QCategoryAxis* axis : m_timeAxes) {
         axis->setRange(m_from, m_to);
     }
-    m_dirty = true;
+    m_rangeMoved = true;
 }
 
 void MonitorCharts::zoomTime(double factor, double aroundFraction) {
@@ -265,88 +343,296 @@ void MonitorCharts::panTime(double fraction) {
     setTimeRange(m_from + shift, m_to + shift);
 }
 
-void MonitorCharts::redraw() {
-    if (!m_dirty || !isVisible()) {
-        return;
-    }
-    m_dirty = false;
-    ++m_redraws;
-    if (!m_paused) {
-        const double span = std::min<double>(m_windowSeconds, m_to - m_from);
-        const double to = std::max(m_latest, span);
-        setTimeRange(to - span, to);
-        m_dirty = false;
-    }
-    const int columns = std::max(100, m_views[0]->width());
-    for (Line& line : m_lines) {
-        if (line.points.empty()) {
-            if (line.series->isVisible()) {
-                line.series->clear();
-                line.series->setVisible(false);
-            }
-            continue;
-        }
-        line.series->replace(thinned(line.points, m_from, m_to, columns));
-        line.series->setVisible(true);
-    }
-    if (m_autoScale) {
-        fitValues();
-    }
+void MonitorCharts::hoverAt(std::optional<double> seconds) {
+    m_hover = seconds;
+    placeCursor();
+    updateReadout();
 }
 
-void MonitorCharts::fitValues() {
-    for (size_t chart = 0; chart < m_charts.size(); ++chart) {
-        double low = std::numeric_limits<double>::max();
-        double high = std::numeric_limits<double>::lowest();
-        for (const Line& line : m_lines) {
-            if (size_t(line.chart) != chart) {
+void MonitorCharts::redrawNow() {
+    redraw();
+}
+
+void MonitorCharts::redraw() {
+    if (!isVisible()) {
+        return;
+    }
+    const int columns = std::clamp(int(m_charts[0]->plotArea().width()), 100, kMaxColumns);
+    if (!m_paused && m_originMs >= 0) {
+        const double span = std::min<double>(m_windowSeconds, m_to - m_from);
+        const double to = std::max(secondsOf(m_latestMs), span);
+        // Following the newest samples: a shift under a pixel column would draw the same.
+        if (std::abs(to - m_to) >= span / columns) {
+            setTimeRange(to - span, to);
+        }
+    }
+    const bool anyChanged =
+        std::any_of(m_lines.begin(), m_lines.end(), [](const auto& line) { return line->changed; });
+    if (m_dirty) {
+        m_dirty = false;
+        updateReadout();
+    }
+    if (!m_rangeMoved && !anyChanged && columns == m_drawnColumns) {
+        return;
+    }
+    ++m_redraws;
+    std::array<bool, kCharts> touched{};
+    for (const auto& line : m_lines) {
+        if (m_rangeMoved || line->changed || columns != m_drawnColumns) {
+            drawLine(*line, columns);
+            touched[size_t(line->chart)] = true;
+        }
+    }
+    for (int chart = 0; chart < kCharts; ++chart) {
+        if (touched[size_t(chart)] || m_rangeMoved) {
+            fitValues(chart);
+        }
+    }
+    if (m_rangeMoved || columns != m_drawnColumns) {
+        setTimeTicks();
+    }
+    m_rangeMoved = false;
+    m_drawnColumns = columns;
+    placeCursor();
+}
+
+void MonitorCharts::drawLine(Line& line, int columns) {
+    line.changed = false;
+    const SampleRing& ring = line.ring;
+    const qint64 fromMs = m_originMs + qint64(std::floor(m_from * 1000));
+    const qint64 toMs = m_originMs + qint64(std::ceil(m_to * 1000));
+    qsizetype first = ring.firstAtOrAfter(fromMs);
+    if (first > 0) {
+        --first; // the line enters the view from its left edge
+    }
+    qsizetype last = ring.firstAtOrAfter(toMs + 1);
+    if (last < ring.size()) {
+        ++last;
+    }
+    QList<QPointF> out;
+    const auto point = [&](const Sample& sample) {
+        return QPointF(secondsOf(sample.atMs), sample.value + line.offset);
+    };
+    const auto add = [&](const QPointF& p) {
+        // A state holds its value until the next sample: draw the step, not a slope.
+        if (line.step() && !out.isEmpty() && out.last().y() != p.y()) {
+            out << QPointF(p.x(), out.last().y());
+        }
+        out << p;
+    };
+    if (last - first <= 2 * qsizetype(columns)) {
+        out.reserve(2 * (last - first));
+        for (qsizetype i = first; i < last; ++i) {
+            add(point(ring[i]));
+        }
+    } else {
+        // More samples than pixels: the lowest and highest of each column keep the peaks.
+        out.reserve(4 * columns);
+        const double width = (m_to - m_from) / columns;
+        qsizetype i = first;
+        while (i < last) {
+            const QPointF start = point(ring[i]);
+            const double columnEnd =
+                m_from + (std::floor((start.x() - m_from) / width) + 1) * width;
+            QPointF low = start;
+            QPointF high = start;
+            QPointF end = start;
+            // The first sample is the column's own even where rounding puts the column's
+            // end on it: every pass takes at least one sample.
+            for (++i; i < last; ++i) {
+                const QPointF p = point(ring[i]);
+                if (p.x() >= columnEnd) {
+                    break;
+                }
+                low = p.y() < low.y() ? p : low;
+                high = p.y() > high.y() ? p : high;
+                end = p;
+            }
+            add(start);
+            if (low.x() <= high.x()) {
+                add(low);
+                add(high);
+            } else {
+                add(high);
+                add(low);
+            }
+            add(end);
+        }
+    }
+    line.series->replace(out);
+}
+
+void MonitorCharts::fitValues(int chart) {
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    if (m_autoScale || m_valueRange[size_t(chart)].first >= m_valueRange[size_t(chart)].second) {
+        for (const auto& line : m_lines) {
+            if (line->chart != chart) {
                 continue;
             }
-            for (const QPointF& p : line.series->points()) {
+            for (const QPointF& p : line->series->points()) {
                 low = std::min(low, p.y());
                 high = std::max(high, p.y());
             }
         }
-        if (low > high) {
-            low = 0;
-            high = 1;
-        }
-        const double margin = std::max(1.0, (high - low) * 0.05);
-        m_valueAxes[chart]->setRange(low - margin, high + margin);
+    } else {
+        std::tie(low, high) = m_valueRange[size_t(chart)];
     }
+    if (low > high) {
+        low = 0;
+        high = 1;
+    }
+    const int maxTicks = std::clamp(int(m_views[size_t(chart)]->height() / 40), 2, kMaxTicks);
+    const Ticks ticks = niceTicks(low, high, maxTicks, true);
+    if (std::pair(ticks.low, ticks.high) == m_valueRange[size_t(chart)]) {
+        return;
+    }
+    m_valueRange[size_t(chart)] = {ticks.low, ticks.high};
+    QCategoryAxis* axis = m_valueAxes[size_t(chart)];
+    axis->setRange(ticks.low, ticks.high);
+    replaceCategories(axis, ticks, 0,
+                      [step = ticks.step](double value) { return tickLabel(value, step); });
+}
+
+void MonitorCharts::setTimeTicks() {
+    const double origin = double(std::max<qint64>(0, m_originMs)) / 1000.0;
+    const int maxTicks = std::clamp(int(m_charts[0]->plotArea().width() / 90), 2, kMaxTicks);
+    const Ticks ticks = niceTicks(origin + m_from, origin + m_to, maxTicks, false);
+    for (QCategoryAxis* axis : m_timeAxes) {
+        replaceCategories(axis, ticks, origin, [step = ticks.step](double value) {
+            return clockLabel(qint64(std::llround(value * 1000)), step);
+        });
+    }
+}
+
+void MonitorCharts::alignPlotAreas() {
+    // Each chart's plot area where its own axis labels put it, without the extra margins.
+    std::array<double, kCharts> left{};
+    std::array<double, kCharts> right{};
+    for (int i = 0; i < kCharts; ++i) {
+        // Laid out now with the margins last set, so that no edge read here is stale.
+        m_charts[size_t(i)]->layout()->activate();
+        const QRectF area = m_charts[size_t(i)]->plotArea();
+        if (area.isEmpty() || !m_views[size_t(i)]->isVisible()) {
+            return;
+        }
+        left[size_t(i)] = area.left() - m_extraLeft[size_t(i)];
+        right[size_t(i)] = area.right() + m_extraRight[size_t(i)];
+    }
+    const double commonLeft = *std::max_element(left.begin(), left.end());
+    const double commonRight = *std::min_element(right.begin(), right.end());
+    for (int i = 0; i < kCharts; ++i) {
+        const int most = m_views[size_t(i)]->width() / 4;
+        const int extraLeft = std::clamp(int(std::lround(commonLeft - left[size_t(i)])), 0, most);
+        const int extraRight =
+            std::clamp(int(std::lround(right[size_t(i)] - commonRight)), 0, most);
+        if (extraLeft != m_extraLeft[size_t(i)] || extraRight != m_extraRight[size_t(i)]) {
+            m_extraLeft[size_t(i)] = extraLeft;
+            m_extraRight[size_t(i)] = extraRight;
+            m_charts[size_t(i)]->setMargins(QMargins(2 + extraLeft, 2, 2 + extraRight, 2));
+        }
+    }
+}
+
+void MonitorCharts::placeCursor() {
+    for (int i = 0; i < kCharts; ++i) {
+        QGraphicsLineItem* cursor = m_cursors[size_t(i)];
+        const QRectF area = m_charts[size_t(i)]->plotArea();
+        if (!m_hover || *m_hover < m_from || *m_hover > m_to || area.isEmpty()) {
+            cursor->hide();
+            continue;
+        }
+        const double x = area.left() + area.width() * (*m_hover - m_from) / (m_to - m_from);
+        cursor->setLine(x, area.top(), x, area.bottom());
+        cursor->show();
+    }
+}
+
+QString MonitorCharts::valueText(const Line& line, std::optional<qint64> atMs) const {
+    const SampleRing& ring = line.ring;
+    qsizetype index = ring.size() - 1;
+    if (atMs) {
+        // The value the drive reported last at or before that time.
+        index = ring.firstAtOrAfter(*atMs + 1) - 1;
+    }
+    if (index < 0) {
+        return QStringLiteral("—");
+    }
+    const QString number = QString::number(qint64(ring[index].value));
+    const char* unit = kUnits[line.chart];
+    return unit ? QStringLiteral("%1 %2").arg(number, uiText(unit)) : number;
+}
+
+void MonitorCharts::updateReadout() {
+    std::optional<qint64> atMs;
+    if (m_hover && m_originMs >= 0) {
+        atMs = m_originMs + qint64(std::llround(*m_hover * 1000));
+        m_readoutTime->setText(SessionClock::timeOfDay(*atMs * 1000));
+    } else {
+        m_readoutTime->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "当前值")));
+    }
+    for (const auto& line : m_lines) {
+        line->value->setText(valueText(*line, atMs));
+    }
+}
+
+QString MonitorCharts::readout(quint8 address, PollQuantity quantity, int component) const {
+    const Line* line = m_lineOf.value(key(address, quantity, component));
+    return line ? line->value->text() : QString();
 }
 
 qsizetype MonitorCharts::sampleCount() const {
     qsizetype count = 0;
-    for (const Line& line : m_lines) {
-        count += qsizetype(line.points.size());
+    for (const auto& line : m_lines) {
+        count += line->ring.size();
     }
     return count;
 }
 
-QByteArray MonitorCharts::csv() const {
-    struct Row {
-        double t;
-        const Line* line;
-        double value;
-    };
-    QList<Row> rows;
-    for (const Line& line : m_lines) {
-        for (size_t i = 0; i < line.points.size(); ++i) {
-            // The corner points of a step line are drawing, not samples.
-            if (line.step && i + 1 < line.points.size() &&
-                line.points[i].x() == line.points[i + 1].x()) {
-                continue;
-            }
-            rows.append({line.points[i].x(), &line, line.points[i].y() - line.offset});
-        }
+qsizetype MonitorCharts::bytesHeld() const {
+    qsizetype bytes = 0;
+    for (const auto& line : m_lines) {
+        bytes += line->ring.bytes();
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.t < b.t; });
-    QByteArray out = "time_s,quantity,value\n";
-    for (const Row& row : rows) {
-        out += QByteArray::number(row.t, 'f', 3) + ',' + row.line->name + ',' +
-               QByteArray::number(qint64(row.value)) + '\n';
+    return bytes;
+}
+
+QByteArray MonitorCharts::csv() const {
+    std::vector<const Line*> columns;
+    for (const auto& line : m_lines) {
+        columns.push_back(line.get());
+    }
+    std::stable_sort(columns.begin(), columns.end(), [](const Line* a, const Line* b) {
+        return std::tuple(a->address, int(a->quantity), a->component) <
+               std::tuple(b->address, int(b->quantity), b->component);
+    });
+    QByteArray out = "time";
+    for (const Line* line : columns) {
+        out += ',' + line->title(false).toUtf8();
+    }
+    out += '\n';
+    // Merges the series by time: one row for each time any of them has a sample.
+    std::vector<qsizetype> next(columns.size(), 0);
+    for (;;) {
+        qint64 at = std::numeric_limits<qint64>::max();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (next[c] < columns[c]->ring.size()) {
+                at = std::min(at, columns[c]->ring[next[c]].atMs);
+            }
+        }
+        if (at == std::numeric_limits<qint64>::max()) {
+            break;
+        }
+        out += SessionClock::timeOfDay(at * 1000).toLatin1();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            out += ',';
+            const SampleRing& ring = columns[c]->ring;
+            if (next[c] < ring.size() && ring[next[c]].atMs == at) {
+                out += QByteArray::number(qint64(ring[next[c]].value));
+                ++next[c];
+            }
+        }
+        out += '\n';
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/PollRound.h"
+#include "ui/monitor/SampleRing.h"
 
 #include <QHash>
 #include <QList>
@@ -10,75 +11,107 @@
 #include <QWidget>
 
 #include <array>
-#include <deque>
+#include <memory>
+#include <optional>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
+class QGraphicsLineItem;
+class QGridLayout;
+class QLabel;
 class QLineSeries;
-class QValueAxis;
 
 namespace torvane {
 
-// The monitor's plots: one chart per unit (positions, speed, states) on one time axis. The
-// samples of the last `windowSeconds` are kept; the charts are redrawn at most 30 times a
-// second however fast samples come. Wheel zooms and dragging pans the time axis, which
-// pauses following the newest samples.
+// The monitor's plots: one chart per unit (positions, speed, states) on one time axis of
+// clock times, their plot areas lined up, one series per drive and quantity, and beside them
+// each series' current value (or its value under the hover cursor). The samples of the last
+// `windowSeconds` are kept, in a ring per series of at most kRingCapacity samples; a redraw
+// (at most 30 a second, and only when the view moved by a pixel or a series changed) draws
+// each series decimated to the lowest and highest sample of each pixel column. Wheel zooms
+// and dragging pans the time axis, which pauses following the newest samples.
 class MonitorCharts : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRedrawMs = 34;
+    // One hour at a 10 ms period: 360 000 samples, 5.5 MiB per series at most.
+    static constexpr qsizetype kRingCapacity = 360'000;
+    static constexpr int kCharts = 3;
 
     explicit MonitorCharts(QWidget* parent = nullptr);
+    ~MonitorCharts() override;
 
-    void addSample(PollQuantity quantity, double atSeconds, const QList<qint64>& values);
+    void addSample(quint8 address, PollQuantity quantity, qint64 atMs, const QList<qint64>& values);
     void clear();
     void setWindowSeconds(int seconds);
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
     void setAutoScale(bool on);
 
-    // Visible time range, shared by all charts.
+    // Visible time range in seconds after the first sample, shared by all charts.
     void setTimeRange(double from, double to);
     void zoomTime(double factor, double aroundFraction);
     void panTime(double fraction);
+    // The cursor at that time (seconds, as the time range) on every chart; none hides it.
+    void hoverAt(std::optional<double> seconds);
 
+    // Applies what waits for the next redraw now.
+    void redrawNow();
     qint64 redraws() const { return m_redraws; }
     qsizetype sampleCount() const;
-    // "time_s,quantity,value" lines, oldest first. Quantities keep their Chinese names in
-    // every language, so a file reads the same whichever language wrote it.
+    qsizetype bytesHeld() const;
+    QChart* chart(int index) const { return m_charts[size_t(index)]; }
+    // The number and unit shown for a series ("12000 脉冲"); empty when it has no row.
+    QString readout(quint8 address, PollQuantity quantity, int component = 0) const;
+    // One row per sample time: "time" (clock time to the millisecond), then one column per
+    // drive and quantity ("1: 绝对位置"), empty where that series has no sample at that time.
+    // Quantities keep their Chinese names in every language, so a file reads the same
+    // whichever language wrote it.
     QByteArray csv() const;
 
 Q_SIGNALS:
     void pausedChanged(bool paused);
 
 private:
-    struct Line {
-        const char* name; // the quantity's marked source: the CSV's name, translated on screen
-        int chart;
-        bool step;
-        double offset;
-        std::deque<QPointF> points;
-        QLineSeries* series = nullptr;
-    };
-    void addLine(const char* name, int chart, bool step, double offset = 0);
-    void append(Line& line, double t, double value);
+    struct Line;
+    Line& lineFor(quint8 address, PollQuantity quantity, int component);
     void redraw();
-    void fitValues();
+    void drawLine(Line& line, int columns);
+    void fitValues(int chart);
+    void setTimeTicks();
+    void alignPlotAreas();
+    void updateReadout();
+    void placeCursor();
+    QString valueText(const Line& line, std::optional<qint64> atMs) const;
+    double secondsOf(qint64 atMs) const { return double(atMs - m_originMs) / 1000.0; }
 
-    QList<Line> m_lines;
-    QHash<int, int> m_lineOf; // quantity * 8 + component -> line index
-    std::array<QChart*, 3> m_charts{};
-    std::array<QChartView*, 3> m_views{};
-    std::array<QValueAxis*, 3> m_timeAxes{};
-    std::array<QValueAxis*, 3> m_valueAxes{};
+    std::vector<std::unique_ptr<Line>> m_lines; // in the order they first had a sample
+    QHash<int, Line*> m_lineOf;
+    std::array<QChart*, kCharts> m_charts{};
+    std::array<QChartView*, kCharts> m_views{};
+    std::array<QCategoryAxis*, kCharts> m_timeAxes{};
+    std::array<QCategoryAxis*, kCharts> m_valueAxes{};
+    std::array<QGraphicsLineItem*, kCharts> m_cursors{};
+    std::array<int, kCharts> m_extraLeft{};
+    std::array<int, kCharts> m_extraRight{};
+    std::array<std::pair<double, double>, kCharts> m_valueRange{};
+    QWidget* m_readout = nullptr;
+    QGridLayout* m_readoutRows = nullptr;
+    QLabel* m_readoutTime = nullptr;
     QTimer m_redraw;
     bool m_dirty = false;
+    bool m_rangeMoved = true;
     bool m_paused = false;
     bool m_autoScale = true;
     int m_windowSeconds = 60;
-    double m_latest = 0;
+    qint64 m_originMs = -1;
+    qint64 m_latestMs = 0;
     double m_from = 0;
     double m_to = 60;
+    std::pair<double, double> m_drawnRange{0, 0};
+    int m_drawnColumns = 0;
+    std::optional<double> m_hover;
     qint64 m_redraws = 0;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/monitor/MonitorPage.h"
 
+#include "link/SessionClock.h"
+#include "tools/AddressList.h"
 #include "ui/Language.h"
 #include "ui/monitor/BusScanDialog.h"
 #include "ui/monitor/MonitorCharts.h"
@@ -92,6 +94,10 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     m_period->setObjectName(QStringLiteral("MonitorPeriod"));
     m_period->setRange(PollRound::kMinPeriodMs, PollRound::kMaxPeriodMs);
     m_period->setValue(100);
+    // 0: the next query as soon as the previous reply is complete.
+    bindText(m_period, [this] {
+        m_period->setSpecialValueText(uiText(QT_TRANSLATE_NOOP("Workbench", "尽快")));
+    });
     // Screen readers reach the spin box's own editor.
     bindSpokenName(m_period->findChild<QLineEdit*>(),
                    QT_TRANSLATE_NOOP("Workbench", "轮询周期(ms)"));
@@ -109,6 +115,15 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
         }
     });
     settings->addWidget(m_span, 1, 1);
+    settings->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "地址列表：")), 2, 0);
+    m_addresses = new QLineEdit;
+    m_addresses->setObjectName(QStringLiteral("MonitorAddresses"));
+    bindText(m_addresses, [this] {
+        m_addresses->setPlaceholderText(
+            uiText(QT_TRANSLATE_NOOP("Workbench", "16进制地址，如 1-4,7；空：当前地址")));
+        m_addresses->setAccessibleName(uiText(QT_TRANSLATE_NOOP("Workbench", "地址列表")));
+    });
+    settings->addWidget(m_addresses, 2, 1);
     side->addLayout(settings);
 
     m_logFrames = captioned(new QCheckBox, QT_TRANSLATE_NOOP("Workbench", "记录轮询帧"));
@@ -158,9 +173,12 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     side->addStretch(1);
     row->addLayout(side);
 
+    auto* plots = new QVBoxLayout;
+    plots->addWidget(buildControlRow());
     m_charts = new MonitorCharts;
     m_charts->setObjectName(QStringLiteral("MonitorCharts"));
-    row->addWidget(m_charts, 1);
+    plots->addWidget(m_charts, 1);
+    row->addLayout(plots, 1);
 
     connect(m_start, &QPushButton::clicked, this, &MonitorPage::startPolling);
     connect(m_stop, &QPushButton::clicked, this, &MonitorPage::stopPolling);
@@ -178,6 +196,14 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
         m_charts->setPaused(false);
     });
     connect(m_period, &QSpinBox::valueChanged, &m_round, &PollRound::setPeriodMs);
+    // Quantities come and go while polling, from the next round on.
+    for (QCheckBox* box : std::as_const(m_quantityBoxes)) {
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (m_round.isRunning()) {
+                m_round.setQuantities(chosenQuantities());
+            }
+        });
+    }
     connect(m_logFrames, &QCheckBox::toggled, this, [this](bool on) {
         m_round.setQuiet(!on);
         m_scan.setQuiet(!on);
@@ -224,11 +250,11 @@ void MonitorPage::startPolling() {
     if (chosen.isEmpty() || m_round.isRunning() || m_scan.isRunning()) {
         return;
     }
-    const std::optional<quint8> address = m_window.address();
-    if (!address) {
+    const std::optional<QList<quint8>> addresses = chosenAddresses();
+    if (!addresses) {
         return;
     }
-    m_round.setAddress(*address);
+    m_round.setAddresses(*addresses);
     m_round.setPeriodMs(m_period->value());
     m_round.setQuantities(chosen);
     m_charts->clear();
@@ -237,22 +263,73 @@ void MonitorPage::startPolling() {
     showStatus([this] { return timeoutsText(m_round.timeouts()); });
     m_start->setEnabled(false);
     m_stop->setEnabled(true);
-    for (QCheckBox* box : m_quantityBoxes) {
-        box->setEnabled(false);
-    }
+    m_addresses->setEnabled(false);
 }
 
 void MonitorPage::stopPolling() {
     m_round.stop();
     m_start->setEnabled(true);
     m_stop->setEnabled(false);
-    for (QCheckBox* box : m_quantityBoxes) {
-        box->setEnabled(true);
-    }
+    m_addresses->setEnabled(true);
 }
 
-void MonitorPage::onSample(PollQuantity quantity, qint64 atMs, const QList<qint64>& values) {
-    m_charts->addSample(quantity, double(atMs) / 1000.0, values);
+std::optional<QList<quint8>> MonitorPage::chosenAddresses() const {
+    if (m_addresses->text().trimmed().isEmpty()) {
+        const std::optional<quint8> address = m_window.address();
+        return address ? std::optional(QList<quint8>{*address}) : std::nullopt;
+    }
+    QString problem;
+    const std::optional<QList<quint8>> list = parseAddressList(m_addresses->text(), &problem);
+    if (!list && m_window.report) {
+        m_window.report(problem);
+    }
+    return list;
+}
+
+QWidget* MonitorPage::buildControlRow() {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("MonitorControls"));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(0, 0, 0, 0);
+    const auto field = [line](const char* name, const char* caption, QLineEdit*& edit) {
+        line->addWidget(captioned(new QLabel, caption));
+        edit = new QLineEdit;
+        edit->setObjectName(QLatin1String(name));
+        edit->setMaximumWidth(110);
+        bindSpokenName(edit, caption);
+        line->addWidget(edit);
+    };
+    const auto button = [this, line](const char* name, const char* caption, const char* panelButton,
+                                     const char* panelField, QLineEdit* value) {
+        auto* pushButton = captioned(new QPushButton, caption);
+        pushButton->setObjectName(QLatin1String(name));
+        connect(pushButton, &QPushButton::clicked, this, [this, panelButton, panelField, value] {
+            if (m_window.press) {
+                m_window.press(panelButton, panelField, value ? value->text() : QString());
+            }
+        });
+        line->addWidget(pushButton);
+    };
+    field("MonitorMoveValue", QT_TRANSLATE_NOOP("Workbench", "脉冲数/位置"), m_moveValue);
+    button("MonitorMoveRelative", QT_TRANSLATE_NOOP("Workbench", "相对运动"), "Command18", "Text8",
+           m_moveValue);
+    button("MonitorMoveAbsolute", QT_TRANSLATE_NOOP("Workbench", "绝对运动"), "Command74", "Text8",
+           m_moveValue);
+    field("MonitorMoveSpeed", QT_TRANSLATE_NOOP("Workbench", "速度"), m_moveSpeed);
+    button("MonitorRun", QT_TRANSLATE_NOOP("Workbench", "恒速运动"), "Command20", "Text10",
+           m_moveSpeed);
+    button("MonitorSlowStop", QT_TRANSLATE_NOOP("Workbench", "减速停止"), "Command22", nullptr,
+           nullptr);
+    button("MonitorStopNow", QT_TRANSLATE_NOOP("Workbench", "立即停止"), "Command23", nullptr,
+           nullptr);
+    line->addStretch(1);
+    return bar;
+}
+
+void MonitorPage::onSample(PollQuantity quantity, qint64, const QList<qint64>& values,
+                           quint8 address) {
+    // The logs' and the capture file's clock, so a plot reads against them.
+    m_charts->addSample(address, quantity, SessionClock::now() / 1000, values);
 }
 
 void MonitorPage::onTimeout() {

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -32,6 +33,11 @@ public:
         BusScan::SpeedSetter setSpeed;
         std::function<void(quint8 address, qint32 baudRate)> useDrive;
         std::function<QWidget*()> dialogParent;
+        // Sets the panel's field (when one is named) to `value` and clicks the panel's
+        // button: the monitor's control row sends exactly what the panels send.
+        std::function<void(const char* button, const char* field, const QString& value)> press;
+        // Says a problem in the status bar.
+        std::function<void(const QString& message)> report;
     };
 
     MonitorPage(PollLink& link, Window window, QWidget* parent = nullptr);
@@ -56,7 +62,10 @@ public:
 
 private:
     QList<PollQuantity> chosenQuantities() const;
-    void onSample(PollQuantity quantity, qint64 atMs, const QList<qint64>& values);
+    // The drives to poll: the address list, or the window's address when it is empty.
+    std::optional<QList<quint8>> chosenAddresses() const;
+    QWidget* buildControlRow();
+    void onSample(PollQuantity quantity, qint64 atMs, const QList<qint64>& values, quint8 address);
     void onTimeout();
     void exportCsv();
     void exportPng();
@@ -71,6 +80,9 @@ private:
     MonitorCharts* m_charts = nullptr;
     QList<QCheckBox*> m_quantityBoxes;
     QSpinBox* m_period = nullptr;
+    QLineEdit* m_addresses = nullptr;
+    QLineEdit* m_moveValue = nullptr;
+    QLineEdit* m_moveSpeed = nullptr;
     QCheckBox* m_logFrames = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
@@ -79,7 +91,6 @@ private:
     QLabel* m_timeouts = nullptr;
     QLabel* m_replyTiming = nullptr;
     std::function<QString()> m_status;
-    qint64 m_startedAtMs = 0;
 };
 
 } // namespace torvane
