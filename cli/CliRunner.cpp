@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliRunner.h"
 
+#include "CliPort.h"
 #include "CliRequest.h"
 #include "link/FrameCodec.h"
 #include "link/TextParsing.h"
@@ -70,27 +71,12 @@ CliRunner::CliRunner(CliOptions options, QObject* parent)
 }
 
 void CliRunner::start() {
-    const int portNumber = PortResolver::portNumberFromName(m_options.port);
-    qint16 number = qint16(portNumber ? portNumber : 1);
-    QString settings = QStringLiteral("%1,n,8,1").arg(m_options.baud);
-    QString problem = m_port.OpenCommPort(number, settings);
-    if (!problem.isEmpty()) {
-        if (!portNumber) {
-            // The port was named by its path, not by a COM number: say so in the message.
-            problem.replace(QStringLiteral("COM1（%1）").arg(m_options.port), m_options.port);
-            problem.replace(QStringLiteral("COM1 (%1)").arg(m_options.port), m_options.port);
-        }
+    if (const QString problem =
+            openCliPort(m_port, m_options.port, m_options.baud, this, [this] { begin(); });
+        !problem.isEmpty()) {
         writeLine(stderr, QStringLiteral("torvane-cli: ") + problem);
         finish(ExitPort);
-        return;
     }
-    if (m_port.isNetwork() && !m_port.isOpen()) {
-        // The connection to the server stands only later; a failure comes as a lost port.
-        connect(&m_port.networkPort(), &NetworkPort::connected, this, &CliRunner::begin,
-                Qt::SingleShotConnection);
-        return;
-    }
-    begin();
 }
 
 void CliRunner::begin() {

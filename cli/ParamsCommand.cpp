@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ParamsCommand.h"
 
+#include "CliPort.h"
 #include "CliRequest.h"
 #include "CliRunner.h"
 #include "link/TransmitQueue.h"
@@ -174,25 +175,25 @@ ParamsRunner::ParamsRunner(ParamsOptions options, QObject* parent)
 }
 
 void ParamsRunner::start() {
-    if (m_options.needsPort()) {
-        const int portNumber = PortResolver::portNumberFromName(m_options.port);
-        qint16 number = qint16(portNumber ? portNumber : 1);
-        QString settings = QStringLiteral("%1,n,8,1").arg(m_options.baud);
-        QString problem = m_port.OpenCommPort(number, settings);
-        if (!problem.isEmpty()) {
-            if (!portNumber) {
-                problem.replace(QStringLiteral("COM1（%1）").arg(m_options.port), m_options.port);
-                problem.replace(QStringLiteral("COM1 (%1)").arg(m_options.port), m_options.port);
-            }
-            writeLine(stderr, QStringLiteral("torvane-cli: ") + problem);
-            finish(ExitPort);
-            return;
-        }
-        LinkSettings link;
-        link.mode = m_options.mode;
-        m_session.setSettings(link);
-        m_session.portOpened();
+    if (!m_options.needsPort()) {
+        begin();
+        return;
     }
+    if (const QString problem = openCliPort(m_port, m_options.port, m_options.baud, this,
+                                            [this] {
+                                                LinkSettings link;
+                                                link.mode = m_options.mode;
+                                                m_session.setSettings(link);
+                                                m_session.portOpened();
+                                                begin();
+                                            });
+        !problem.isEmpty()) {
+        writeLine(stderr, QStringLiteral("torvane-cli: ") + problem);
+        finish(ExitPort);
+    }
+}
+
+void ParamsRunner::begin() {
     m_elapsed.start();
     bool started = true;
     switch (m_options.action) {

@@ -57,6 +57,8 @@ public:
     void start();
 
 private:
+    // The port stands (or none is needed): the action begins.
+    void begin();
     void readNextSource();
     void onRead(const ParameterSet& set);
     void onDriveWritten(const DriveWriteResult& result);

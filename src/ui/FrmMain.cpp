@@ -395,8 +395,8 @@ QWidget* FrmMain::buildTopRows() {
     grid->addWidget(addressLabel, 1, 0);
     grid->addWidget(text23, 1, 1, Qt::AlignLeft);
     grid->addWidget(m_command3, 1, 2);
-    grid->addWidget(m_text34, 1, 3, 1, 2, Qt::AlignLeft);
-    grid->setColumnStretch(4, 1);
+    grid->addWidget(m_text34, 1, 3, Qt::AlignLeft);
+    grid->setColumnStretch(5, 1);
 
     auto* parameterSets = makeButton(QStringLiteral("ParameterSetButton"),
                                      QT_TRANSLATE_NOOP("Workbench", "参数集…"), nullptr, top);
@@ -408,7 +408,7 @@ QWidget* FrmMain::buildTopRows() {
         dialog->show();
         dialog->raise();
     });
-    grid->addWidget(parameterSets, 2, 5);
+    grid->addWidget(parameterSets, 1, 4, Qt::AlignLeft);
 
     onPlcModeToggled(false);
     return top;

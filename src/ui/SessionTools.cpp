@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace torvane {
 
@@ -54,8 +55,14 @@ SessionTools::SessionTools(LogModel& receiveLog, LogModel& sendLog, QStatusBar& 
 QWidget* SessionTools::buildRow() {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("SessionToolsRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Two lines, so the column of the logs stays as narrow as the raw tools below them.
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* layout = new QHBoxLayout;
+    auto* captureLine = new QHBoxLayout;
+    lines->addLayout(layout);
+    lines->addLayout(captureLine);
     m_timestamps = new QCheckBox;
     m_timestamps->setObjectName(QStringLiteral("TimestampCheck"));
     bindCaption(m_timestamps, QT_TRANSLATE_NOOP("Workbench", "时间戳"));
@@ -73,8 +80,8 @@ QWidget* SessionTools::buildRow() {
     m_captureFiles->setPrefix(QStringLiteral("× "));
     m_captureFiles->setValue(10);
     m_captureFiles->setEnabled(false);
-    bindText(m_captureLimit, [this] {
-        m_captureLimit->setSpecialValueText(uiText(QT_TRANSLATE_NOOP("Workbench", "不分文件")));
+    bindText(m_captureLimit, [box = m_captureLimit] {
+        box->setSpecialValueText(uiText(QT_TRANSLATE_NOOP("Workbench", "不分文件")));
     });
     bindToolTip(
         m_captureLimit,
@@ -106,10 +113,11 @@ QWidget* SessionTools::buildRow() {
         makeButton(QStringLiteral("SaveLogsButton"), QT_TRANSLATE_NOOP("Workbench", "保存日志…"));
     layout->addWidget(m_timestamps);
     layout->addStretch(1);
-    layout->addWidget(m_captureButton);
-    layout->addWidget(m_captureLimit);
-    layout->addWidget(m_captureFiles);
     layout->addWidget(save);
+    captureLine->addWidget(m_captureButton);
+    captureLine->addWidget(m_captureLimit);
+    captureLine->addWidget(m_captureFiles);
+    captureLine->addStretch(1);
     connect(m_captureButton, &QPushButton::clicked, this, &SessionTools::onCaptureClicked);
     connect(save, &QPushButton::clicked, this, [this] { saveLogs(); });
     return row;

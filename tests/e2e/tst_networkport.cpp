@@ -227,7 +227,7 @@ void TestNetworkPort::replyGapFollowsTheNetwork_data() {
     QTest::addColumn<int>("least");
     QTest::addColumn<int>("most");
     // A local line's gap at the speed plus what the server may hold bytes back, plus twice
-    // the round trip (well under a millisecond on loopback).
+    // the round trip measured at the connection (a millisecond or two on a busy loopback).
     QTest::newRow("measured, 9600") << QByteArray() << 9600 << 40 << 42;
     QTest::newRow("measured, 1200: the speed's own gap is longer")
         << QByteArray() << 1200 << 50 << 52;
@@ -255,8 +255,14 @@ void TestNetworkPort::replyGapFollowsTheNetwork() {
     session.portOpened();
     QTRY_VERIFY(port.networkPort().answers().baudRate.has_value());
     QVERIFY(port.networkPort().roundTripUs() >= 0);
-    QVERIFY2(session.gatherer().gapMs() >= least && session.gatherer().gapMs() <= most,
-             qPrintable(QString::number(session.gatherer().gapMs())));
+    const int roundTripMs = fixedGap.isEmpty() || fixedGap == "-5"
+                                ? int((port.networkPort().roundTripUs() + 999) / 1000)
+                                : 0;
+    QVERIFY2(session.gatherer().gapMs() >= least &&
+                 session.gatherer().gapMs() <= most + 2 * roundTripMs,
+             qPrintable(QStringLiteral("%1 ms, round trip %2 ms")
+                            .arg(session.gatherer().gapMs())
+                            .arg(roundTripMs)));
     if (fixedGap.isEmpty()) {
         // A slower line confirmed later lengthens the gap without another open.
         QVERIFY(port.setBaudRate(600));
