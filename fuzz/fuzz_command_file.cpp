@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command file loader: any file content gives lines without line ends, and saving what
 // was loaded and loading it again gives back every non-empty line (as far as GBK can carry
-// it), with nothing split, merged or reordered.
+// it), with nothing split, merged or reordered. Every line that reads as an expectation is
+// one exactly when it starts like one, and a readable one writes back to a line that reads the
+// same.
 #include "FuzzCheck.h"
 #include "link/CodePage.h"
 #include "tools/CommandFile.h"
+#include "tools/ListExpectation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QStringList kept;
     for (const QString& entry : loaded.entries) {
         FUZZ_CHECK(!entry.contains(u'\r') && !entry.contains(u'\n'));
+        const std::optional<ReadExpectation> read = readExpectation(entry);
+        FUZZ_CHECK(read.has_value() == isExpectationEntry(entry));
+        if (read && read->expectation) {
+            const auto again = readExpectation(expectationEntry(*read->expectation));
+            FUZZ_CHECK(again && again->expectation == read->expectation);
+        }
         text += entry + QStringLiteral("\r\n");
         if (!entry.isEmpty()) {
             kept << entry;
