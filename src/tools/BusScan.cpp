@@ -17,7 +17,6 @@ constexpr quint8 kHandshake = 0x20;
 constexpr int kFrameCharsRtu = 5;
 constexpr int kFrameCharsAsc = 1 + 2 * 4 + 2;
 constexpr int kPlcRequestChars = 8;
-constexpr int kLastRepliesWaitMs = 1000;
 
 } // namespace
 
@@ -49,6 +48,7 @@ bool BusScan::start(const QList<qint32>& speeds, int firstAddress, int lastAddre
     m_speedIndex = 0;
     m_address = firstAddress;
     m_done = 0;
+    m_slowestReplyMs = 0;
     m_ownSpeed = m_link.baudRate();
     m_running = true;
     if (m_speeds.first() != m_ownSpeed && !m_setSpeed(m_speeds.first())) {
@@ -75,6 +75,7 @@ void BusScan::askNext() {
 }
 
 void BusScan::onAnswered(const QByteArray&, double replyMs) {
+    m_slowestReplyMs = std::max(m_slowestReplyMs, replyMs);
     Q_EMIT found(quint8(m_address), m_speeds[m_speedIndex], replyMs);
     advance();
 }
@@ -85,6 +86,7 @@ void BusScan::onTimedOut() {
 
 void BusScan::onLateReply(double replyMs, quint8 address) {
     // Slower than the wait (a busy computer, a USB adapter holding the bytes back), but there.
+    m_slowestReplyMs = std::max(m_slowestReplyMs, replyMs);
     if (m_running) {
         Q_EMIT found(address, m_speeds[m_speedIndex], replyMs);
     }
@@ -98,9 +100,10 @@ void BusScan::advance() {
     }
     if (++m_address > m_last) {
         // The last addresses' late replies come at this speed or not at all: wait once for
-        // them, as long as any other query would and at least a second (a busy computer).
-        m_speedEnd.start(std::max(kLastRepliesWaitMs,
-                                  QueryExchange::replyTimeoutMs(m_link.baudRate(), m_link.mode())));
+        // them as long as any other query would, or twice the slowest reply of this scan (a
+        // busy computer answers late at the end too).
+        m_speedEnd.start(std::max(QueryExchange::replyTimeoutMs(m_link.baudRate(), m_link.mode()),
+                                  int(std::ceil(2 * m_slowestReplyMs))));
         return;
     }
     askNext();

@@ -79,6 +79,8 @@ private:
     qsizetype m_speedIndex = 0;
     int m_address = 0;
     int m_done = 0;
+    // The slowest reply of this scan so far, in ms: a busy computer's pace.
+    double m_slowestReplyMs = 0;
     int m_fixedTimeoutMs = 0;
     qint32 m_ownSpeed = 0;
     bool m_running = false;
