@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -107,6 +108,14 @@ void choose(MonitorPage& page, const QStringList& boxes) {
     }
 }
 
+// Runs the event loop for `ms`. QTest::qWait sleeps 10 ms between its passes, which would
+// hold every reply back and make the window look ten times slower than it is.
+void runEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -175,13 +184,13 @@ int main(int argc, char* argv[]) {
         std::fflush(stdout);
     });
 
-    QTest::qWait(1000);
+    runEventLoop(1000);
     const qint64 redrawsBefore = page->charts().redraws();
     const qint64 pollsBefore = polls;
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     wall.start();
     memory.start(10000);
-    QTest::qWait(*seconds * 1000);
+    runEventLoop(*seconds * 1000);
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = (cpuSeconds(RUSAGE_SELF) - cpuBefore) / elapsed * 100.0;
     memory.stop();
@@ -213,11 +222,11 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         page->startPolling();
-        QTest::qWait(500);
+        runEventLoop(500);
         const qint64 from = polls;
         QElapsedTimer run;
         run.start();
-        QTest::qWait(5000);
+        runEventLoop(5000);
         const double rate = double(polls - from) / (double(run.nsecsElapsed()) / 1e9);
         page->stopPolling();
         // 5-byte request and 9-byte reply, 10 bits a byte.
