@@ -2,6 +2,7 @@
 // torvane-cli run as a script runs it: against the simulator for whole conversations, and
 // against a bare pseudo-terminal whose far side the test reads for the exact bytes sent.
 
+#include "CliProcess.h"
 #include "PtyPair.h"
 #include "ReferenceChecksums.h"
 #include "SimulatorProcess.h"
@@ -16,27 +17,8 @@ using namespace torvane;
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 void startCli(QProcess& process, const QStringList& arguments) {
     process.start(QStringLiteral(CLI_PATH), arguments);
-}
-
-CliResult finishCli(QProcess& process) {
-    CliResult result;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
 }
 
 CliResult runCli(const QStringList& arguments) {

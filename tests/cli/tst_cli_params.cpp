@@ -2,6 +2,7 @@
 // torvane-cli params: parameter sets read from, written to and compared between simulated
 // drives and files, as a production script runs them.
 
+#include "CliProcess.h"
 #include "PtyPair.h"
 #include "SimulatorProcess.h"
 
@@ -16,12 +17,6 @@ using namespace torvane;
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 CliResult runCli(const QStringList& arguments) {
     QProcess process;
     // A loaded test machine may keep the simulator from answering within a real line's wait;
@@ -30,16 +25,7 @@ CliResult runCli(const QStringList& arguments) {
                   QStringList{QStringLiteral("--lang"), QStringLiteral("zh"),
                               QStringLiteral("--timeout"), QStringLiteral("500")} +
                       arguments);
-    CliResult result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return finishCli(process, 60000);
 }
 
 QJsonObject valuesIn(const QString& path) {
