@@ -34,7 +34,8 @@ public:
     SessionTools(LogModel& receiveLog, LogModel& sendLog, QStatusBar& statusBar, Report report,
                  QWidget* parent);
 
-    // The row above the logs: the time stamp box and the two buttons.
+    // The rows above the logs: the time stamp box and "保存日志…"; the capture button with its
+    // size limit and number of files kept.
     QWidget* buildRow();
     // Replaces the file dialogs (tests answer them without a display).
     void setFileNameAsker(AskFileName ask) { m_askFileName = std::move(ask); }
