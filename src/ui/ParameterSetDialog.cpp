@@ -32,6 +32,24 @@ QString text(const char* source) {
     return uiText(source);
 }
 
+// A row's name in the window's language: the writing command's log line without its colon,
+// with the input number of an IO entry. The file's key stays in the tool tip.
+QString settingCaption(const ParameterSetting& setting) {
+    if (setting.inputNumber >= 0) {
+        return QStringLiteral("%1 IN%2")
+            .arg(text(QT_TRANSLATE_NOOP("Workbench", "IO取代命令")))
+            .arg(setting.inputNumber);
+    }
+    if (setting.write->sendLabel == nullptr) {
+        return setting.key;
+    }
+    QString caption = text(setting.write->sendLabel);
+    while (caption.endsWith(u':') || caption.endsWith(u'：')) {
+        caption.chop(1);
+    }
+    return caption;
+}
+
 QString valueOf(const ParameterSet& set, const QString& key) {
     return set.contains(key) ? parameterValueText(set.value(key)) : QString();
 }
@@ -184,7 +202,10 @@ void ParameterSetDialog::buildTable() {
             }
             m_table->setItem(row, column, item);
         }
-        setCell(row, Column::Key, setting.key);
+        QTableWidgetItem* name = m_table->item(row, int(Column::Key));
+        name->setData(Qt::UserRole, setting.key);
+        name->setToolTip(setting.key);
+        bindText(m_table, [name, &setting] { name->setText(settingCaption(setting)); });
         setCell(row, Column::Unit, setting.unit());
         if (setting.writeOnly()) {
             bindText(m_table, [this, row] {

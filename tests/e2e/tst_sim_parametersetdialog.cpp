@@ -39,7 +39,7 @@ bool idle(ParameterSetDialog* dialog) {
 
 int rowOf(QTableWidget* table, const QString& key) {
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0)->text() == key) {
+        if (table->item(row, 0)->data(Qt::UserRole).toString() == key) {
             return row;
         }
     }
@@ -58,7 +58,7 @@ QStringList paintedRows(ParameterSetDialog* dialog, const QColor& colour) {
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->item(row, 2)->background().color() == colour &&
             table->item(row, 2)->background().style() != Qt::NoBrush) {
-            keys << table->item(row, 0)->text();
+            keys << table->item(row, 0)->data(Qt::UserRole).toString();
         }
     }
     return keys;
@@ -92,6 +92,10 @@ void TestSimParameterSetDialog::readFromTheWindowsAddressMarksGaps() {
     ParameterSetDialog* dialog = openDialog(bench);
     QVERIFY(dialog != nullptr);
     QCOMPARE(part<QLineEdit>(dialog, "ParamsAddress")->text(), QStringLiteral("3"));
+    // Rows read as the window's captions; the file's key is only the tool tip.
+    QCOMPARE(cell(dialog, QStringLiteral("set_start_speed"), 0), QStringLiteral("设置运动初速度"));
+    QCOMPARE(cell(dialog, QStringLiteral("store_io_command.03"), 0).right(4),
+             QStringLiteral(" IN3"));
 
     bench.click("ParamsRead");
     // The click returns at once; the values come while the window goes on.
