@@ -7,7 +7,9 @@
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "serial/Reconnector.h"
+#include "ui/CombinedLog.h"
 #include "ui/Language.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogPane.h"
 #include "ui/ParameterSetDialog.h"
 #include "ui/ReplyTargets.h"
@@ -269,21 +271,32 @@ QWidget* FrmMain::buildMainPage() {
     picture->setFixedSize(275, 51);
     picture->setAccessibleName(QStringLiteral("Torvane"));
     right->addWidget(picture);
-    right->addWidget(m_sessionTools->buildRow());
-    right->addWidget(buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "接收内容："),
-                                    QT_TRANSLATE_NOOP("Workbench", "接收内容：字节数"),
-                                    QT_TRANSLATE_NOOP("Workbench", "接收内容：清空")},
-                                   QStringLiteral("Label1"), QStringLiteral("Label45"),
-                                   QStringLiteral("Command36"), QStringLiteral("RichTextBox1"),
-                                   m_session->receiveLog()),
-                     1);
-    right->addWidget(buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "发送内容："),
-                                    QT_TRANSLATE_NOOP("Workbench", "发送内容：字节数"),
-                                    QT_TRANSLATE_NOOP("Workbench", "发送内容：清空")},
-                                   QStringLiteral("Label2"), QStringLiteral("Label44"),
-                                   QStringLiteral("Command6"), QStringLiteral("RichTextBox2"),
-                                   m_session->sendLog()),
-                     1);
+    QWidget* sessionRow = m_sessionTools->buildRow();
+    right->addWidget(sessionRow);
+    QWidget* receiveBlock = buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "接收内容："),
+                                           QT_TRANSLATE_NOOP("Workbench", "接收内容：字节数"),
+                                           QT_TRANSLATE_NOOP("Workbench", "接收内容：清空")},
+                                          QStringLiteral("Label1"), QStringLiteral("Label45"),
+                                          QStringLiteral("Command36"),
+                                          QStringLiteral("RichTextBox1"), m_session->receiveLog());
+    right->addWidget(receiveBlock, 1);
+    QWidget* sendBlock = buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "发送内容："),
+                                        QT_TRANSLATE_NOOP("Workbench", "发送内容：字节数"),
+                                        QT_TRANSLATE_NOOP("Workbench", "发送内容：清空")},
+                                       QStringLiteral("Label2"), QStringLiteral("Label44"),
+                                       QStringLiteral("Command6"), QStringLiteral("RichTextBox2"),
+                                       m_session->sendLog());
+    right->addWidget(sendBlock, 1);
+    auto* combined = new CombinedLog(m_session->receiveLog(), m_session->sendLog(), this);
+    QWidget* combinedBlock = buildLogBlock(
+        {QT_TRANSLATE_NOOP("Workbench", "收发内容："),
+         QT_TRANSLATE_NOOP("Workbench", "收发内容：字节数"),
+         QT_TRANSLATE_NOOP("Workbench", "收发内容：清空")},
+        QStringLiteral("CombinedLabel"), QStringLiteral("CombinedCounter"),
+        QStringLiteral("CombinedClear"), QStringLiteral("CombinedLogPane"), combined->model());
+    right->addWidget(combinedBlock, 2);
+    showCombinedLog(*sessionRow->findChild<QCheckBox*>(QStringLiteral("CombinedLogCheck")),
+                    *receiveBlock, *sendBlock, *combinedBlock);
     auto* rawTools = new QWidget;
     rawTools->setObjectName(QStringLiteral("RawTools"));
     new RawToolsPanel(*rawTools, m_state, *m_session,
@@ -491,6 +504,7 @@ QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titl
                                   2 * int(pane->document()->documentMargin()));
     labelFor(titleLabel, pane);
     column->addWidget(pane, 1);
+    column->addWidget(new LogFindBar(*pane, captions.title));
 
     connect(clear, &QPushButton::clicked, &model, &LogModel::clear);
     connect(pane, &LogPane::refreshWanted, m_pacer,
@@ -723,6 +737,7 @@ void FrmMain::wireShortcuts() {
         m_session->receiveLog().clear();
         m_session->sendLog().clear();
     });
+    wireFindShortcut(*this);
     for (const char* name : {"Command36", "Command6"}) {
         bindToolTip(control<QWidget>(QLatin1String(name)),
                     QT_TRANSLATE_NOOP("Workbench", "清空这个日志（Ctrl+L 清空两个日志）"));
