@@ -24,6 +24,7 @@
 #include "ui/panels/Panels.h"
 #include "ui/panels/RawToolsPanel.h"
 #include "ui/widgets/BlankRunLabel.h"
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/Lamp.h"
 #include "ui/widgets/Widgets.h"
 
@@ -738,6 +739,8 @@ void FrmMain::wireShortcuts() {
         m_session->sendLog().clear();
     });
     wireFindShortcut(*this);
+    // Where the focus is shows at a glance, in this window and its dialogs.
+    FocusRing::install();
     for (const char* name : {"Command36", "Command6"}) {
         bindToolTip(control<QWidget>(QLatin1String(name)),
                     QT_TRANSLATE_NOOP("Workbench", "清空这个日志（Ctrl+L 清空两个日志）"));
