@@ -185,10 +185,12 @@ void FrmMain::fitInto(const QRect& available) {
     // bar, so the window keeps its size once the frame is known.
     const QRect outerNow = frameGeometry();
     const QRect inner = geometry();
-    const QMargins frame(std::max(kFrameAllowance.left(), inner.left() - outerNow.left()),
-                         std::max(kFrameAllowance.top(), inner.top() - outerNow.top()),
-                         std::max(kFrameAllowance.right(), outerNow.right() - inner.right()),
-                         std::max(kFrameAllowance.bottom(), outerNow.bottom() - inner.bottom()));
+    const QMargins shownFrame(inner.left() - outerNow.left(), inner.top() - outerNow.top(),
+                              outerNow.right() - inner.right(), outerNow.bottom() - inner.bottom());
+    const QMargins frame(std::max(kFrameAllowance.left(), shownFrame.left()),
+                         std::max(kFrameAllowance.top(), shownFrame.top()),
+                         std::max(kFrameAllowance.right(), shownFrame.right()),
+                         std::max(kFrameAllowance.bottom(), shownFrame.bottom()));
     // The tab widget's strip and the frame around its pages.
     const QSize content =
         m_mainPage->sizeHint() +
@@ -196,7 +198,9 @@ void FrmMain::fitInto(const QRect& available) {
     // It never shrinks under the user, but never outgrows the screen either.
     const QSize wanted = isVisible() ? content.expandedTo(size()) : content;
     resize(wanted.boundedTo(available.marginsRemoved(frame).size()));
-    const QRect outer = geometry().marginsAdded(frame);
+    // A shown window is placed by the frame it has, none without a window manager, so a refit
+    // that fits does not move it.
+    const QRect outer = geometry().marginsAdded(isVisible() ? shownFrame : frame);
     const int x = std::clamp(outer.x(), available.left(),
                              std::max(available.left(), available.right() + 1 - outer.width()));
     const int y = std::clamp(outer.y(), available.top(),
