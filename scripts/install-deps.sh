@@ -13,6 +13,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-noto-cjk fonts-symbola
     xvfb xauth xdotool
+    dbus-daemon at-spi2-core python3-pyatspi
     dpkg-dev file desktop-file-utils appstream lintian man-db groff-base
     python3 python3-junitparser
 )

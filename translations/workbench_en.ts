@@ -1739,6 +1739,54 @@
         <source>16进制地址，如 1-4,7；空：当前地址</source>
         <translation>Hex addresses, e.g. 1-4,7; empty: the current address</translation>
     </message>
+    <message>
+        <source>收发内容：</source>
+        <translation>Sent and received:</translation>
+    </message>
+    <message>
+        <source>收发内容：字节数</source>
+        <translation>Sent and received: bytes</translation>
+    </message>
+    <message>
+        <source>收发内容：清空</source>
+        <translation>Clear sent and received</translation>
+    </message>
+    <message>
+        <source>查找（十六进制可带或不带空格）</source>
+        <translation>Find (hex with or without spaces)</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>匹配数</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>上一个匹配</source>
+        <translation>Previous match</translation>
+    </message>
+    <message>
+        <source>下一个匹配</source>
+        <translation>Next match</translation>
+    </message>
+    <message>
+        <source>关闭查找</source>
+        <translation>Close find</translation>
+    </message>
+    <message>
+        <source>复制为十六进制</source>
+        <translation>Copy as hex</translation>
+    </message>
+    <message>
+        <source>合并视图</source>
+        <translation>Combined view</translation>
+    </message>
+    <message>
+        <source>收发内容按时间合在一个日志里，每行标出方向</source>
+        <translation>Sent and received lines in one log, in time order, each line marked with its direction</translation>
+    </message>
 </context>
 <context>
     <name>torvane::AddressList</name>

@@ -7,7 +7,9 @@
 #include "serial/CommPort.h"
 #include "serial/PortResolver.h"
 #include "serial/Reconnector.h"
+#include "ui/CombinedLog.h"
 #include "ui/Language.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogPane.h"
 #include "ui/ParameterSetDialog.h"
 #include "ui/ReplyTargets.h"
@@ -22,6 +24,7 @@
 #include "ui/panels/Panels.h"
 #include "ui/panels/RawToolsPanel.h"
 #include "ui/widgets/BlankRunLabel.h"
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/Lamp.h"
 #include "ui/widgets/Widgets.h"
 
@@ -182,10 +185,12 @@ void FrmMain::fitInto(const QRect& available) {
     // bar, so the window keeps its size once the frame is known.
     const QRect outerNow = frameGeometry();
     const QRect inner = geometry();
-    const QMargins frame(std::max(kFrameAllowance.left(), inner.left() - outerNow.left()),
-                         std::max(kFrameAllowance.top(), inner.top() - outerNow.top()),
-                         std::max(kFrameAllowance.right(), outerNow.right() - inner.right()),
-                         std::max(kFrameAllowance.bottom(), outerNow.bottom() - inner.bottom()));
+    const QMargins shownFrame(inner.left() - outerNow.left(), inner.top() - outerNow.top(),
+                              outerNow.right() - inner.right(), outerNow.bottom() - inner.bottom());
+    const QMargins frame(std::max(kFrameAllowance.left(), shownFrame.left()),
+                         std::max(kFrameAllowance.top(), shownFrame.top()),
+                         std::max(kFrameAllowance.right(), shownFrame.right()),
+                         std::max(kFrameAllowance.bottom(), shownFrame.bottom()));
     // The tab widget's strip and the frame around its pages.
     const QSize content =
         m_mainPage->sizeHint() +
@@ -193,7 +198,9 @@ void FrmMain::fitInto(const QRect& available) {
     // It never shrinks under the user, but never outgrows the screen either.
     const QSize wanted = isVisible() ? content.expandedTo(size()) : content;
     resize(wanted.boundedTo(available.marginsRemoved(frame).size()));
-    const QRect outer = geometry().marginsAdded(frame);
+    // A shown window is placed by the frame it has, none without a window manager, so a refit
+    // that fits does not move it.
+    const QRect outer = geometry().marginsAdded(isVisible() ? shownFrame : frame);
     const int x = std::clamp(outer.x(), available.left(),
                              std::max(available.left(), available.right() + 1 - outer.width()));
     const int y = std::clamp(outer.y(), available.top(),
@@ -269,21 +276,32 @@ QWidget* FrmMain::buildMainPage() {
     picture->setFixedSize(275, 51);
     picture->setAccessibleName(QStringLiteral("Torvane"));
     right->addWidget(picture);
-    right->addWidget(m_sessionTools->buildRow());
-    right->addWidget(buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "接收内容："),
-                                    QT_TRANSLATE_NOOP("Workbench", "接收内容：字节数"),
-                                    QT_TRANSLATE_NOOP("Workbench", "接收内容：清空")},
-                                   QStringLiteral("Label1"), QStringLiteral("Label45"),
-                                   QStringLiteral("Command36"), QStringLiteral("RichTextBox1"),
-                                   m_session->receiveLog()),
-                     1);
-    right->addWidget(buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "发送内容："),
-                                    QT_TRANSLATE_NOOP("Workbench", "发送内容：字节数"),
-                                    QT_TRANSLATE_NOOP("Workbench", "发送内容：清空")},
-                                   QStringLiteral("Label2"), QStringLiteral("Label44"),
-                                   QStringLiteral("Command6"), QStringLiteral("RichTextBox2"),
-                                   m_session->sendLog()),
-                     1);
+    QWidget* sessionRow = m_sessionTools->buildRow();
+    right->addWidget(sessionRow);
+    QWidget* receiveBlock = buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "接收内容："),
+                                           QT_TRANSLATE_NOOP("Workbench", "接收内容：字节数"),
+                                           QT_TRANSLATE_NOOP("Workbench", "接收内容：清空")},
+                                          QStringLiteral("Label1"), QStringLiteral("Label45"),
+                                          QStringLiteral("Command36"),
+                                          QStringLiteral("RichTextBox1"), m_session->receiveLog());
+    right->addWidget(receiveBlock, 1);
+    QWidget* sendBlock = buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "发送内容："),
+                                        QT_TRANSLATE_NOOP("Workbench", "发送内容：字节数"),
+                                        QT_TRANSLATE_NOOP("Workbench", "发送内容：清空")},
+                                       QStringLiteral("Label2"), QStringLiteral("Label44"),
+                                       QStringLiteral("Command6"), QStringLiteral("RichTextBox2"),
+                                       m_session->sendLog());
+    right->addWidget(sendBlock, 1);
+    auto* combined = new CombinedLog(m_session->receiveLog(), m_session->sendLog(), this);
+    QWidget* combinedBlock = buildLogBlock(
+        {QT_TRANSLATE_NOOP("Workbench", "收发内容："),
+         QT_TRANSLATE_NOOP("Workbench", "收发内容：字节数"),
+         QT_TRANSLATE_NOOP("Workbench", "收发内容：清空")},
+        QStringLiteral("CombinedLabel"), QStringLiteral("CombinedCounter"),
+        QStringLiteral("CombinedClear"), QStringLiteral("CombinedLogPane"), combined->model());
+    right->addWidget(combinedBlock, 2);
+    showCombinedLog(*sessionRow->findChild<QCheckBox*>(QStringLiteral("CombinedLogCheck")),
+                    *receiveBlock, *sendBlock, *combinedBlock);
     auto* rawTools = new QWidget;
     rawTools->setObjectName(QStringLiteral("RawTools"));
     new RawToolsPanel(*rawTools, m_state, *m_session,
@@ -491,6 +509,7 @@ QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titl
                                   2 * int(pane->document()->documentMargin()));
     labelFor(titleLabel, pane);
     column->addWidget(pane, 1);
+    column->addWidget(new LogFindBar(*pane, captions.title));
 
     connect(clear, &QPushButton::clicked, &model, &LogModel::clear);
     connect(pane, &LogPane::refreshWanted, m_pacer,
@@ -723,6 +742,9 @@ void FrmMain::wireShortcuts() {
         m_session->receiveLog().clear();
         m_session->sendLog().clear();
     });
+    wireFindShortcut(*this);
+    // Where the focus is shows at a glance, in this window and its dialogs.
+    FocusRing::install();
     for (const char* name : {"Command36", "Command6"}) {
         bindToolTip(control<QWidget>(QLatin1String(name)),
                     QT_TRANSLATE_NOOP("Workbench", "清空这个日志（Ctrl+L 清空两个日志）"));

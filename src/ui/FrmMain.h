@@ -112,7 +112,8 @@ private:
     QWidget* buildProtocolPage();
     QWidget* buildMonitorPage();
     void wireWindow();
-    // Keys that work from anywhere in the window: Esc stop, F2 port, Ctrl+L clear logs.
+    // Keys that work from anywhere in the window: Esc stop, F2 port, Ctrl+L clear logs,
+    // Ctrl+F find in a log.
     void wireShortcuts();
     // Spoken names for controls whose caption alone does not tell them apart.
     void nameForScreenReaders();

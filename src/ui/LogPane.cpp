@@ -5,11 +5,16 @@
 #include "ui/Language.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <tuple>
@@ -52,6 +57,39 @@ private:
     Look m_painted;
 };
 
+// A frame's two dump lines, after an optional time stamp and direction mark.
+enum class LineKind { Other, Blank, Characters, Hex };
+
+LineKind lineKind(const QTextBlock& block, QString* hex = nullptr) {
+    static const QRegularExpression dump(
+        QStringLiteral("^(?:\\d\\d:\\d\\d:\\d\\d\\.\\d{3} )?(?:[→←] )?(?:Snd|Rec)(Asc|Hex):(.*)$"));
+    const QString text = block.text();
+    if (text.isEmpty()) {
+        return LineKind::Blank;
+    }
+    const QRegularExpressionMatch match = dump.match(text);
+    if (!match.hasMatch()) {
+        return LineKind::Other;
+    }
+    if (match.captured(1) == QLatin1String("Asc")) {
+        return LineKind::Characters;
+    }
+    if (hex != nullptr) {
+        *hex = match.captured(2).trimmed();
+    }
+    return LineKind::Hex;
+}
+
+// The line a PLC-mapped entry puts between its frame and its label, in either language.
+bool isPlcMarker(QString text) {
+    static const char* const kMarker = QT_TRANSLATE_NOOP("Workbench", "西门子标准格式:");
+    if (text.startsWith(QStringLiteral("→ ")) || text.startsWith(QStringLiteral("← "))) {
+        text.remove(0, 2);
+    }
+    return text == QCoreApplication::translate("Workbench", kMarker) ||
+           text == QString::fromUtf8(kMarker);
+}
+
 } // namespace
 
 LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, const char* counterCaption,
@@ -87,6 +125,12 @@ void LogPane::buildMenu() {
     };
     connect(add("CopyAction", QT_TRANSLATE_NOOP("Workbench", "复制"), QKeySequence::Copy),
             &QAction::triggered, this, &QPlainTextEdit::copy);
+    m_copyHex = add("CopyHexAction", QT_TRANSLATE_NOOP("Workbench", "复制为十六进制"),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    // Also a key of the pane itself, not only of its menu.
+    m_copyHex->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_copyHex);
+    connect(m_copyHex, &QAction::triggered, this, &LogPane::copyFrameAsHex);
     connect(add("SelectAllAction", QT_TRANSLATE_NOOP("Workbench", "全选"), QKeySequence::SelectAll),
             &QAction::triggered, this, &QPlainTextEdit::selectAll);
     m_menu->addSeparator();
@@ -96,10 +140,61 @@ void LogPane::buildMenu() {
             this, &LogPane::saveRequested);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // The menu acts on the line clicked, unless it is inside the selection.
+        const QTextCursor clicked = cursorForPosition(pos);
+        const QTextCursor current = textCursor();
+        if (!current.hasSelection() || clicked.position() < current.selectionStart() ||
+            clicked.position() > current.selectionEnd()) {
+            setTextCursor(clicked);
+        }
         // Copy only makes sense with a selection.
         m_menu->actions().constFirst()->setEnabled(textCursor().hasSelection());
+        m_copyHex->setEnabled(!frameHex(textCursor()).isEmpty());
         m_menu->popup(viewport()->mapToGlobal(pos));
     });
+}
+
+QString LogPane::frameHex(const QTextCursor& cursor) const {
+    const QTextBlock at = document()->findBlock(cursor.selectionStart());
+    QString hex;
+    if (lineKind(at) == LineKind::Characters) {
+        // The hex line follows its character line.
+        return lineKind(at.next(), &hex) == LineKind::Hex ? hex : QString();
+    }
+    // Under a hex line an entry may hold a label or decoded line and a blank, after the PLC
+    // marker and its blank; anything else above the line belongs to no frame.
+    QList<QTextBlock> under;
+    for (QTextBlock block = at; block.isValid() && under.size() <= 4; block = block.previous()) {
+        switch (lineKind(block, &hex)) {
+        case LineKind::Hex: {
+            const auto shape = [&under](qsizetype fromTop, LineKind kind) {
+                return lineKind(under[under.size() - 1 - fromTop]) == kind;
+            };
+            const bool fits = under.size() <= 2 || isPlcMarker(under.constLast().text());
+            const bool shaped = (under.size() < 1 || shape(0, LineKind::Other)) &&
+                                (under.size() < 2 || shape(1, LineKind::Blank)) &&
+                                (under.size() < 3 || shape(2, LineKind::Other)) &&
+                                (under.size() < 4 || shape(3, LineKind::Blank));
+            return fits && shaped ? hex : QString();
+        }
+        case LineKind::Characters:
+            return {};
+        case LineKind::Blank:
+        case LineKind::Other:
+            under.push_back(block);
+            break;
+        }
+    }
+    return {};
+}
+
+bool LogPane::copyFrameAsHex() {
+    const QString hex = frameHex(textCursor());
+    if (hex.isEmpty()) {
+        return false;
+    }
+    QGuiApplication::clipboard()->setText(hex);
+    return true;
 }
 
 void LogPane::showCount() {

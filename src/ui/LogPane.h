@@ -14,7 +14,8 @@ class LogModel;
 // the view says once that it is behind (refreshWanted) and catches up when the window's
 // ScreenPacer calls refresh(), at most about 7 times a second, inserting only the text that
 // is new at the top, so a fast stream of frames never stalls the window. Its text can be selected
-// and copied from the keyboard; the context menu copies, selects all, clears and saves.
+// and copied from the keyboard; the context menu copies, copies a frame as hex, selects all,
+// clears and saves.
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -26,6 +27,12 @@ public:
     const LogModel& model() const { return m_model; }
     // Brings the view up to date now (tests, screenshots).
     void refresh();
+    // The bytes of the frame at `cursor` ("01 06 00 1A"), read from its hex line, without time
+    // stamp or direction; empty when the cursor is on no frame (a note, a line event).
+    QString frameHex(const QTextCursor& cursor) const;
+    // Puts the frame at the text cursor on the clipboard as hex (Ctrl+Shift+C); false, and the
+    // clipboard untouched, when there is no frame there.
+    bool copyFrameAsHex();
 
 Q_SIGNALS:
     // "保存…" was chosen in the context menu.
@@ -42,6 +49,7 @@ private:
     QLabel& m_counter;
     const char* m_counterCaption;
     QMenu* m_menu = nullptr;
+    QAction* m_copyHex = nullptr;
     bool m_dirty = false;
     bool m_reset = false;
     qsizetype m_newAtTop = 0;

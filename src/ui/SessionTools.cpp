@@ -112,6 +112,12 @@ QWidget* SessionTools::buildRow() {
     auto* save =
         makeButton(QStringLiteral("SaveLogsButton"), QT_TRANSLATE_NOOP("Workbench", "保存日志…"));
     layout->addWidget(m_timestamps);
+    auto* combined = new QCheckBox;
+    combined->setObjectName(QStringLiteral("CombinedLogCheck"));
+    bindCaption(combined, QT_TRANSLATE_NOOP("Workbench", "合并视图"));
+    bindToolTip(combined,
+                QT_TRANSLATE_NOOP("Workbench", "收发内容按时间合在一个日志里，每行标出方向"));
+    layout->addWidget(combined);
     layout->addStretch(1);
     layout->addWidget(save);
     captureLine->addWidget(m_captureButton);

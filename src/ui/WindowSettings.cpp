@@ -34,6 +34,7 @@ const QString kListInterval = QStringLiteral("window/listInterval");
 const QString kCommandFolder = QStringLiteral("window/commandFolder");
 const QString kCommandList = QStringLiteral("window/commandList");
 const QString kTimestamps = QStringLiteral("window/timestamps");
+const QString kCombinedLog = QStringLiteral("window/combinedLog");
 const QString kCaptureLimit = QStringLiteral("window/captureLimitMB");
 const QString kCaptureFiles = QStringLiteral("window/captureFiles");
 const QString kGeometry = QStringLiteral("window/geometry");
@@ -97,6 +98,8 @@ void restoreWindowSettings(FrmMain& window) {
     }
     window.control<QCheckBox>(QStringLiteral("TimestampCheck"))
         ->setChecked(settings.value(kTimestamps, false).toBool());
+    window.control<QCheckBox>(QStringLiteral("CombinedLogCheck"))
+        ->setChecked(settings.value(kCombinedLog, false).toBool());
     // A spin box clamps what is out of its range.
     window.control<QSpinBox>(QStringLiteral("CaptureFilesBox"))
         ->setValue(settings.value(kCaptureFiles, 10).toInt());
@@ -133,6 +136,8 @@ void saveWindowSettings(const FrmMain& window) {
     }
     settings.setValue(kTimestamps,
                       window.control<QCheckBox>(QStringLiteral("TimestampCheck"))->isChecked());
+    settings.setValue(kCombinedLog,
+                      window.control<QCheckBox>(QStringLiteral("CombinedLogCheck"))->isChecked());
     settings.setValue(kCaptureLimit,
                       window.control<QSpinBox>(QStringLiteral("CaptureLimitBox"))->value());
     settings.setValue(kCaptureFiles,

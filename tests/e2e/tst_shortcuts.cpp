@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenWindow.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogPane.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void escapeStopsFromAnywhere();
     void f2OpensAndClosesThePort();
     void ctrlLClearsBothLogs();
+    void escapeInFindBarOnlyClosesIt();
 };
 
 namespace {
@@ -101,6 +103,35 @@ void TestShortcuts::ctrlLClearsBothLogs() {
     QTRY_COMPARE(window.control<QLabel>("Label45")->text(), QStringLiteral("0"));
     // The typed text is untouched: the keys were the window's, not the box's.
     QCOMPARE(window.control<QLineEdit>("Text12")->text(), QStringLiteral("100"));
+}
+
+// Esc typed in an open find bar closes the bar and sends nothing; with the bar still open and
+// the focus elsewhere, Esc stops as always.
+void TestShortcuts::escapeInFindBarOnlyClosesIt() {
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    QVERIFY(showActive(window));
+    auto* sendBar = window.control<LogFindBar>("RichTextBox2Find");
+    auto* receiveBar = window.control<LogFindBar>("RichTextBox1Find");
+    window.control<QWidget>("RichTextBox2")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(sendBar->isVisible());
+    QVERIFY(!receiveBar->isVisible());
+    QVERIFY(sendBar->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!sendBar->isVisible());
+    QCOMPARE(pty.drain(50), QByteArray());
+    QCOMPARE(window.sendLog().text(), QString());
+
+    window.control<QLineEdit>("Text23")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(sendBar->isVisible());
+    window.control<QLineEdit>("Text23")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    const QByteArray stop = QByteArray::fromHex("013C003100");
+    QCOMPARE(pty.read(stop.size()), stop);
+    QVERIFY(sendBar->isVisible());
 }
 
 QTEST_MAIN(TestShortcuts)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FrmMain.h"
 #include "ui/Language.h"
+#include "ui/LogFindBar.h"
 #include "ui/widgets/Lamp.h"
 
 #include <QAccessible>
@@ -80,6 +81,10 @@ void TestAccessibleNames::everyControlHasItsOwnName() {
     window.resize(1920, 1400);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Both logs' find bars open: their controls are told apart by the log they search.
+    for (LogFindBar* bar : window.findChildren<LogFindBar*>()) {
+        bar->open();
+    }
     QMultiHash<QString, QString> names;
     walk(QAccessible::queryAccessibleInterface(&window), names);
     QVERIFY(names.size() > 100);

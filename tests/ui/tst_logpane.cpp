@@ -3,9 +3,12 @@
 #include "link/LogModel.h"
 #include "ui/LogPane.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 using namespace torvane;
 
@@ -14,6 +17,8 @@ class TestLogPane : public QObject {
 private Q_SLOTS:
     void followsItsModel();
     void scrollBarFollowsTheText();
+    void copiesTheFrameAsHex_data();
+    void copiesTheFrameAsHex();
 };
 
 namespace {
@@ -84,6 +89,63 @@ void TestLogPane::scrollBarFollowsTheText() {
     QVERIFY(bar->maximum() > half);
     QVERIFY(handleMovesAfter([&] { model.clear(); }));
     QCOMPARE(bar->maximum(), 0);
+}
+
+// Ctrl+Shift+C on any line of an entry copies its frame's bytes, whatever stamp or direction
+// mark stands before them; on a line of no frame the clipboard keeps what it held.
+void TestLogPane::copiesTheFrameAsHex_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("copied");
+    const QString sent = QStringLiteral("01 06 00 1A 00 04 E8 0F");
+    const QString plc = QStringLiteral("01 06 00 0D 00 04 18 0A");
+    const QString reply = QStringLiteral("01 26 04 2D 4A");
+    QTest::newRow("hex line") << "SndHex:01 06" << sent;
+    QTest::newRow("character line") << "␁␆" << sent;
+    QTest::newRow("command label") << "设定细分" << sent;
+    QTest::newRow("blank after the entry") << "" << sent;
+    QTest::newRow("PLC marker") << "西门子标准格式" << plc;
+    QTest::newRow("label under the PLC marker") << "设定加速度" << plc;
+    QTest::newRow("time stamp") << "12:00:01.250" << reply;
+    QTest::newRow("decoded reply") << "查询位置" << reply;
+    QTest::newRow("combined, sent") << "→ 设定速度" << QStringLiteral("01 07 00 05");
+    QTest::newRow("combined, received") << "← RecAsc" << QStringLiteral("3A 30 31");
+    QTest::newRow("dropped note") << "已丢弃"
+                                  << "unchanged";
+    QTest::newRow("line event") << "设备已更换"
+                                << "unchanged";
+}
+
+void TestLogPane::copiesTheFrameAsHex() {
+    QFETCH(QString, line);
+    QFETCH(QString, copied);
+    LogModel model;
+    QLabel counter;
+    LogPane pane(QStringLiteral("RichTextBox2"), model, counter, "发送内容：字节数");
+    model.prepend(QStringLiteral(
+        "SndAsc:␁␆\nSndHex:01 06 00 1A 00 04 E8 0F \n设定细分\n\r"
+        "已丢弃 2 帧未发送\n\r"
+        "SndAsc:␁␆\nSndHex:01 06 00 0D 00 04 18 0A \n西门子标准格式:\n\r设定加速度\n\r"
+        "12:00:01.250 RecAsc:␁&␄-J\nRecHex:01 26 04 2D 4A \n查询位置:\n\r"
+        "12:00:02 设备已更换，未重新打开\n\r"
+        "12:00:03.000 → SndAsc:␁␇\n→ SndHex:01 07 00 05 \n→ 设定速度\n\r"
+        "← RecAsc::01\n← RecHex:3A 30 31 \n"));
+    pane.refresh();
+    pane.show();
+    QApplication::setActiveWindow(&pane);
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
+    QTextBlock block = pane.document()->firstBlock();
+    while (block.isValid() &&
+           !(line.isEmpty() ? block.text().isEmpty() : block.text().contains(line))) {
+        block = block.next();
+    }
+    QVERIFY(block.isValid());
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    pane.setTextCursor(cursor);
+    pane.setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("unchanged"));
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
 QTEST_MAIN(TestLogPane)

@@ -142,11 +142,15 @@ void TestWindowFit::fitsTheScreen() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (switchLanguage) {
+        // At the screen's top corner, as a window stands without a window manager: a refit
+        // that fits leaves it there.
+        window.move(available.topLeft());
         auto* selector = window.control<QComboBox>("Combo10");
         selector->setCurrentIndex(1);
         Q_EMIT selector->activated(1);
         QCOMPARE(currentLanguage(), UiLanguage::English);
         window.fitInto(available);
+        QCOMPARE(window.pos(), available.topLeft());
     }
     // Layouts settle over a few rounds of posted events, as they do for a user.
     for (int round = 0; round < 3; ++round) {

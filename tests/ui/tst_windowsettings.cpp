@@ -86,6 +86,7 @@ void TestWindowSettings::roundTripAcrossTwoWindows() {
         window->control<QLineEdit>("Text20")->setText(QStringLiteral("250"));
         window->control<QLineEdit>("Text22")->setText(QStringLiteral("40"));
         window->control<QCheckBox>("TimestampCheck")->setChecked(true);
+        window->control<QCheckBox>("CombinedLogCheck")->setChecked(true);
         window->findChild<CommandListPanel*>()->setFolder(commandFolder.path());
         window->setGeometry(placed);
         saveWindowSettings(*window);
@@ -101,6 +102,9 @@ void TestWindowSettings::roundTripAcrossTwoWindows() {
     QCOMPARE(shownText(*window, "Text20"), QStringLiteral("250"));
     QCOMPARE(shownText(*window, "Text22"), QStringLiteral("40"));
     QVERIFY(window->control<QCheckBox>("TimestampCheck")->isChecked());
+    QVERIFY(window->control<QCheckBox>("CombinedLogCheck")->isChecked());
+    QVERIFY(window->control<QWidget>("CombinedLogPane")->isVisibleTo(window.get()));
+    QVERIFY(!window->control<QWidget>("RichTextBox1")->isVisibleTo(window.get()));
     QCOMPARE(window->findChild<CommandListPanel*>()->folder(), commandFolder.path());
     QCOMPARE(window->geometry().size(), placed.size());
 }

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "link/LogModel.h"
+
+class QCheckBox;
+class QWidget;
+
+namespace torvane {
+
+// The send and receive logs in one, newest on top like each of them: every piece either gets
+// is put on top as it comes, so the two interleave by time, and each of its lines is marked
+// "→ " (sent) or "← " (received). Its own size rule and byte counter (both directions since
+// it was last emptied) are a LogModel's; it is emptied when both logs are.
+class CombinedLog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QStringView kSentMark = u"→ ";
+    static constexpr QStringView kReceivedMark = u"← ";
+
+    CombinedLog(LogModel& receive, LogModel& send, QObject* parent = nullptr);
+
+    LogModel& model() { return m_model; }
+
+private:
+    void follow(LogModel& from, QStringView mark, qint64& bytesSeen);
+
+    LogModel m_model;
+    LogModel& m_receive;
+    LogModel& m_send;
+    qint64 m_receivedBytes = 0;
+    qint64 m_sentBytes = 0;
+};
+
+// The check box swaps the two logs for the combined one and back; nothing else changes.
+void showCombinedLog(QCheckBox& choice, QWidget& receiveBlock, QWidget& sendBlock,
+                     QWidget& combinedBlock);
+
+} // namespace torvane
