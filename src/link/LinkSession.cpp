@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/LinkSession.h"
 
-#include "link/PlcMapping.h"
 #include "link/TransmitLog.h"
 
 #include <utility>
 
 namespace torvane {
+
+PlcMapping outgoingBytes(QByteArrayView frame, const LinkSettings& settings) {
+    if (!settings.plcMode) {
+        return {frame.toByteArray(), {}};
+    }
+    return MapToPlcRequest(frame, settings.registerBase, settings.plcRead);
+}
 
 LinkSession::LinkSession(LinkPort& port, QObject* parent)
     : QObject(parent), m_port(port),
@@ -91,17 +97,14 @@ void LinkSession::transmit(const QByteArray& frame, bool logged, bool atOnce) {
         m_gate(frame, [this, frame, logged, atOnce] { transmit(frame, logged, atOnce); })) {
         return;
     }
-    Transmission transmission{frame, frame, m_settings.plcMode, m_settings.mode, logged, atOnce};
-    if (transmission.plcMode) {
-        const PlcMapping mapped =
-            MapToPlcRequest(frame, m_settings.registerBase, m_settings.plcRead);
-        if (mapped.request.isEmpty()) {
-            m_sendLog.beginEntry();
-            logUnmappable(m_sendLog, frame, transmission.selected, mapped.problem);
-            return;
-        }
-        transmission.outgoing = mapped.request;
+    PlcMapping mapped = outgoingBytes(frame, m_settings);
+    if (mapped.request.isEmpty() && m_settings.plcMode) {
+        m_sendLog.beginEntry();
+        logUnmappable(m_sendLog, frame, m_settings.mode, mapped.problem);
+        return;
     }
+    const Transmission transmission{
+        frame, std::move(mapped.request), m_settings.plcMode, m_settings.mode, logged, atOnce};
     if (isStopCommand(frame, transmission.selected)) {
         noteDropped(m_queue.jump(transmission));
     } else {
