@@ -330,8 +330,8 @@ PreparedCommand prepareCommand(const DriverCommand& command, quint8 address,
     prepared.link.plcMode = rules.plcMode;
     prepared.link.plcRead = rules.plcRead;
     if (prepared.link.plcMode) {
-        const PlcMapping mapping =
-            outgoingBytes(BuildFrame(built.request, rules.mode), prepared.link);
+        const PlcMapping mapping = outgoingBytes(
+            readFrame(BuildFrame(built.request, rules.mode), rules.mode), prepared.link);
         if (mapping.request.isEmpty()) {
             prepared.problem = mapping.problem;
             return prepared;

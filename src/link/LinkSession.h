@@ -25,9 +25,9 @@ struct LinkSettings {
     bool plcRead = true;                        // a register read, else a register write
 };
 
-// What `frame` goes out as under `settings`: the frame itself, or in PLC mode its register
-// request (empty, with the reason, when the mapping cannot carry it).
-PlcMapping outgoingBytes(QByteArrayView frame, const LinkSettings& settings);
+// What `frame` goes out as under `settings`: its bytes, or in PLC mode its register request
+// (empty, with the reason, when the mapping cannot carry it).
+PlcMapping outgoingBytes(const Frame& frame, const LinkSettings& settings);
 
 // The serial link without a window: the transmit path (PLC mapping, the queue towards the
 // line, the send log) and the receive path (gathering replies, decoding, the receive log).

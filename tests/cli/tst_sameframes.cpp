@@ -170,7 +170,10 @@ void TestSameFrames::buttonAndCommandLineAgree() {
         prepareCommand(*driverCommand, quint8(address), arguments, chosen, readChosen);
     QVERIFY2(prepared.problem.isEmpty(), qPrintable(prepared.problem));
     const QByteArray expected =
-        outgoingBytes(BuildFrame(prepared.request, prepared.link.mode), prepared.link).request;
+        outgoingBytes(
+            readFrame(BuildFrame(prepared.request, prepared.link.mode), prepared.link.mode),
+            prepared.link)
+            .request;
     QVERIFY(!expected.isEmpty());
 
     // The window with the same choices, one click. K1, K2 and LastChr toggle with each press:
