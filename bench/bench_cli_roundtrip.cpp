@@ -7,9 +7,9 @@
 //
 //   bench_cli_roundtrip [--count N]   (default 2000 round trips, 50 program runs)
 
-#include "CliLink.h"
 #include "SimulatorProcess.h"
 #include "link/FrameCodec.h"
+#include "link/LinkSession.h"
 #include "serial/CommPort.h"
 
 #include <QCoreApplication>
@@ -65,13 +65,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    CliLink link(port);
+    LinkSession link(port);
+    QObject::connect(&port, &CommPort::bytesArrived, &link, &LinkSession::receive);
     link.portOpened();
 
     const QByteArray request = BuildFrame(QByteArray::fromHex("012600"), ProtocolMode::Rtu);
     qsizetype replyBytes = 0;
     QEventLoop loop;
-    QObject::connect(&link, &CliLink::replyDecoded, &loop,
+    QObject::connect(&link, &LinkSession::replyDecoded, &loop,
                      [&](const QByteArray& chunk, const ReplyDecoding&) {
                          replyBytes = chunk.size();
                          loop.quit();
@@ -85,7 +86,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < count; ++i) {
         QElapsedTimer timer;
         timer.start();
-        link.send(request);
+        link.sendNow(request);
         guard.start(2000);
         if (loop.exec() != 0) {
             std::fprintf(stderr, "no reply to round trip %d\n", i);

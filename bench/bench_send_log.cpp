@@ -19,13 +19,13 @@ double logOnly() {
     LogModel log;
     const QByteArray frame = QByteArray::fromHex("01250400000064FCDE");
     while (log.text().size() <= LogModel::kLimit - 200) {
-        logTransmission(log, frame, ProtocolMode::Rtu, frame, false);
+        logTransmission(log, readFrame(frame, ProtocolMode::Rtu), frame, false);
     }
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kRounds; ++i) {
         log.beginEntry();
-        logTransmission(log, frame, ProtocolMode::Rtu, frame, false);
+        logTransmission(log, readFrame(frame, ProtocolMode::Rtu), frame, false);
     }
     return double(timer.nsecsElapsed()) / kRounds;
 }

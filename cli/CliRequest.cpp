@@ -2,7 +2,6 @@
 #include "CliRequest.h"
 
 #include "link/FrameCodec.h"
-#include "link/PlcMapping.h"
 #include "link/TextParsing.h"
 
 #include <QCoreApplication>
@@ -306,7 +305,7 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
 }
 
 PreparedCommand prepareCommand(const DriverCommand& command, quint8 address,
-                               const QStringList& arguments, const CliLinkSettings& chosen,
+                               const QStringList& arguments, const LinkSettings& chosen,
                                std::optional<bool> readChosen) {
     PreparedCommand prepared;
     const BuiltRequest built = buildRequest(command, address, arguments);
@@ -331,8 +330,8 @@ PreparedCommand prepareCommand(const DriverCommand& command, quint8 address,
     prepared.link.plcMode = rules.plcMode;
     prepared.link.plcRead = rules.plcRead;
     if (prepared.link.plcMode) {
-        const PlcMapping mapping = MapToPlcRequest(BuildFrame(built.request, rules.mode),
-                                                   prepared.link.registerBase, rules.plcRead);
+        const PlcMapping mapping = outgoingBytes(
+            readFrame(BuildFrame(built.request, rules.mode), rules.mode), prepared.link);
         if (mapping.request.isEmpty()) {
             prepared.problem = mapping.problem;
             return prepared;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CliLink.h"
+#include "link/LinkSession.h"
 #include "protocol/DriverCommands.h"
 
 #include <QByteArray>
@@ -33,14 +33,14 @@ BuiltRequest buildRequest(const DriverCommand& command, quint8 address,
 // register read or write), exactly as the window's button sends it.
 struct PreparedCommand {
     QByteArray request; // empty when refused
-    CliLinkSettings link;
+    LinkSettings link;
     QString problem;
 };
 
 // `readChosen`: --read (true), --write (false) or neither. A choice against the command's own
 // (--write for a query) is refused, as is a request the PLC mapping cannot carry.
 PreparedCommand prepareCommand(const DriverCommand& command, quint8 address,
-                               const QStringList& arguments, const CliLinkSettings& chosen,
+                               const QStringList& arguments, const LinkSettings& chosen,
                                std::optional<bool> readChosen);
 
 // The name as typed on the command line: "set-start-speed".

@@ -52,20 +52,21 @@ CliRunner::CliRunner(CliOptions options, QObject* parent)
                                                                       : m_options.port;
           },
           this),
-      m_link(m_port, this) {
+      m_session(m_port, this) {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this,
             [this] { running() ? onRunTimeout() : onTimeout(); });
     connect(&m_ticks, &DeadlinePacer::due, this, &CliRunner::tick);
-    connect(&m_link, &CliLink::replyDecoded, this, &CliRunner::onReply);
-    connect(&m_link, &CliLink::frameWritten, this, [this](const QByteArray& bytes) {
+    connect(&m_port, &CommPort::bytesArrived, &m_session, &LinkSession::receive);
+    connect(&m_session, &LinkSession::replyDecoded, this, &CliRunner::onReply);
+    connect(&m_session, &LinkSession::frameWritten, this, [this](const Transmission& sent) {
         if (m_options.verbose) {
-            writeLine(stderr, QStringLiteral("> ") + FormatHexPairs(bytes).trimmed());
+            writeLine(stderr, QStringLiteral("> ") + FormatHexPairs(sent.outgoing).trimmed());
         }
     });
+    connect(&m_session, &LinkSession::roomAvailable, this, &CliRunner::roomAvailable);
     connect(&m_port, &CommPort::portLost, this, [this](const QString& message) {
         writeLine(stderr, QStringLiteral("torvane-cli: ") + message);
-        m_link.portClosed();
         finish(ExitPort);
     });
 }
@@ -80,8 +81,8 @@ void CliRunner::start() {
 }
 
 void CliRunner::begin() {
-    m_link.setSettings(m_options.link);
-    m_link.portOpened();
+    m_session.setSettings(m_options.link);
+    m_session.portOpened();
     if (running()) {
         m_runClock.start();
         tick();
@@ -107,7 +108,7 @@ void CliRunner::sendFrame(const QByteArray& frame) {
     m_awaiting = expectsReply(request);
     m_lastProblem.clear();
     m_sentAt.start();
-    m_link.send(frame);
+    m_session.sendNow(frame);
 }
 
 void CliRunner::sendRunFrame(const QByteArray& frame, qint16 index) {
@@ -133,7 +134,7 @@ void CliRunner::sendRunFrame(const QByteArray& frame, qint16 index) {
         sent.slot = m_records.size();
         m_records.append(sent.record);
     }
-    m_link.send(frame);
+    m_session.sendNow(frame);
     if (!sent.replyExpected && !sent.expectation) {
         // Nothing answers it and nothing is asked of it: done once it is out.
         settle(std::move(sent), nullptr, {});
@@ -303,7 +304,21 @@ void CliRunner::onTimeout() {
     finish(ExitNoReply);
 }
 
+void CliRunner::roomAvailable() {
+    if (std::exchange(m_waitingForRoom, false) && !m_finished) {
+        // A run that held for room goes on from now: its old deadline is gone.
+        m_paced = false;
+        tick();
+    }
+}
+
 void CliRunner::tick() {
+    // No entry is skipped: with no room towards the line the run holds until there is.
+    if (!m_session.hasRoom()) {
+        m_ticks.stop();
+        m_waitingForRoom = true;
+        return;
+    }
     const QStringList& list = m_options.runList;
     const qsizetype count = list.size();
     ListStep step;

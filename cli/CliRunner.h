@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CliLink.h"
 #include "ReplyReport.h"
 #include "link/DeadlinePacer.h"
+#include "link/LinkSession.h"
 #include "serial/CommPort.h"
 #include "tools/ListExpectation.h"
 #include "tools/ListRunReport.h"
@@ -32,7 +32,7 @@ struct CliOptions {
     QString port; // a device path or COM1..COM9
     qint32 baud = 9600;
     quint8 address = 1;
-    CliLinkSettings link;
+    LinkSettings link;
     int timeoutMs = 1000;
     OutputStyle output = OutputStyle::Plain;
     bool verbose = false;
@@ -79,6 +79,7 @@ private:
     void settle(Outstanding outstanding, const ReplyReport* report, const QByteArray& chunk);
     void printTimeout(const ReplyContext& expected, const QString& problem);
     void tick();
+    void roomAvailable();
     void endRun();
     void print(const ReplyReport& report, qint64 sentNs);
     void finish(int code);
@@ -86,10 +87,11 @@ private:
 
     CliOptions m_options;
     CommPort m_port;
-    CliLink m_link;
+    LinkSession m_session;
     QTimer m_timeout;
     DeadlinePacer m_ticks;
     bool m_paced = false; // the ticks keep to deadlines laid from the first one
+    bool m_waitingForRoom = false;
     QElapsedTimer m_sentAt;
     ReplyContext m_expected;
     bool m_awaiting = false;

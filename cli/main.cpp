@@ -8,6 +8,7 @@
 #include "link/TextParsing.h"
 #include "tools/CommandFile.h"
 #include "tools/CommandList.h"
+#include "tools/LanguageChoice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -80,13 +81,13 @@ void printCommandList() {
 bool chineseWanted(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size()) {
-            return arguments[i + 1] == QLatin1String("zh");
+            return languageFromCode(arguments[i + 1]) == UiLanguage::Chinese;
         }
         if (arguments[i].startsWith(QLatin1String("--lang="))) {
-            return arguments[i].mid(7) == QLatin1String("zh");
+            return languageFromCode(arguments[i].mid(7)) == UiLanguage::Chinese;
         }
     }
-    return QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("zh"));
+    return languageForLocale(QLocale::system().uiLanguages()) == UiLanguage::Chinese;
 }
 
 std::optional<int> wholeNumber(const QString& text, int min, int max) {
@@ -212,8 +213,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    if (parser.isSet(lang) && parser.value(lang) != QLatin1String("zh") &&
-        parser.value(lang) != QLatin1String("en")) {
+    if (parser.isSet(lang) && !languageFromCode(parser.value(lang))) {
         return usageError(
             QCoreApplication::translate("torvane::Cli", "--lang 须为 zh 或 en，而不是“%1”")
                 .arg(parser.value(lang)));

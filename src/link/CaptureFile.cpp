@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/CaptureFile.h"
 
-#include "link/TransmitLog.h"
 #include "link/TransmitQueue.h"
 #include "protocol/DriverCommands.h"
 
@@ -64,16 +63,17 @@ CaptureEntry sentCaptureEntry(const Transmission& transmission, const QString& p
     if (transmission.plcMode) {
         entry.framing = QStringLiteral("PLC");
         entry.checksum = rtuChecksum(transmission.outgoing);
-    } else if (FramingOf(transmission.outgoing, transmission.selected) == ProtocolMode::Asc) {
-        entry.framing = QStringLiteral("ASC");
-        entry.checksum =
-            ReadAscFrame(transmission.outgoing) ? QStringLiteral("ok") : QStringLiteral("bad");
     } else {
-        entry.framing = QStringLiteral("RTU");
-        entry.checksum = rtuChecksum(transmission.outgoing);
+        // Unmapped, the frame's bytes are what went out: its reading holds for them.
+        const Frame& frame = transmission.frame;
+        entry.framing =
+            frame.framing == ProtocolMode::Asc ? QStringLiteral("ASC") : QStringLiteral("RTU");
+        entry.checksum = frame.check == FrameCheck::Right   ? QStringLiteral("ok")
+                         : frame.check == FrameCheck::Short ? QStringLiteral("none")
+                                                            : QStringLiteral("bad");
     }
-    if (const auto code = frameCommandCode(transmission.frame, transmission.selected)) {
-        entry.line = requestLine(*code);
+    if (transmission.frame.code) {
+        entry.line = requestLine(*transmission.frame.code);
     }
     return entry;
 }

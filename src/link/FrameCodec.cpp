@@ -2,6 +2,7 @@
 #include "link/FrameCodec.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace torvane {
 
@@ -171,6 +172,49 @@ bool StartsLikeAsc(QByteArrayView bytes) {
 bool IsWholeRtuFrame(QByteArrayView frame) {
     return frame.size() >= 5 && frame.size() == 5 + static_cast<quint8>(frame[2]) &&
            HasValidCrc(frame);
+}
+
+Frame readFrame(QByteArray bytes, ProtocolMode selected) {
+    Frame frame;
+    const std::optional<QByteArray> asc = ReadAscFrame(bytes);
+    const bool crcRight = HasValidCrc(bytes);
+    const bool wholeRtu =
+        crcRight && bytes.size() >= 5 && bytes.size() == 5 + static_cast<quint8>(bytes[2]);
+    frame.framing = asc.has_value() == wholeRtu ? selected
+                    : asc                       ? ProtocolMode::Asc
+                                                : ProtocolMode::Rtu;
+    if (frame.framing == ProtocolMode::Asc) {
+        frame.check = asc ? FrameCheck::Right : FrameCheck::Wrong;
+    } else {
+        frame.check = crcRight           ? FrameCheck::Right
+                      : bytes.size() < 4 ? FrameCheck::Short
+                                         : FrameCheck::Wrong;
+    }
+
+    if (asc) {
+        frame.request = *asc;
+    } else if (bytes.size() >= 3 && StartsLikeAsc(bytes)) {
+        // Meant as ASC and not one: what it holds is not guessed at.
+    } else if (crcRight) {
+        frame.request = bytes.first(bytes.size() - 2);
+    } else {
+        frame.request = bytes;
+    }
+
+    if (!bytes.isEmpty() && bytes[0] == ':' && frame.framing == ProtocolMode::Asc) {
+        // The code's two hex digits, whether or not the rest checks out.
+        if (bytes.size() >= 5) {
+            const int high = hexDigitValue(bytes[3]);
+            const int low = hexDigitValue(bytes[4]);
+            if (high >= 0 && low >= 0) {
+                frame.code = static_cast<quint8>(high * 16 + low);
+            }
+        }
+    } else if (bytes.size() >= 2) {
+        frame.code = static_cast<quint8>(bytes[1]);
+    }
+    frame.bytes = std::move(bytes);
+    return frame;
 }
 
 ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected) {

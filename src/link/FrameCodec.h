@@ -68,4 +68,30 @@ bool IsWholeRtuFrame(QByteArrayView frame);
 // otherwise (both or neither) it is taken to be in `expected`.
 ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected);
 
+// The checksum verdict on an outgoing frame, in the framing it is read in.
+enum class FrameCheck {
+    Right, // a right CRC, or an ASC frame that checks out (its LRC too)
+    Wrong, // ASC text that is no frame, or RTU bytes whose last two are not their CRC
+    Short, // RTU bytes too short to carry an address, a code and a CRC
+};
+
+// An outgoing frame, read once where it enters the link: the mapping, the send log, the
+// queue and the capture read its fields, never the bytes again. Whatever it reads as, the
+// bytes go out exactly as given (a raw frame typed by hand too).
+struct Frame {
+    QByteArray bytes;
+    ProtocolMode framing = ProtocolMode::Rtu; // as FramingOf reads it
+    FrameCheck check = FrameCheck::Short;
+    // The request it carries, [address][code][length][data] as far as present: an ASC frame's
+    // hex text, an RTU frame without its CRC, or the bytes as they are when no CRC checks out
+    // (a request typed bare). None (unparsed) for text that starts like ASC and is not.
+    std::optional<QByteArray> request;
+    // The command it names, read in its framing (from the hex text of an ASC frame).
+    std::optional<quint8> code;
+};
+
+// Reads `bytes` with `selected` as the framing chosen, for when the frame's shape does not
+// tell.
+Frame readFrame(QByteArray bytes, ProtocolMode selected);
+
 } // namespace torvane

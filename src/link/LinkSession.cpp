@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/LinkSession.h"
 
-#include "link/PlcMapping.h"
 #include "link/TransmitLog.h"
 
 #include <utility>
 
 namespace torvane {
+
+PlcMapping outgoingBytes(const Frame& frame, const LinkSettings& settings) {
+    if (!settings.plcMode) {
+        return {frame.bytes, {}};
+    }
+    return MapToPlcRequest(frame, settings.registerBase, settings.plcRead);
+}
 
 LinkSession::LinkSession(LinkPort& port, QObject* parent)
     : QObject(parent), m_port(port),
@@ -91,18 +97,17 @@ void LinkSession::transmit(const QByteArray& frame, bool logged, bool atOnce) {
         m_gate(frame, [this, frame, logged, atOnce] { transmit(frame, logged, atOnce); })) {
         return;
     }
-    Transmission transmission{frame, frame, m_settings.plcMode, m_settings.mode, logged, atOnce};
-    if (transmission.plcMode) {
-        const PlcMapping mapped =
-            MapToPlcRequest(frame, m_settings.registerBase, m_settings.plcRead);
-        if (mapped.request.isEmpty()) {
-            m_sendLog.beginEntry();
-            logUnmappable(m_sendLog, frame, transmission.selected, mapped.problem);
-            return;
-        }
-        transmission.outgoing = mapped.request;
+    // Read once here: the mapping, the log, the queue and the capture take what it reads.
+    Frame read = readFrame(frame, m_settings.mode);
+    PlcMapping mapped = outgoingBytes(read, m_settings);
+    if (mapped.request.isEmpty() && m_settings.plcMode) {
+        m_sendLog.beginEntry();
+        logUnmappable(m_sendLog, read, mapped.problem);
+        return;
     }
-    if (isStopCommand(frame, transmission.selected)) {
+    const Transmission transmission{std::move(read), std::move(mapped.request), m_settings.plcMode,
+                                    logged, atOnce};
+    if (isStopCommand(transmission.frame)) {
         noteDropped(m_queue.jump(transmission));
     } else {
         m_queue.enqueue(transmission);
@@ -125,8 +130,7 @@ void LinkSession::onWritten(const Transmission& transmission) {
     }
     // The log and the counter say what reached the driver, not what was asked.
     m_sendLog.beginEntry();
-    logTransmission(m_sendLog, transmission.frame, transmission.selected, transmission.outgoing,
-                    transmission.plcMode);
+    logTransmission(m_sendLog, transmission.frame, transmission.outgoing, transmission.plcMode);
     Q_EMIT frameWritten(transmission);
 }
 

@@ -4,6 +4,7 @@
 #include "link/FrameCodec.h"
 #include "link/LinkPort.h"
 #include "link/LogModel.h"
+#include "link/PlcMapping.h"
 #include "link/ReplyDecoder.h"
 #include "link/ReplyGatherer.h"
 #include "link/TransmitQueue.h"
@@ -18,17 +19,21 @@ namespace torvane {
 
 // How requests are framed and mapped on their way out.
 struct LinkSettings {
-    ProtocolMode mode = ProtocolMode::Rtu;      // the framing chosen (Combo7)
-    bool plcMode = false;                       // Check2
-    QString registerBase = QStringLiteral("0"); // Text34
-    bool plcRead = true;                        // Option3 (read) / Option4 (write)
+    ProtocolMode mode = ProtocolMode::Rtu;      // the framing chosen
+    bool plcMode = false;                       // requests go out as Modbus register requests
+    QString registerBase = QStringLiteral("0"); // as typed: register = base + command code
+    bool plcRead = true;                        // a register read, else a register write
 };
+
+// What `frame` goes out as under `settings`: its bytes, or in PLC mode its register request
+// (empty, with the reason, when the mapping cannot carry it).
+PlcMapping outgoingBytes(const Frame& frame, const LinkSettings& settings);
 
 // The serial link without a window: the transmit path (PLC mapping, the queue towards the
 // line, the send log) and the receive path (gathering replies, decoding, the receive log).
 // The session does not read the port by itself: whoever owns the port hands its bytes to
-// receive() (the window does it in MSComm1_OnComm). Written bytes and port loss it follows
-// on its own.
+// receive() (the window does it in its port's receive handler). Written bytes and port loss it
+// follows on its own.
 class LinkSession : public QObject {
     Q_OBJECT
 public:

@@ -61,19 +61,15 @@ std::optional<quint16> plcRegisterNumber(double base, quint8 code) {
 }
 
 PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool read) {
-    // The mapped request is RTU anyway, so an ASC frame is read back into its request bytes.
-    // A ":" also starts every RTU frame to address 0x3A: the checks decide, not that byte. A
-    // frame without a right CRC is the bare request, as typed into the command list.
-    QByteArray request;
-    if (const auto fromAsc = ReadAscFrame(frame)) {
-        request = *fromAsc;
-    } else if (frame.size() >= 3 && StartsLikeAsc(frame)) {
+    return MapToPlcRequest(readFrame(frame.toByteArray(), ProtocolMode::Rtu), baseText, read);
+}
+
+PlcMapping MapToPlcRequest(const Frame& frame, const QString& baseText, bool read) {
+    // The mapped request is RTU anyway: it is built from the request the frame carries.
+    if (!frame.request) {
         return refusal(QCoreApplication::translate("Workbench", "这不是有效的ASC帧"));
-    } else if (frame.size() >= 3 && HasValidCrc(frame)) {
-        request = frame.first(frame.size() - 2).toByteArray();
-    } else {
-        request = frame.toByteArray();
     }
+    const QByteArray& request = *frame.request;
     if (request.size() < 2) {
         return refusal(QCoreApplication::translate("Workbench", "帧太短，无法映射"));
     }

@@ -19,9 +19,11 @@ struct PlcMapping {
     QString problem;    // why not, for the send log
 };
 
-// `frame` is an RTU frame (request + CRC), or an ASC frame (":" first) that is read back into
-// its request bytes first. `baseText` is the register base as typed; `read` selects function 3.
+// Maps the request `frame` carries (an ASC frame's, an RTU frame's without its CRC, or bare
+// bytes as typed). `baseText` is the register base as typed; `read` selects function 3.
 // Nothing is guessed: a frame that does not hold what the mapping reads is refused.
+PlcMapping MapToPlcRequest(const Frame& frame, const QString& baseText, bool read);
+// The same for bytes not yet read.
 PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool read);
 
 // How a request goes out: its framing and whether, and how, the PLC mapping takes it.

@@ -9,24 +9,6 @@
 
 namespace torvane {
 
-std::optional<quint8> frameCommandCode(QByteArrayView frame, ProtocolMode selected) {
-    if (!frame.isEmpty() && frame[0] == ':' && FramingOf(frame, selected) == ProtocolMode::Asc) {
-        if (frame.size() < 5) {
-            return std::nullopt;
-        }
-        const int high = hexDigitValue(frame[3]);
-        const int low = hexDigitValue(frame[4]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        return static_cast<quint8>(high * 16 + low);
-    }
-    if (frame.size() < 2) {
-        return std::nullopt;
-    }
-    return static_cast<quint8>(frame[1]);
-}
-
 QString sendLabel(quint8 code) {
     const DriverCommand* command = findDriverCommand(code);
     return command != nullptr && command->sendLabel != nullptr
@@ -36,9 +18,9 @@ QString sendLabel(quint8 code) {
 
 namespace {
 
-QString labelLine(QByteArrayView frame, ProtocolMode selected) {
-    if (const auto code = frameCommandCode(frame, selected)) {
-        const QString label = sendLabel(*code);
+QString labelLine(const Frame& frame) {
+    if (frame.code) {
+        const QString label = sendLabel(*frame.code);
         if (!label.isEmpty()) {
             return label + QStringLiteral("\n\r");
         }
@@ -52,22 +34,20 @@ QString plcMarker() {
 
 } // namespace
 
-void logTransmission(LogModel& log, QByteArrayView frame, ProtocolMode selected,
-                     QByteArrayView outgoing, bool plcMode) {
+void logTransmission(LogModel& log, const Frame& frame, QByteArrayView outgoing, bool plcMode) {
     // One prepend of the whole entry reads the same as the pieces put on top one by one.
     QString entry = QStringLiteral("SndAsc:") + dumpCharacters(outgoing) + u'\n' +
                     QStringLiteral("SndHex:") + FormatHexPairs(outgoing) + u'\n';
     if (plcMode) {
         entry += plcMarker();
     }
-    entry += labelLine(frame, selected);
+    entry += labelLine(frame);
     log.prepend(entry);
     log.addBytes(outgoing.size());
 }
 
-void logUnmappable(LogModel& log, QByteArrayView frame, ProtocolMode selected,
-                   const QString& reason) {
-    log.prepend(reason + QStringLiteral("\n\r") + plcMarker() + labelLine(frame, selected));
+void logUnmappable(LogModel& log, const Frame& frame, const QString& reason) {
+    log.prepend(reason + QStringLiteral("\n\r") + plcMarker() + labelLine(frame));
 }
 
 } // namespace torvane

@@ -2,7 +2,7 @@
 #include "link/TransmitQueue.h"
 
 #include "link/SessionClock.h"
-#include "link/TransmitLog.h"
+#include "protocol/DriverCommands.h"
 
 #include <QScopedValueRollback>
 
@@ -31,9 +31,9 @@ qint64 steadyNow() {
 
 } // namespace
 
-bool isStopCommand(QByteArrayView frame, ProtocolMode selected) {
-    const auto code = frameCommandCode(frame, selected);
-    return code && (*code == 0x3C || *code == 0x3D);
+bool isStopCommand(const Frame& frame) {
+    return frame.code &&
+           (*frame.code == DriverCode::StopNow || *frame.code == DriverCode::StopDecelerating);
 }
 
 TransmitQueue::TransmitQueue(Port port, QObject* parent)

@@ -14,14 +14,13 @@
 
 namespace torvane {
 
-// One frame on its way to the line: the frame as asked (it names the command in the log)
-// and the bytes that go out (the mapped request in PLC mode).
+// One frame on its way to the line: the frame as asked, read (it names the command in the
+// log) and the bytes that go out (the mapped request in PLC mode).
 struct Transmission {
-    QByteArray frame;
+    Frame frame;
     QByteArray outgoing;
     bool plcMode = false;
-    ProtocolMode selected = ProtocolMode::Rtu; // the framing chosen in the window
-    bool logged = true;                        // false: counted but not written in the log
+    bool logged = true;  // false: counted but not written in the log
     bool atOnce = false; // a click's request: written inside the click's handler
     // SessionClock microseconds taken just before the bytes went to the port: a reply can be
     // read before the port reports its request written, never before it was handed over.
@@ -138,6 +137,6 @@ private:
 };
 
 // The decelerating and the immediate stop: they jump the queue.
-bool isStopCommand(QByteArrayView frame, ProtocolMode selected);
+bool isStopCommand(const Frame& frame);
 
 } // namespace torvane

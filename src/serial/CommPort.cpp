@@ -45,7 +45,6 @@ QString openFailureReason(QSerialPort::SerialPortError error, const QString& det
 
 CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     : LinkPort(parent), m_lookup(std::move(lookup)) {
-    m_port.setObjectName(QStringLiteral("MSComm1"));
     m_port.setReadBufferSize(kReadLength);
     connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &CommPort::onError);

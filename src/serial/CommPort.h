@@ -15,7 +15,7 @@
 
 namespace torvane {
 
-// The workbench's one serial port (MSComm1): opened by number 1..9 with a settings text
+// The workbench's one serial port: opened by number 1..9 with a settings text
 // "9600,n,8,1", raw 8N1 bytes, no flow control. A device named by a network URL is reached
 // through its NetworkPort instead.
 class CommPort : public LinkPort {

@@ -28,14 +28,14 @@ EntryKind classifyEntry(QStringView entry);
 // nearest integer with ties to even; nothing when it cannot be a whole number at all.
 std::optional<qint64> entryNumber(QStringView entry);
 
-// The gap between entries typed in Text22: a whole number of milliseconds from 1 to 65535.
+// The gap between entries as typed: a whole number of milliseconds from 1 to 65535.
 std::optional<int> gapFromText(QStringView text);
 
-// Text20 keeps delays within 50..60000 ms: the text to show instead, or nothing when the
+// A delay as typed stays within 50..60000 ms: the text to show instead, or nothing when the
 // typed text may stay.
 std::optional<QString> limitDelayText(QStringView text);
 
-// The entry the runner inserts for the delay typed in Text20.
+// The entry the runner inserts for a delay as typed.
 QString delayEntry(const QString& delayText);
 
 struct ListStep {

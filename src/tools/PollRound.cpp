@@ -236,7 +236,7 @@ bool PollRound::holdForLater(const QByteArray& frame, std::function<void()> send
         }
     }
     if (!m_running || m_releasing || !m_exchange.busy() || m_exchange.sending() ||
-        isStopCommand(frame, m_link.mode())) {
+        isStopCommand(readFrame(frame, m_link.mode()))) {
         return false;
     }
     m_held << std::move(send);

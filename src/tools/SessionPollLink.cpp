@@ -5,8 +5,9 @@ namespace torvane {
 
 SessionPollLink::SessionPollLink(LinkSession& session, QObject* parent)
     : PollLink(parent), m_session(session) {
-    connect(&m_session, &LinkSession::frameWritten, this,
-            [this](const Transmission& transmission) { Q_EMIT frameWritten(transmission.frame); });
+    connect(&m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
+        Q_EMIT frameWritten(transmission.frame.bytes);
+    });
 }
 
 void SessionPollLink::sendRequest(const QByteArray& request, bool quiet) {

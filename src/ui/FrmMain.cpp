@@ -129,6 +129,7 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
             return portResolver().deviceFor(portNumber);
         },
         this);
+    m_port->serialPort().setObjectName(QStringLiteral("MSComm1"));
     m_session = new LinkSession(*m_port, this);
     m_session->setHoldWhileAway(true);
     // Before the reconnector's: a device that comes back is judged against the list of now.

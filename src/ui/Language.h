@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tools/LanguageChoice.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -15,8 +15,6 @@ class QWidget;
 // shown again in the new language whenever it changes, so a switch keeps every state.
 
 namespace torvane {
-
-enum class UiLanguage { Chinese, English };
 
 // A marked caption in the language chosen now.
 QString uiText(const char* source);
@@ -40,11 +38,5 @@ UiLanguage currentLanguage();
 // Loads the language and shows every bound text in it at once; false (and nothing changed)
 // when its translation cannot be loaded.
 bool setLanguage(UiLanguage language);
-
-// The first start follows the desktop: Chinese for any zh* language first in its list.
-UiLanguage languageForLocale(const QStringList& uiLanguages);
-// "zh" and "en", as remembered; anything else gives no language.
-QString languageCode(UiLanguage language);
-std::optional<UiLanguage> languageFromCode(const QString& code);
 
 } // namespace torvane

@@ -647,6 +647,11 @@ void TstCli::repliesFindTheirRequests_data() {
     QTest::newRow("1000 entries 1 ms apart, each reply 3 ms late")
         << QStringList{"--reply-delay", "3"} << QStringList(1000, frameText("012600"))
         << QStringList{"--gap", "1", "--timeout", "20000"} << 1000 << 0 << 0;
+    // At 9600 baud a request takes 5 ms of line: entries wait for the line as the window's do,
+    // so none waits long for its reply behind a pile of earlier requests.
+    QTest::newRow("200 entries faster than the line")
+        << QStringList{} << QStringList(200, frameText("012600"))
+        << QStringList{"--gap", "1", "--timeout", "400"} << 200 << 0 << 0;
     QTest::newRow("an absent driver between two present")
         << QStringList{"--reply-delay", "5"}
         << QStringList{frameText("012600"), frameText("032600"), frameText("012800")}

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line and the window build a command's bytes through one encoder and one table of
 // rules: for every button, in every framing and PLC choice, the line sees the same bytes.
-#include "CliLink.h"
 #include "CliRequest.h"
 #include "OpenWindow.h"
 #include "link/FrameCodec.h"
+#include "link/LinkSession.h"
 #include "ui/panels/Catalogue.h"
 
 #include <QCheckBox>
@@ -158,7 +158,7 @@ void TestSameFrames::buttonAndCommandLineAgree() {
     // The command line: the bytes its link writes for the prepared command.
     const DriverCommand* driverCommand = findDriverCommand(command);
     QVERIFY(driverCommand != nullptr);
-    CliLinkSettings chosen;
+    LinkSettings chosen;
     chosen.mode = mode == Mode::Asc ? ProtocolMode::Asc : ProtocolMode::Rtu;
     chosen.plcMode = plc;
     chosen.registerBase = kBase;
@@ -170,7 +170,10 @@ void TestSameFrames::buttonAndCommandLineAgree() {
         prepareCommand(*driverCommand, quint8(address), arguments, chosen, readChosen);
     QVERIFY2(prepared.problem.isEmpty(), qPrintable(prepared.problem));
     const QByteArray expected =
-        CliLink::wireBytes(BuildFrame(prepared.request, prepared.link.mode), prepared.link);
+        outgoingBytes(
+            readFrame(BuildFrame(prepared.request, prepared.link.mode), prepared.link.mode),
+            prepared.link)
+            .request;
     QVERIFY(!expected.isEmpty());
 
     // The window with the same choices, one click. K1, K2 and LastChr toggle with each press:

@@ -114,10 +114,10 @@ void TestCaptureFile::framingAndChecksum() {
     QFETCH(QString, framing);
     QFETCH(QString, checksum);
     const CaptureEntry entry =
-        sent ? sentCaptureEntry(
-                   Transmission{bytes, bytes, plc,
-                                framing == "ASC" ? ProtocolMode::Asc : ProtocolMode::Rtu},
-                   QStringLiteral("/dev/ttyUSB0"), 5)
+        sent ? sentCaptureEntry(Transmission{readFrame(bytes, framing == "ASC" ? ProtocolMode::Asc
+                                                                               : ProtocolMode::Rtu),
+                                             bytes, plc},
+                                QStringLiteral("/dev/ttyUSB0"), 5)
              : replyCaptureEntry(bytes, QStringLiteral("line\n\r"), plc,
                                  QStringLiteral("/dev/ttyUSB0"), 5);
     QCOMPARE(entry.sent, sent);
@@ -134,8 +134,9 @@ void TestCaptureFile::rowsAreCsvWithLocalTime() {
     const QByteArray request = withReferenceCrc(QByteArray::fromHex("0126"));
     // 2023-11-14T22:13:20Z, then a row in the next second to see the time text move on.
     const qint64 at = 1700000000123456;
-    capture.record(sentCaptureEntry(Transmission{request, request, false, ProtocolMode::Rtu},
-                                    QStringLiteral("/dev/ttyUSB0"), at));
+    capture.record(
+        sentCaptureEntry(Transmission{readFrame(request, ProtocolMode::Rtu), request, false},
+                         QStringLiteral("/dev/ttyUSB0"), at));
     capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("位置, \"当前\"\n\r"), false,
                                      QStringLiteral("/dev/ttyUSB0"), at + 1000001));
     capture.stop();
@@ -186,7 +187,7 @@ void TestCaptureFile::linesAreInOneLanguage() {
     forgetTranslatedReplyLabels();
     const ReplyDecoding decoding = decodeReply(bytes);
     const CaptureEntry entry =
-        sent ? sentCaptureEntry(Transmission{bytes, bytes, false, ProtocolMode::Rtu},
+        sent ? sentCaptureEntry(Transmission{readFrame(bytes, ProtocolMode::Rtu), bytes, false},
                                 QStringLiteral("/dev/ttyUSB0"), 5)
              : replyCaptureEntry(bytes, decoding.captureLine, false, QStringLiteral("/dev/ttyUSB0"),
                                  5);

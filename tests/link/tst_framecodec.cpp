@@ -18,6 +18,8 @@ private Q_SLOTS:
     void modeSelection_data();
     void modeSelection();
     void hexPairs();
+    void outgoingFrameRead_data();
+    void outgoingFrameRead();
 };
 
 void TestFrameCodec::crcCheckValues_data() {
@@ -137,6 +139,58 @@ void TestFrameCodec::hexPairs() {
     QCOMPARE(FormatHexPairs(frame, 3, 2), QString());
     QCOMPARE(FormatHexPairs(QByteArray()), QString());
     QCOMPARE(FormatHexPairs(hex("0AFF")), QStringLiteral("0A FF "));
+}
+
+Q_DECLARE_METATYPE(ProtocolMode)
+Q_DECLARE_METATYPE(FrameCheck)
+
+// What the link reads from a frame once, for the mapping, the log, the queue and the capture.
+void TestFrameCodec::outgoingFrameRead_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<ProtocolMode>("selected");
+    QTest::addColumn<ProtocolMode>("framing");
+    QTest::addColumn<FrameCheck>("check");
+    QTest::addColumn<QByteArray>("request"); // "unparsed" for none
+    QTest::addColumn<int>("code");           // -1 for none
+    const auto Rtu = ProtocolMode::Rtu;
+    const auto Asc = ProtocolMode::Asc;
+    const QByteArray unparsed("unparsed");
+
+    QTest::newRow("RTU frame") << rtu("012600") << Rtu << Rtu << FrameCheck::Right << hex("012600")
+                               << 0x26;
+    QTest::newRow("ASC frame, RTU chosen (a list line)")
+        << asc("01250400000064") << Rtu << Asc << FrameCheck::Right << hex("01250400000064")
+        << 0x25;
+    QTest::newRow("RTU frame to address 3A, ASC chosen")
+        << rtu("3A2600") << Asc << Rtu << FrameCheck::Right << hex("3A2600") << 0x26;
+    QTest::newRow("ASC text with a wrong LRC")
+        << QByteArray(":012600FF\r\n") << Asc << Asc << FrameCheck::Wrong << unparsed << 0x26;
+    QTest::newRow("ASC text, code not hex")
+        << QByteArray(":01Z600FF\r\n") << Asc << Asc << FrameCheck::Wrong << unparsed << -1;
+    QTest::newRow("request typed without CRC")
+        << hex("01250400000064") << Rtu << Rtu << FrameCheck::Wrong << hex("01250400000064")
+        << 0x25;
+    QTest::newRow("right CRC at another length than announced")
+        << rtu("01250900") << Rtu << Rtu << FrameCheck::Right << hex("01250900") << 0x25;
+    QTest::newRow("two bytes") << hex("0126") << Rtu << Rtu << FrameCheck::Short << hex("0126")
+                               << 0x26;
+    QTest::newRow("nothing") << QByteArray() << Rtu << Rtu << FrameCheck::Short << QByteArray()
+                             << -1;
+}
+
+void TestFrameCodec::outgoingFrameRead() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(ProtocolMode, selected);
+    QFETCH(ProtocolMode, framing);
+    QFETCH(FrameCheck, check);
+    QFETCH(QByteArray, request);
+    QFETCH(int, code);
+    const Frame frame = readFrame(bytes, selected);
+    QCOMPARE(frame.bytes, bytes);
+    QCOMPARE(frame.framing, framing);
+    QCOMPARE(frame.check, check);
+    QCOMPARE(frame.request.value_or("unparsed").toHex(' '), request.toHex(' '));
+    QCOMPARE(frame.code, code < 0 ? std::nullopt : std::optional<quint8>(quint8(code)));
 }
 
 QTEST_APPLESS_MAIN(TestFrameCodec)

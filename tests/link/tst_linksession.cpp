@@ -121,7 +121,7 @@ void TestLinkSession::sendsLogsAndCountsWhatWasWritten() {
     link.session.send(frame);
     QCOMPARE(link.port.writes, QList<QByteArray>{wire});
     QCOMPARE(written.size(), 1);
-    QCOMPARE(written.first().first().value<Transmission>().frame, frame);
+    QCOMPARE(written.first().first().value<Transmission>().frame.bytes, frame);
     const QString text = link.session.sendLog().text();
     QVERIFY2(settings.plcMode ? text.contains(log) : text == log, qPrintable(text));
     QCOMPARE(link.session.sendLog().byteCount(), wire.size());

@@ -229,7 +229,7 @@ void TestReplyDecoder::conversationWithAddress3A() {
     const QByteArray frame = BuildFrame(request, mode);
     // Selected in the window, and the other framing selected (a command-list line).
     for (const ProtocolMode selected : {mode, asc ? ProtocolMode::Rtu : ProtocolMode::Asc}) {
-        const std::optional<quint8> code = frameCommandCode(frame, selected);
+        const std::optional<quint8> code = readFrame(frame, selected).code;
         QCOMPARE(code, std::optional<quint8>(quint8(request[1])));
         QCOMPARE(sendLabel(*code), logLabel);
     }

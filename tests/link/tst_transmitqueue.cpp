@@ -49,7 +49,7 @@ struct Fixture {
 
 Transmission frame(char tag, int size = 5) {
     const QByteArray bytes(size, tag);
-    return {bytes, bytes, false, ProtocolMode::Rtu};
+    return {readFrame(bytes, ProtocolMode::Rtu), bytes, false};
 }
 
 } // namespace
@@ -125,7 +125,7 @@ void TestTransmitQueue::writtenOnlyWhenTheDriverHasIt() {
     QCOMPARE(written.size(), 0);
     f.queue.bytesWritten(7);
     QCOMPARE(written.size(), 1);
-    QCOMPARE(written.at(0).at(0).value<Transmission>().frame, QByteArray(5, 'a'));
+    QCOMPARE(written.at(0).at(0).value<Transmission>().frame.bytes, QByteArray(5, 'a'));
     f.queue.bytesWritten(3);
     QCOMPARE(written.size(), 2);
 }
@@ -148,7 +148,7 @@ void TestTransmitQueue::writtenInsideTheHandOverKeepsOrder() {
     QCOMPARE(room.size(), 1);
     f.queue.bytesWritten(10);
     QCOMPARE(written.size(), 3);
-    QCOMPARE(written.at(2).at(0).value<Transmission>().frame, QByteArray(5, 'c'));
+    QCOMPARE(written.at(2).at(0).value<Transmission>().frame.bytes, QByteArray(5, 'c'));
 }
 
 void TestTransmitQueue::stopJumpsAndDropsTheRest() {
@@ -176,7 +176,7 @@ void TestTransmitQueue::stopJumpsAndDropsTheRest() {
     QCOMPARE(f.discards, 1);
     f.queue.bytesWritten(5);
     QCOMPARE(written.size(), 1);
-    QCOMPARE(written.at(0).at(0).value<Transmission>().frame, QByteArray(5, 'S'));
+    QCOMPARE(written.at(0).at(0).value<Transmission>().frame.bytes, QByteArray(5, 'S'));
     f.advanceMs(1000);
     QCOMPARE(f.handed, QByteArray(5, 'S'));
     QCOMPARE(f.queue.discard().frames, 0);

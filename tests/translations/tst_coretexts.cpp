@@ -32,7 +32,7 @@ QByteArray rtu(const char* hex) {
 // The send log's entry below its two dump lines.
 QString sentLines(const QByteArray& frame, bool plcMode) {
     LogModel log;
-    logTransmission(log, frame, ProtocolMode::Rtu, frame, plcMode);
+    logTransmission(log, readFrame(frame, ProtocolMode::Rtu), frame, plcMode);
     const QString& text = log.text();
     return text.mid(text.indexOf(u'\n', text.indexOf(QLatin1String("SndHex:"))) + 1);
 }

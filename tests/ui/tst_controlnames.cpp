@@ -5,6 +5,7 @@
 #include "WireFrames.h"
 #include "link/ReplyDecoder.h"
 #include "protocol/DriverCommands.h"
+#include "serial/CommPort.h"
 #include "ui/FrmMain.h"
 #include "ui/ReplyTargets.h"
 #include "ui/panels/Catalogue.h"
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void namedControlExists_data();
     void namedControlExists();
+    void serialPortHasItsName();
 
 private:
     std::unique_ptr<FrmMain> m_window;
@@ -101,6 +103,13 @@ void TestControlNames::namedControlExists() {
     }
     QVERIFY2(fits, qPrintable(QStringLiteral("a %1 cannot serve as %2")
                                   .arg(QLatin1String(widget->metaObject()->className()), role)));
+}
+
+// The core leaves its port unnamed: the window gives it the name its documentation uses.
+void TestControlNames::serialPortHasItsName() {
+    auto* port = m_window->findChild<CommPort*>();
+    QVERIFY(port != nullptr);
+    QCOMPARE(port->serialPort().objectName(), QStringLiteral("MSComm1"));
 }
 
 QTEST_MAIN(TestControlNames)

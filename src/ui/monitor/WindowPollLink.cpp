@@ -13,7 +13,9 @@ namespace torvane {
 WindowPollLink::WindowPollLink(FrmMain& window, Send send, QObject* parent)
     : PollLink(parent), m_window(window), m_send(std::move(send)) {
     connect(&m_window.transmitQueue(), &TransmitQueue::written, this,
-            [this](const Transmission& transmission) { Q_EMIT frameWritten(transmission.frame); });
+            [this](const Transmission& transmission) {
+                Q_EMIT frameWritten(transmission.frame.bytes);
+            });
 }
 
 void WindowPollLink::sendRequest(const QByteArray& request, bool quiet) {

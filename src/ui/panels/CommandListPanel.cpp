@@ -81,7 +81,7 @@ CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, LinkSessi
     connect(&m_pacer, &DeadlinePacer::due, this, [this] { onTick(false); });
     connect(&m_session, &LinkSession::roomAvailable, this, &CommandListPanel::roomAvailable);
     connect(&m_session, &LinkSession::frameWritten, this,
-            [this](const Transmission& transmission) { onFrameWritten(transmission.frame); });
+            [this](const Transmission& transmission) { onFrameWritten(transmission.frame.bytes); });
     connect(&m_session.port(), &LinkPort::portLost, this, &CommandListPanel::onPortLost);
     connect(&m_session, &LinkSession::replyDecoded, this,
             [this](const QByteArray& chunk) { onReply(chunk); });
