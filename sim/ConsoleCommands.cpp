@@ -13,6 +13,7 @@ QString consoleHelp() {
         "inputs BITS [ADDRESS]  set inputs IN5..IN1 (1 = active), e.g. inputs 00101;\n"
         "                       without ADDRESS for every driver\n"
         "state                  print the state of every driver\n"
+        "drop                   close the network client's connection (--device URL)\n"
         "quit                   exit\n"
         "help                   this text");
 }
@@ -28,6 +29,9 @@ ConsoleResult runConsoleLine(DriveBus& bus, const QString& line, qint64 nowMs) {
     }
     if (command == QLatin1String("quit")) {
         return {{}, true};
+    }
+    if (command == QLatin1String("drop") && words.size() == 1) {
+        return {{}, false, true};
     }
     if (command == QLatin1String("state") && words.size() == 1) {
         bus.advanceTo(nowMs);

@@ -10,6 +10,7 @@ class DriveBus;
 struct ConsoleResult {
     QString output; // printed on standard output; empty for nothing
     bool quit = false;
+    bool dropConnection = false; // the line's network client is to be cut off
 };
 
 // One line typed on the simulator's standard input.

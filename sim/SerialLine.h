@@ -7,7 +7,8 @@
 
 namespace torvane {
 
-// The simulator's end of the serial line: a pseudo-terminal or a real serial device.
+// The simulator's end of the serial line: a pseudo-terminal, a real serial device, or a
+// network client's connection.
 class SerialLine : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +20,9 @@ public:
     // The speed the line runs at now: what the far end set on a pseudo-terminal. 0 when
     // it cannot be told.
     virtual int lineSpeed() const = 0;
+    // Closes a network client's connection (the line stays for the next one); false when
+    // there is none.
+    virtual bool dropConnection() { return false; }
 
 Q_SIGNALS:
     void received(const QByteArray& bytes);

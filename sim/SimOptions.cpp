@@ -4,6 +4,7 @@
 #include "CommandTable.h"
 
 #include <QCommandLineParser>
+#include <QUrl>
 
 #include <algorithm>
 #include <cctype>
@@ -41,14 +42,31 @@ std::optional<quint8> parseInputDigits(const QString& text) {
     return bits;
 }
 
+std::optional<ListenAddress> parseListenUrl(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() ||
+        (scheme != QLatin1String("tcp") && scheme != QLatin1String("rfc2217")) ||
+        parsed.host().isEmpty() || parsed.port() < 0 ||
+        (!parsed.path().isEmpty() && parsed.path() != QLatin1String("/")) || parsed.hasQuery() ||
+        parsed.hasFragment() || !parsed.userInfo().isEmpty()) {
+        return std::nullopt;
+    }
+    return ListenAddress{scheme == QLatin1String("rfc2217"), parsed.host(), quint16(parsed.port())};
+}
+
 ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulates one or several closed-loop stepper drivers on a serial line.\n"
-        "Without --device it creates a pseudo-terminal. The first line of standard output is\n"
-        "the path of the line (the pseudo-terminal, or the --device path).\n"
+        "Without --device it creates a pseudo-terminal. With --device tcp://ADDRESS:PORT or\n"
+        "rfc2217://ADDRESS:PORT it is a serial device server listening there instead, one client\n"
+        "at a time (the newest), raw bytes or Telnet with the COM-PORT-OPTION (RFC 2217).\n"
+        "The first line of standard output is the line: the pseudo-terminal's path, the --device\n"
+        "path, or the URL with the port listened on (port 0 picks a free one).\n"
         "Lines typed on standard input: 'inputs BITS [ADDRESS]' sets the inputs IN5..IN1\n"
-        "(e.g. inputs 00101), 'state' prints the drivers' state, 'quit', 'help'.\n"
+        "(e.g. inputs 00101), 'state' prints the drivers' state, 'drop' closes the network\n"
+        "client's connection, 'quit', 'help'.\n"
         "Exit codes: 0 on quit, SIGINT, SIGTERM, SIGHUP or (when asked) the end of standard\n"
         "input; 1 when the line fails; 2 for a bad command line."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -59,12 +77,14 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
                                   QStringLiteral("PATH"));
     const QCommandLineOption device(QStringLiteral("device"),
                                     QStringLiteral("Use the serial device PATH (8N1) instead of "
-                                                   "a pseudo-terminal."),
+                                                   "a pseudo-terminal, or listen at "
+                                                   "tcp://ADDRESS:PORT or rfc2217://ADDRESS:PORT."),
                                     QStringLiteral("PATH"));
     const QCommandLineOption baud(QStringLiteral("baud"),
                                   QStringLiteral("Line speed of --device: 2400, 4800, 9600, "
                                                  "14400, 19200, 38400, 56000 or 57600 "
-                                                 "(default 9600)."),
+                                                 "(default 9600); an rfc2217:// client may "
+                                                 "set another."),
                                   QStringLiteral("N"), QStringLiteral("9600"));
     const QCommandLineOption addresses(QStringLiteral("addresses"),
                                        QStringLiteral("Bus addresses of the simulated drivers, "
@@ -165,9 +185,19 @@ ParsedCommandLine parseSimCommandLine(const QStringList& arguments) {
     SimOptions options;
     options.linkPath = parser.value(link);
     options.devicePath = parser.value(device);
+    if (options.devicePath.contains(QLatin1String("://"))) {
+        options.listen = parseListenUrl(options.devicePath);
+        if (!options.listen) {
+            result.error = QStringLiteral("Invalid value for --device: '%1' (a network line is "
+                                          "tcp://ADDRESS:PORT or rfc2217://ADDRESS:PORT)")
+                               .arg(options.devicePath);
+            return result;
+        }
+        options.devicePath.clear();
+    }
     options.exitOnStdinEof = parser.isSet(exitOnEof);
     options.verbose = parser.isSet(verbose);
-    if (!options.linkPath.isEmpty() && !options.devicePath.isEmpty()) {
+    if (!options.linkPath.isEmpty() && (!options.devicePath.isEmpty() || options.listen)) {
         result.error = QStringLiteral("--link applies to the pseudo-terminal, not to --device");
         return result;
     }

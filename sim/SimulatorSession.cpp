@@ -163,7 +163,11 @@ void SimulatorSession::runConsoleLines() {
     while ((end = m_stdinBuffer.indexOf('\n')) >= 0) {
         const QString line = QString::fromLocal8Bit(m_stdinBuffer.left(end)).trimmed();
         m_stdinBuffer.remove(0, end + 1);
-        const ConsoleResult result = runConsoleLine(m_bus, line, now());
+        ConsoleResult result = runConsoleLine(m_bus, line, now());
+        if (result.dropConnection) {
+            result.output = m_line->dropConnection() ? QStringLiteral("connection dropped")
+                                                     : QStringLiteral("no connection to drop");
+        }
         if (!result.output.isEmpty()) {
             printLine(result.output);
         }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "NetworkLine.h"
 #include "PtyLine.h"
 #include "SerialDeviceLine.h"
 #include "SimOptions.h"
@@ -43,7 +44,19 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<SerialLine> line;
     QString linePath;
-    if (!options.devicePath.isEmpty()) {
+    if (options.listen) {
+        auto network = std::make_unique<NetworkLine>();
+        if (!network->listen(*options.listen, options.baudRate, &error)) {
+            return failWith(error, 1);
+        }
+        if (options.verbose) {
+            QObject::connect(network.get(), &NetworkLine::note, [](const QString& text) {
+                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            });
+        }
+        linePath = network->url();
+        line = std::move(network);
+    } else if (!options.devicePath.isEmpty()) {
         auto device = std::make_unique<SerialDeviceLine>();
         if (!device->open(options.devicePath, options.baudRate, &error)) {
             return failWith(error, 1);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/TelnetComPort.h"
 
+#include <utility>
+
 namespace torvane {
 
 namespace {
@@ -24,9 +26,52 @@ QByteArray verb(quint8 v, quint8 option) {
     return bytes;
 }
 
+quint32 bigEndian32(const QByteArray& value) {
+    return (quint32(quint8(value[0])) << 24) | (quint32(quint8(value[1])) << 16) |
+           (quint32(quint8(value[2])) << 8) | quint32(quint8(value[3]));
+}
+
+QByteArray bigEndianBytes(quint32 number) {
+    QByteArray value(4, Qt::Uninitialized);
+    for (int i = 0; i < 4; ++i) {
+        value[i] = char((number >> (8 * (3 - i))) & 0xFF);
+    }
+    return value;
+}
+
+// SET-CONTROL codes that ask for a state, and the state a line without flow control or
+// modem signals to switch reports for each.
+constexpr std::array<std::pair<quint8, quint8>, 5> kControlStates{{
+    {0, 1},   // flow control: none
+    {4, 6},   // break: off
+    {7, 8},   // DTR: on
+    {10, 11}, // RTS: on
+    {13, 14}, // inbound flow control: none
+}};
+
+enum ServerOnly : quint8 {
+    SetControl = 5,
+    FlowSuspend = 8,
+    FlowResume = 9,
+    SetLinestateMask = 10,
+    SetModemstateMask = 11,
+};
+
 } // namespace
 
+TelnetComPort::TelnetComPort(Role role, quint32 baud) : m_role(role) {
+    if (role == Role::Server) {
+        m_answers.baudRate = baud;
+        m_answers.dataSize = 8;
+        m_answers.parity = quint8(Parity::None);
+        m_answers.stopSize = quint8(StopBits::One);
+    }
+}
+
 QByteArray TelnetComPort::greeting() {
+    if (m_role == Role::Server) {
+        return {};
+    }
     QByteArray bytes;
     for (const quint8 option : {ComPort, Binary, SuppressGoAhead}) {
         m_localAsked[option] = true;
@@ -67,11 +112,7 @@ QByteArray TelnetComPort::command(Command code, const QByteArray& value) {
 }
 
 QByteArray TelnetComPort::setBaudRate(quint32 baud) {
-    QByteArray value(4, Qt::Uninitialized);
-    for (int i = 0; i < 4; ++i) {
-        value[i] = char((baud >> (8 * (3 - i))) & 0xFF);
-    }
-    return command(SetBaudRate, value);
+    return command(SetBaudRate, bigEndianBytes(baud));
 }
 
 QByteArray TelnetComPort::setDataSize(quint8 bits) {
@@ -138,7 +179,8 @@ TelnetComPort::Parsed TelnetComPort::feed(const QByteArray& bytes) {
                 break;
             }
             if (m_state == State::SubIac && b == Se) {
-                parsed.answered = (!m_subOverflow && subNegotiation()) || parsed.answered;
+                parsed.answered =
+                    (!m_subOverflow && subNegotiation(parsed.reply)) || parsed.answered;
                 m_state = State::Data;
                 break;
             }
@@ -207,10 +249,14 @@ void TelnetComPort::negotiate(quint8 v, quint8 option, QByteArray& reply) {
     }
 }
 
-bool TelnetComPort::subNegotiation() {
+bool TelnetComPort::subNegotiation(QByteArray& reply) {
     if (m_sub.size() < 2 || quint8(m_sub[0]) != ComPort) {
         return false;
     }
+    return m_role == Role::Client ? clientAnswer() : serverSetting(reply);
+}
+
+bool TelnetComPort::clientAnswer() {
     const quint8 code = quint8(m_sub[1]);
     const QByteArray value = m_sub.mid(2);
     switch (code) {
@@ -218,8 +264,7 @@ bool TelnetComPort::subNegotiation() {
         if (value.size() != 4) {
             return false;
         }
-        m_answers.baudRate = (quint32(quint8(value[0])) << 24) | (quint32(quint8(value[1])) << 16) |
-                             (quint32(quint8(value[2])) << 8) | quint32(quint8(value[3]));
+        m_answers.baudRate = bigEndian32(value);
         return true;
     case SetDataSize + kServerOffset:
     case SetParity + kServerOffset:
@@ -240,6 +285,63 @@ bool TelnetComPort::subNegotiation() {
         // Line and modem state notices, flow control: nothing the workbench uses.
         return false;
     }
+}
+
+// Every setting is taken as asked and confirmed with the value now in force; a value of 0
+// asks for the current one. Anything the client sends that is not a request gets no answer.
+bool TelnetComPort::serverSetting(QByteArray& reply) {
+    const quint8 code = quint8(m_sub[1]);
+    QByteArray value = m_sub.mid(2);
+    switch (code) {
+    case SetBaudRate:
+        if (value.size() != 4) {
+            return false;
+        }
+        if (const quint32 baud = bigEndian32(value); baud != 0) {
+            m_answers.baudRate = baud;
+        }
+        value = bigEndianBytes(m_answers.baudRate.value_or(0));
+        break;
+    case SetDataSize:
+    case SetParity:
+    case SetStopSize:
+    case PurgeData: {
+        if (value.size() != 1) {
+            return false;
+        }
+        std::optional<quint8>& field = code == SetDataSize   ? m_answers.dataSize
+                                       : code == SetParity   ? m_answers.parity
+                                       : code == SetStopSize ? m_answers.stopSize
+                                                             : m_answers.purged;
+        if (value[0] != 0) {
+            field = quint8(value[0]);
+        }
+        value[0] = char(field.value_or(0));
+        break;
+    }
+    case SetControl:
+        if (value.size() != 1) {
+            return false;
+        }
+        for (const auto& [asked, state] : kControlStates) {
+            if (quint8(value[0]) == asked) {
+                value[0] = char(state);
+            }
+        }
+        break;
+    case SetLinestateMask:
+    case SetModemstateMask:
+        if (value.size() != 1) {
+            return false;
+        }
+        break;
+    case FlowSuspend:
+    case FlowResume:
+    default:
+        return false;
+    }
+    reply += command(Command(code + kServerOffset), value);
+    return code <= SetStopSize || code == PurgeData;
 }
 
 } // namespace torvane

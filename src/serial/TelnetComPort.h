@@ -9,13 +9,15 @@
 
 namespace torvane {
 
-// The client's side of a Telnet connection to a serial device server that offers the
-// COM-PORT-OPTION (RFC 2217): option negotiation, IAC escaping of the data both ways, the
-// port settings as requests and the server's answers to them. It only turns bytes into
-// bytes; the socket belongs to its owner. Reads may split anything anywhere: a command, an
-// escaped 0xFF, a sub-negotiation.
+// Either side of a Telnet connection with the COM-PORT-OPTION (RFC 2217): option
+// negotiation, IAC escaping of the data both ways, and the port settings. The client (the
+// workbench's side) asks for settings and reads the server's answers; the server (the
+// simulator standing in for a serial device server) takes them and confirms each. It only
+// turns bytes into bytes; the socket belongs to its owner. Reads may split anything anywhere:
+// a command, an escaped 0xFF, a sub-negotiation.
 class TelnetComPort {
 public:
+    enum class Role { Client, Server };
     enum Byte : quint8 {
         Se = 240,
         Sb = 250,
@@ -45,7 +47,8 @@ public:
     // on it, or both.
     enum class Purge : quint8 { Received = 1, Transmit = 2, Both = 3 };
 
-    // What the server confirmed (its answers carry the value it now uses).
+    // The client: what the server confirmed (its answers carry the value it now uses). The
+    // server: the settings its line has now, and the last purge asked for.
     struct Answers {
         std::optional<quint32> baudRate;
         std::optional<quint8> dataSize;
@@ -58,11 +61,14 @@ public:
     struct Parsed {
         QByteArray data;
         QByteArray reply;
-        bool answered = false; // a COM-PORT answer came with these bytes
+        bool answered = false; // a COM-PORT answer (the server: a setting) came with these bytes
     };
 
-    // The offers that open the connection: the COM-PORT-OPTION and an 8-bit clean line in both
-    // directions.
+    // A server starts its line at `baud`, 8 data bits, no parity, one stop bit.
+    explicit TelnetComPort(Role role = Role::Client, quint32 baud = 0);
+
+    // The client's offers that open the connection: the COM-PORT-OPTION and an 8-bit clean line
+    // in both directions. A server answers offers and makes none.
     QByteArray greeting();
     // The line's bytes as they go on the connection (every 0xFF doubled).
     static QByteArray escape(const QByteArray& data);
@@ -86,12 +92,16 @@ private:
 
     static QByteArray command(Command code, const QByteArray& value);
     void negotiate(quint8 verb, quint8 option, QByteArray& reply);
-    // True when the sub-negotiation was an answer to one of the port settings.
-    bool subNegotiation();
+    // True when the sub-negotiation was an answer to one of the port settings (the server:
+    // a setting, confirmed in `reply`).
+    bool subNegotiation(QByteArray& reply);
+    bool clientAnswer();
+    bool serverSetting(QByteArray& reply);
 
     // Beyond this a sub-negotiation is not one the client knows: its rest is dropped.
     static constexpr qsizetype kSubLimit = 64;
 
+    Role m_role;
     State m_state = State::Data;
     quint8 m_verb = 0;
     QByteArray m_sub;

@@ -2,15 +2,20 @@
 #include "PtyPair.h"
 #include "Ser2net.h"
 #include "SimulatorProcess.h"
+#include "WireFrames.h"
 #include "link/LinkSession.h"
 #include "serial/CommPort.h"
+#include "tools/ParameterTransfer.h"
+#include "tools/SessionPollLink.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -37,6 +42,10 @@ private Q_SLOTS:
     void unreachableServerIsReported();
     void cliQueriesTheSimulator_data();
     void cliQueriesTheSimulator();
+    void simulatorServesItsOwnUrl_data();
+    void simulatorServesItsOwnUrl();
+    void cliRunsAThousandEntryList_data() { simulatorServesItsOwnUrl_data(); }
+    void cliRunsAThousandEntryList();
 };
 
 namespace {
@@ -338,6 +347,90 @@ void TestNetworkPort::cliQueriesTheSimulator() {
     QCOMPARE(json.value(QStringLiteral("address")).toInt(), 1);
     QCOMPARE(json.value(QStringLiteral("code")).toString(), QStringLiteral("0x37"));
     QCOMPARE(json.value(QStringLiteral("value")).toInteger(-1), 0);
+}
+
+void TestNetworkPort::simulatorServesItsOwnUrl_data() {
+    QTest::addColumn<QString>("device");
+    QTest::newRow("COM-PORT-OPTION") << QStringLiteral("rfc2217://127.0.0.1:0");
+    QTest::newRow("raw TCP") << QStringLiteral("tcp://127.0.0.1:0");
+}
+
+// The simulator listening on its own URL, no server in between: a handshake, then a whole
+// parameter set read from driver 2 (which hears only 19200 baud, so over the COM-PORT-OPTION
+// the speed the port asks for has to reach the simulated line).
+void TestNetworkPort::simulatorServesItsOwnUrl() {
+    QFETCH(QString, device);
+    const bool comPort = device.startsWith(QStringLiteral("rfc2217"));
+    SimulatorProcess sim;
+    QStringList arguments{QStringLiteral("--device"), device, QStringLiteral("--addresses"),
+                          QStringLiteral("1,2")};
+    // A raw line runs at the simulator's own speed.
+    arguments << (comPort ? QStringList{QStringLiteral("--drive-baud"), QStringLiteral("2:19200")}
+                          : QStringList{QStringLiteral("--baud"), QStringLiteral("19200")});
+    QVERIFY(sim.start(arguments, false));
+    CommPort port([&](int) { return sim.path; });
+    LinkSession session(port);
+    connect(&port, &CommPort::bytesArrived, &session, &LinkSession::receive);
+    QCOMPARE(openCom1(port, 19200), QString());
+    session.portOpened();
+    QTRY_VERIFY(port.isOpen());
+
+    QSignalSpy replies(&session, &LinkSession::replyDecoded);
+    session.sendNow(rtu("012000"));
+    QTRY_COMPARE(replies.size(), 1);
+    QCOMPARE(replies.first().first().toByteArray().toHex(' '), rtu("012000").toHex(' '));
+
+    SessionPollLink link(session);
+    ParameterTransfer transfer(link);
+    connect(&session, &LinkSession::replyDecoded, &transfer,
+            [&transfer](const QByteArray& chunk) { transfer.offerReply(chunk); });
+    std::optional<ParameterSet> set;
+    connect(&transfer, &ParameterTransfer::readFinished, this,
+            [&set](const ParameterSet& read) { set = read; });
+    QVERIFY(transfer.read(2));
+    QTRY_VERIFY_WITH_TIMEOUT(set.has_value(), 20000);
+    QVERIFY2(set->missing().isEmpty(), qPrintable(set->missing().join(u' ')));
+    QCOMPARE(set->value(QStringLiteral("set_address")).toInteger(), 2);
+    QCOMPARE(set->value(QStringLiteral("set_baud_rate")).toInteger(), 19200);
+}
+
+// A command file of 1000 entries to the simulator's own URL: 500 start speeds, each read back
+// at once with its value expected, so an entry skipped, repeated or out of order fails one.
+// The values run through 1023 (00 00 03 FF), the Telnet escape.
+void TestNetworkPort::cliRunsAThousandEntryList() {
+    QFETCH(QString, device);
+    SimulatorProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--device"), device}, false));
+    QStringList entries;
+    for (int i = 0; i < 500; ++i) {
+        const int speed = 1000 + i;
+        QByteArray set = hex("01250400000000");
+        set[5] = char(speed >> 8);
+        set[6] = char(speed & 0xFF);
+        entries << QString::fromLatin1(withReferenceCrc(set).toHex(' '))
+                << QStringLiteral("Expect:ok") << QString::fromLatin1(rtu("012600").toHex(' '))
+                << QStringLiteral("Expect:query_start_speed=%1").arg(speed);
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile list(dir.filePath(QStringLiteral("list.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(entries.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+    list.close();
+    const QString report = dir.filePath(QStringLiteral("report.xml"));
+    QProcess cli;
+    cli.start(QStringLiteral(CLI_PATH),
+              {QStringLiteral("--port"), sim.path, QStringLiteral("--run"), list.fileName(),
+               QStringLiteral("--gap"), QStringLiteral("1"), QStringLiteral("--timeout"),
+               QStringLiteral("2000"), QStringLiteral("--junit"), report});
+    QVERIFY(cli.waitForFinished(60000));
+    const QByteArray err = cli.readAllStandardError();
+    QVERIFY2(cli.exitCode() == 0, err.constData());
+    QFile junit(report);
+    QVERIFY(junit.open(QIODevice::ReadOnly));
+    const QByteArray xml = junit.readAll();
+    QCOMPARE(xml.count("<testcase"), 1000);
+    QCOMPARE(xml.count("<failure"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkPort)

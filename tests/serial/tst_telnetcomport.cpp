@@ -19,6 +19,8 @@ private Q_SLOTS:
     void negotiationAnswers();
     void serverAnswersAreRead_data();
     void serverAnswersAreRead();
+    void serverConfirmsSettings_data();
+    void serverConfirmsSettings();
 };
 
 namespace {
@@ -231,6 +233,94 @@ void TestTelnetComPort::serverAnswersAreRead() {
         const bool anyAnswer = baud >= 0 || dataSize >= 0 || purged >= 0;
         QCOMPARE(parsed.answered, anyAnswer);
         QVERIFY(parsed.data.isEmpty());
+    }
+}
+
+void TestTelnetComPort::serverConfirmsSettings_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qint64>("baud");
+    QTest::addColumn<int>("dataSize");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("stopSize");
+    QTest::addColumn<int>("purged"); // -1: none asked for
+    // The server's line starts at 9600 8N1.
+    QTest::newRow("client's offers agreed, each once")
+        << hex("fffb2c"
+               "fffb00"
+               "fffd00"
+               "fffd03"
+               "fffb03"
+               "fffd01")
+        << hex("fffd2c"
+               "fffd00"
+               "fffb00"
+               "fffb03"
+               "fffd03"
+               "fffc01")
+        << QByteArray() << qint64(9600) << 8 << 1 << 1 << -1;
+    QTest::newRow("speed set and confirmed")
+        << hex("fffa2c0100004b00fff0") << hex("fffa2c6500004b00fff0") << QByteArray()
+        << qint64(19200) << 8 << 1 << 1 << -1;
+    QTest::newRow("speed asked for: the current one")
+        << hex("fffa2c0100000000fff0") << hex("fffa2c6500002580fff0") << QByteArray()
+        << qint64(9600) << 8 << 1 << 1 << -1;
+    QTest::newRow("7E2") << hex("fffa2c0207fff0"
+                                "fffa2c0303fff0"
+                                "fffa2c0402fff0")
+                         << hex("fffa2c6607fff0"
+                                "fffa2c6703fff0"
+                                "fffa2c6802fff0")
+                         << QByteArray() << qint64(9600) << 7 << 3 << 2 << -1;
+    QTest::newRow("purge of the transmit buffer")
+        << hex("fffa2c0c02fff0") << hex("fffa2c7002fff0") << QByteArray() << qint64(9600) << 8 << 1
+        << 1 << 2;
+    QTest::newRow("no flow control, DTR state asked, line state mask")
+        << hex("fffa2c0501fff0"
+               "fffa2c0507fff0"
+               "fffa2c0a00fff0")
+        << hex("fffa2c6901fff0"
+               "fffa2c6908fff0"
+               "fffa2c6e00fff0")
+        << QByteArray() << qint64(9600) << 8 << 1 << 1 << -1;
+    QTest::newRow("flow suspend needs no answer")
+        << hex("fffa2c08fff0") << QByteArray() << QByteArray() << qint64(9600) << 8 << 1 << 1 << -1;
+    QTest::newRow("a server's answer code from the client is ignored")
+        << hex("fffa2c6500004b00fff0") << QByteArray() << QByteArray() << qint64(9600) << 8 << 1
+        << 1 << -1;
+    QTest::newRow("speed with a 0xff byte escaped both ways")
+        << hex("fffa2c010000fffffffffff0") << hex("fffa2c650000fffffffffff0") << QByteArray()
+        << qint64(0xFFFF) << 8 << 1 << 1 << -1;
+    QTest::newRow("setting between data bytes")
+        << hex("41"
+               "fffa2c0100004b00fff0"
+               "42ffff")
+        << hex("fffa2c6500004b00fff0") << hex("4142ff") << qint64(19200) << 8 << 1 << 1 << -1;
+}
+
+void TestTelnetComPort::serverConfirmsSettings() {
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, data);
+    QFETCH(qint64, baud);
+    QFETCH(int, dataSize);
+    QFETCH(int, parity);
+    QFETCH(int, stopSize);
+    QFETCH(int, purged);
+    const auto value = [](const auto& field) { return field ? qint64(*field) : qint64(-1); };
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        TelnetComPort port(TelnetComPort::Role::Server, 9600);
+        QVERIFY(port.greeting().isEmpty());
+        const TelnetComPort::Parsed parsed = feedCut(port, stream, cut);
+        QCOMPARE(parsed.reply.toHex(' '), reply.toHex(' '));
+        QCOMPARE(parsed.data.toHex(' '), data.toHex(' '));
+        const TelnetComPort::Answers& line = port.answers();
+        QCOMPARE(value(line.baudRate), baud);
+        QCOMPARE(value(line.dataSize), qint64(dataSize));
+        QCOMPARE(value(line.parity), qint64(parity));
+        QCOMPARE(value(line.stopSize), qint64(stopSize));
+        QCOMPARE(value(line.purged), qint64(purged));
     }
 }
 

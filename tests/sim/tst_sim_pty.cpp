@@ -332,6 +332,18 @@ void TestSimPty::commandLine_data() {
         << QStringList{QStringLiteral("--bogus")} << 2 << QByteArray("bogus");
     QTest::newRow("missing device")
         << bad("--device", "/nonexistent/tty") << 1 << QByteArray("/nonexistent/tty");
+    QTest::newRow("network line without a port")
+        << bad("--device", "tcp://127.0.0.1") << 2 << QByteArray("--device");
+    QTest::newRow("network line of another kind")
+        << bad("--device", "telnet://127.0.0.1:0") << 2 << QByteArray("--device");
+    QTest::newRow("network line with a path")
+        << bad("--device", "rfc2217://127.0.0.1:0/dev/ttyS0") << 2 << QByteArray("--device");
+    QTest::newRow("link to a network line")
+        << QStringList{QStringLiteral("--link"), QStringLiteral("/tmp/x"),
+                       QStringLiteral("--device"), QStringLiteral("tcp://127.0.0.1:0")}
+        << 2 << QByteArray("--link");
+    QTest::newRow("listening on a host name")
+        << bad("--device", "tcp://drives.invalid:0") << 1 << QByteArray("drives.invalid");
 }
 
 void TestSimPty::commandLine() {
