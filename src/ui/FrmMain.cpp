@@ -5,8 +5,7 @@
 #include "link/SessionClock.h"
 #include "link/TextParsing.h"
 #include "serial/CommPort.h"
-#include "serial/PortResolver.h"
-#include "serial/Reconnector.h"
+#include "tools/SessionPollLink.h"
 #include "ui/Language.h"
 #include "ui/LogPane.h"
 #include "ui/ParameterSetDialog.h"
@@ -15,7 +14,6 @@
 #include "ui/SessionTools.h"
 #include "ui/WindowSettings.h"
 #include "ui/monitor/MonitorPage.h"
-#include "ui/monitor/WindowPollLink.h"
 #include "ui/panels/Catalogue.h"
 #include "ui/panels/CommandButtons.h"
 #include "ui/panels/CommandListPanel.h"
@@ -36,21 +34,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSerialPortInfo>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QTime>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,10 +57,6 @@ namespace {
 constexpr int kMainPage = 2;
 // A title bar and borders, as most window managers draw them.
 constexpr QMargins kFrameAllowance(4, 30, 4, 4);
-
-QString environmentValue(const QString& name) {
-    return qEnvironmentVariable(name.toLatin1().constData());
-}
 
 // The maker's logo, drawn rather than shipped as an image.
 QPixmap drawLogo(const QString& line) {
@@ -90,52 +81,23 @@ QPixmap drawLogo(const QString& line) {
 
 } // namespace
 
-SerialDeviceSource SerialDeviceSource::system() {
-    std::unique_ptr<DeviceWatcher> watcher = watchSerialDevices();
-    // A TORVANE_COMn link may live outside /dev; its coming and going is seen there.
-    for (int n = 1; n <= 9; ++n) {
-        if (const QString path = environmentValue(QStringLiteral("TORVANE_COM%1").arg(n));
-            !path.isEmpty()) {
-            watcher->watchName(path);
-        }
-    }
-    return {std::move(watcher),
-            [] {
-                QStringList devices;
-                for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-                    devices << info.systemLocation();
-                }
-                return devices;
-            },
-            QStringLiteral("/dev/serial/by-id")};
-}
-
 FrmMain::FrmMain(QWidget* parent) : FrmMain(SerialDeviceSource::system(), parent) {}
 
-FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
-    : QMainWindow(parent), m_devices(std::move(devices)) {
+FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FrmMain"));
     bindText(this, [this] {
         setWindowTitle(tr("Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列"));
     });
 
-    m_port = new CommPort(
-        [this](int portNumber) {
-            // Opening is rare: look once more in case a change went unnoticed.
-            rescanDevices();
-            return portResolver().deviceFor(portNumber);
-        },
-        this);
-    m_session = new LinkSession(*m_port, this);
-    m_session->setHoldWhileAway(true);
-    // Before the reconnector's: a device that comes back is judged against the list of now.
-    connect(m_devices.watcher.get(), &DeviceWatcher::devicesChanged, this, &FrmMain::rescanDevices);
+    m_serial = new SerialPanel(std::move(devices), *statusBar(), this);
+    m_session = &m_serial->session();
     m_sessionTools = new SessionTools(
         m_session->receiveLog(), m_session->sendLog(), *statusBar(),
         [this](const QString& text) { showProblem(text); }, this);
-    m_reconnector = new Reconnector(
-        *m_devices.watcher, [this](const QString& device) { return m_port->reopen(device); },
-        DeviceIdentity::usbIdentityOf, this);
+    // Before the monitor's poll link: a written frame is stamped in the log first.
+    connect(m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
+        m_sessionTools->frameSent(transmission, port().deviceName(), transmission.handedAt);
+    });
     // Made before the controls it updates; it holds them by QPointer.
     m_pacer = new ScreenPacer(this);
 
@@ -230,7 +192,7 @@ QWidget* FrmMain::buildMainPage() {
     left->setSpacing(1);
     left->addWidget(buildTopRows());
     auto* portRow = new QHBoxLayout;
-    portRow->addWidget(buildSerialPanel());
+    portRow->addWidget(m_serial->buildFrame());
     auto* busSetup =
         makeFrame(QStringLiteral("Frame1"), QT_TRANSLATE_NOOP("Workbench", "基本命令"));
     buildBusSetupPanel(*busSetup);
@@ -414,58 +376,6 @@ QWidget* FrmMain::buildTopRows() {
     return top;
 }
 
-QGroupBox* FrmMain::buildSerialPanel() {
-    auto* frame = makeFrame(QStringLiteral("Frame4"), QT_TRANSLATE_NOOP("Workbench", "串口设置"));
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(6, 2, 6, 2);
-    grid->setHorizontalSpacing(3);
-    grid->setVerticalSpacing(2);
-
-    QStringList ports;
-    for (int n = 1; n <= 9; ++n) {
-        ports << QStringLiteral("COM%1").arg(n);
-    }
-    auto* label8 = makeLabel(QStringLiteral("Label8"), QT_TRANSLATE_NOOP("Workbench", "串口号："));
-    m_combo1 = makeCombo(QStringLiteral("Combo1"), ports, QStringLiteral("COM1"));
-    m_portDevice = makeLabel(QStringLiteral("PortDeviceLabel"), QString());
-    m_portDevice->setMinimumWidth(90);
-    // An adapter's name with its serial number is long: wrap it into the row below.
-    m_portDevice->setWordWrap(true);
-    bindText(m_portDevice, [this] { refreshPortDevice(); });
-    auto* label9 = makeLabel(QStringLiteral("Label9"), QT_TRANSLATE_NOOP("Workbench", "波特率："));
-    m_combo2 = makeCombo(QStringLiteral("Combo2"),
-                         {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
-                          QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
-                          QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400"),
-                          QStringLiteral("56000"), QStringLiteral("57600"),
-                          QStringLiteral("115200"), QStringLiteral("128000")},
-                         QStringLiteral("9600"));
-    labelFor(label8, m_combo1);
-    labelFor(label9, m_combo2);
-    auto* label10 = makeLabel(QStringLiteral("Label10"),
-                              QT_TRANSLATE_NOOP("Workbench", "起始/终止位为1,无硬件奇偶校验"));
-    m_command32 = makeButton(QStringLiteral("Command32"), QT_TRANSLATE_NOOP("Workbench", "打开"));
-    m_command33 = makeButton(QStringLiteral("Command33"), QT_TRANSLATE_NOOP("Workbench", "关闭"));
-    m_command33->setEnabled(false);
-    m_checkReconnect = new QCheckBox;
-    m_checkReconnect->setObjectName(QStringLiteral("CheckReconnect"));
-    bindCaption(m_checkReconnect, QT_TRANSLATE_NOOP("Workbench", "自动重连"));
-    m_checkReconnect->setChecked(true);
-
-    grid->addWidget(label8, 0, 0);
-    grid->addWidget(m_combo1, 0, 1);
-    grid->addWidget(m_portDevice, 0, 2, 2, 1);
-    grid->addWidget(label9, 1, 0);
-    grid->addWidget(m_combo2, 1, 1);
-    grid->addWidget(label10, 2, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_command32);
-    buttons->addWidget(m_command33);
-    buttons->addWidget(m_checkReconnect);
-    grid->addLayout(buttons, 3, 0, 1, 3);
-    return frame;
-}
-
 QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titleName,
                                 const QString& counterName, const QString& clearName,
                                 const QString& paneName, LogModel& model) {
@@ -552,8 +462,9 @@ QWidget* FrmMain::buildProtocolPage() {
 }
 
 QWidget* FrmMain::buildMonitorPage() {
-    m_pollLink = new WindowPollLink(
-        *this, [this](const QByteArray& frame, bool logged) { SendComm(frame, logged); }, this);
+    m_pollLink = new SessionPollLink(*m_session, this);
+    connect(m_serial, &SerialPanel::opened, m_pollLink, &PollLink::opened);
+    connect(m_serial, &SerialPanel::closed, m_pollLink, &PollLink::closed);
     MonitorPage::Window window;
     window.address = [this]() -> std::optional<quint8> {
         const AddressReading reading =
@@ -564,7 +475,7 @@ QWidget* FrmMain::buildMonitorPage() {
         return reading.address;
     };
     window.setSpeed = [this](qint32 baud) {
-        if (!m_port->isOpen() || !m_port->setBaudRate(baud)) {
+        if (!port().isOpen() || !port().setBaudRate(baud)) {
             return false;
         }
         // The gatherer's gap and the queue's window follow the new speed.
@@ -619,43 +530,13 @@ void FrmMain::wireWindow() {
         m_state.K2State = false;
     });
 
-    connect(m_command32, &QPushButton::clicked, this, &FrmMain::onOpenClicked);
-    connect(m_command33, &QPushButton::clicked, this, &FrmMain::onCloseClicked);
-    connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
-    connect(m_reconnector, &Reconnector::reconnected, this, &FrmMain::onReconnected);
-    connect(m_session, &LinkSession::sentWhileAway, this,
-            [this] { showProblem(tr("串口已断开，命令未发送：等待设备重新接入后自动重连")); });
-    connect(m_session, &LinkSession::sentWhileClosed, this,
-            [this] { showProblem(tr("串口未打开，命令未发送")); });
-    connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
-    connect(m_reconnector, &Reconnector::deviceChanged, this, &FrmMain::onDeviceChanged);
-    // A network port tries its server again by itself, while reconnection is wanted.
-    m_port->networkPort().setRetry(m_checkReconnect->isChecked());
-    connect(&m_port->networkPort(), &NetworkPort::reconnected, m_reconnector,
-            &Reconnector::networkReturned);
-    connect(&m_port->networkPort(), &NetworkPort::answerChanged, this, &FrmMain::refreshPortDevice);
-    connect(m_checkReconnect, &QCheckBox::toggled, this, [this](bool on) {
-        m_port->networkPort().setRetry(on);
-        m_reconnector->setEnabled(on);
-        // Without reconnection a paused run goes on as with any closed port.
-        m_session->setHoldWhileAway(on);
-    });
-    connect(m_port, &CommPort::bytesArrived, this, &FrmMain::MSComm1_OnComm);
-    // Bytes may gather in a flood only between whole replies, where no silence is measured.
-    m_port->setReadsMayWait([this] { return !m_session->gatherer().holdsBytes(); });
     connect(m_session, &LinkSession::replyDecoded, this, &FrmMain::CommRec);
-    connect(m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
-        m_sessionTools->frameSent(transmission, m_port->deviceName(), transmission.handedAt);
-    });
 
     m_combo10->setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
     connect(m_combo10, &QComboBox::activated, this, [this](int index) {
         chooseLanguage(index == 1 ? UiLanguage::English : UiLanguage::Chinese);
     });
 
-    connect(m_combo1, &QComboBox::currentTextChanged, this, &FrmMain::refreshPortDevice);
-    // Adapters come and go; look again only when the system says so (connected above).
-    rescanDevices();
     wireShortcuts();
     nameForScreenReaders();
 }
@@ -710,12 +591,7 @@ void FrmMain::wireShortcuts() {
 
     auto* openClose = new QShortcut(QKeySequence(Qt::Key_F2), this);
     openClose->setObjectName(QStringLiteral("PortShortcut"));
-    connect(openClose, &QShortcut::activated, this,
-            [this] { (m_port->isOpen() ? m_command33 : m_command32)->click(); });
-    m_command32->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-    m_command33->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
-    bindToolTip(m_command32, QT_TRANSLATE_NOOP("Workbench", "打开串口（F2 或 Alt+O）"));
-    bindToolTip(m_command33, QT_TRANSLATE_NOOP("Workbench", "关闭串口（F2 或 Alt+C）"));
+    connect(openClose, &QShortcut::activated, m_serial, &SerialPanel::openOrClose);
 
     auto* clearLogs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     clearLogs->setObjectName(QStringLiteral("ClearLogsShortcut"));
@@ -782,6 +658,7 @@ void FrmMain::SendComm(const QByteArray& frame, bool logged) {
 }
 
 void FrmMain::MSComm1_OnComm(const QByteArray& bytes) {
+    // The port hands its bytes to the session itself; this takes the same road.
     m_session->receive(bytes);
 }
 
@@ -805,137 +682,8 @@ qint16 FrmMain::CommRec(const QByteArray& chunk, const ReplyDecoding& decoding) 
     }
     // The gatherer's reply time holds while the reply is being handed on.
     m_sessionTools->replyReceived(chunk, decoding.captureLine, m_session->gatherer().plcMode(),
-                                  m_port->deviceName(), m_session->gatherer().replyStartedAt());
+                                  port().deviceName(), m_session->gatherer().replyStartedAt());
     return 0;
-}
-
-void FrmMain::onOpenClicked() {
-    QString settings = m_combo2->currentText() + QStringLiteral(",n,8,1");
-    m_port->close();
-    const int number = PortResolver::portNumberFromName(m_combo1->currentText());
-    if (number == 0) {
-        m_port->close();
-        QMessageBox::information(this, QString(), tr("请选择正确的串口名"));
-        return;
-    }
-    qint16 portNumber = static_cast<qint16>(number);
-    const QString problem = m_port->OpenCommPort(portNumber, settings);
-    if (!problem.isEmpty()) {
-        // The panel stays Closed: a port that did not open must not look open.
-        showProblem(problem);
-        QMessageBox::warning(this, tr("串口设置"), problem);
-        return;
-    }
-    showProblem(tr("已打开 COM%1（%2），%3").arg(portNumber).arg(m_port->deviceName(), settings));
-    m_reconnector->portOpened(portResolver().lastingNameFor(portNumber), m_port->deviceName());
-    portOpened();
-}
-
-void FrmMain::portOpened() {
-    m_session->portOpened();
-    setPanelOpen(true);
-    Q_EMIT m_pollLink->opened();
-}
-
-void FrmMain::onReconnected() {
-    // The selectors show what is open again, whatever was picked meanwhile.
-    control<QComboBox>(QStringLiteral("Combo1"))->setEditText(m_port->portName());
-    control<QComboBox>(QStringLiteral("Combo2"))
-        ->setEditText(m_port->settings().section(u',', 0, 0));
-    // The devices were listed for the change that brought the device back.
-    refreshPortDevice();
-    noteLineEvent(tr("串口已重新连接"));
-    showProblem(tr("串口已重新连接：%1（%2），%3")
-                    .arg(m_port->portName(), m_port->deviceName(), m_port->settings()));
-    portOpened();
-}
-
-void FrmMain::onDeviceChanged(const QString& device) {
-    noteLineEvent(tr("设备已更换，未重新打开"));
-    showProblem(tr("设备已更换，未重新打开：%1 现在是另一个设备（%2）。"
-                   "原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。")
-                    .arg(m_reconnector->lastingName(), portResolver().describe(device)));
-}
-
-void FrmMain::noteLineEvent(const QString& what) {
-    const QString line = QStringLiteral("%1 %2\n\r")
-                             .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), what);
-    for (LogModel* log : {&m_session->sendLog(), &m_session->receiveLog()}) {
-        log->beginEntry();
-        log->prepend(line);
-    }
-}
-
-void FrmMain::onCloseClicked() {
-    m_reconnector->portClosed();
-    m_port->close();
-    m_session->portClosed();
-    Q_EMIT m_pollLink->closed();
-    setPanelOpen(false);
-    statusBar()->clearMessage();
-}
-
-void FrmMain::onPortLost(const QString& message) {
-    // The session has already dropped its queue and what it gathered.
-    Q_EMIT m_pollLink->closed();
-    const bool waiting = m_reconnector->portLost();
-    setPanelOpen(false);
-    noteLineEvent(tr("串口已断开"));
-    if (waiting) {
-        showProblem(tr("串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接")
-                        .arg(m_reconnector->lastingName()));
-        return;
-    }
-    showProblem(message);
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, tr("串口设置"), message, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
-void FrmMain::setPanelOpen(bool open) {
-    m_combo1->setEnabled(!open);
-    m_combo2->setEnabled(!open);
-    m_command32->setEnabled(!open);
-    m_command33->setEnabled(open);
-    if (!open) {
-        refreshPortDevice();
-    }
-}
-
-void FrmMain::rescanDevices() {
-    m_presentDevices = m_devices.listDevices ? m_devices.listDevices() : QStringList();
-    m_stableLinks = PortResolver::readStableLinks(m_devices.stableLinkDir);
-    refreshPortDevice();
-}
-
-QString FrmMain::deviceForPort(const QString& portName) const {
-    const int number = PortResolver::portNumberFromName(portName);
-    return number != 0 ? portResolver().deviceFor(number) : QString();
-}
-
-PortResolver FrmMain::portResolver() const {
-    return PortResolver(m_presentDevices, m_stableLinks, environmentValue);
-}
-
-void FrmMain::refreshPortDevice() {
-    const PortResolver resolver = portResolver();
-    // While open, the label names the device in use, whatever the selector shows.
-    QString device = m_port->deviceName();
-    if (!m_port->isOpen()) {
-        const int number = PortResolver::portNumberFromName(m_combo1->currentText());
-        device = number != 0 ? resolver.deviceFor(number) : QString();
-    }
-    QString tip = tr("所选串口号对应的设备");
-    if (const QString link = resolver.stableLinkOf(device); !link.isEmpty()) {
-        tip += u'\n' + link;
-    }
-    m_portDevice->setText(device.isEmpty() ? tr("（无设备）") : resolver.describe(device));
-    m_portDevice->setToolTip(tip);
-    // A serial device server: its address, and what it said of the line.
-    if (m_port->isNetwork() && !m_port->networkPort().answer().isEmpty()) {
-        m_portDevice->setText(tr("%1（%2）").arg(device, m_port->networkPort().answer()));
-    }
 }
 
 } // namespace torvane
