@@ -12,14 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
 class QTabWidget;
 
 namespace torvane {
@@ -30,13 +22,15 @@ class CommPort;
 class LinkSession;
 class MonitorPage;
 class PollLink;
+class ReplyView;
 class ScreenPacer;
 class SessionTools;
+class TopRows;
 class TransmitQueue;
 struct ReplyDecoding;
 
-// The workbench's one window: pages, the controls that belong to no panel, the serial port
-// and the state the panels share. The link itself is a LinkSession; the window shows it.
+// The workbench's one window: it assembles the pages and panels and holds the state they
+// share. The serial panel owns the port and its LinkSession; the window shows the session.
 class FrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -85,7 +79,6 @@ protected:
 
 private:
     QWidget* buildMainPage();
-    QWidget* buildTopRows();
     // Marked sources: the block's title and the spoken names of its counter and clear button.
     struct LogCaptions {
         const char* title;
@@ -95,22 +88,13 @@ private:
     QWidget* buildLogBlock(const LogCaptions& captions, const QString& titleName,
                            const QString& counterName, const QString& clearName,
                            const QString& paneName, LogModel& model);
-    QWidget* buildInformationPage(int page);
-    QWidget* buildProtocolPage();
     QWidget* buildMonitorPage();
     void wireWindow();
     // Keys that work from anywhere in the window: Esc stop, F2 port, Ctrl+L clear logs.
     void wireShortcuts();
-    // Spoken names for controls whose caption alone does not tell them apart.
-    void nameForScreenReaders();
 
     // Switches the window's language at once and keeps the choice in the selector.
     void chooseLanguage(UiLanguage language);
-    void onModeTextChanged(const QString& text);
-    void onPlcModeToggled(bool on);
-    // The framing and PLC controls changed: the session maps and frames by them from now on.
-    void pushLinkSettings();
-    QWidget* replyTarget(const char* name);
 
     FormState m_state;
     SerialPanel* m_serial = nullptr;
@@ -122,17 +106,9 @@ private:
     PollLink* m_pollLink = nullptr;
     QWidget* m_mainPage = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QComboBox* m_combo7 = nullptr;      // framing
-    QComboBox* m_combo10 = nullptr;     // language
-    QCheckBox* m_check2 = nullptr;      // PLC mode
-    QRadioButton* m_option3 = nullptr;  // PLC read
-    QRadioButton* m_option4 = nullptr;  // PLC write
-    QPushButton* m_command3 = nullptr;  // sets the register base
-    QLineEdit* m_text34 = nullptr;      // register base
-    QPushButton* m_command81 = nullptr; // RTU only
-    QPushButton* m_command88 = nullptr; // RTU only
+    TopRows* m_topRows = nullptr;
     CommandListPanel* m_listPanel = nullptr;
-    QHash<const char*, QWidget*> m_replyTargets;
+    std::unique_ptr<ReplyView> m_replies;
 };
 
 } // namespace torvane
