@@ -2299,60 +2299,8 @@
         <translation>Torvane CNC MODBUS Workbench for R7731/R5531/R5532/R5533/R5534/PX-2 and related series</translation>
     </message>
     <message>
-        <source>串口已断开，命令未发送：等待设备重新接入后自动重连</source>
-        <translation>Serial port disconnected, command not sent: it reconnects automatically when the device is back</translation>
-    </message>
-    <message>
         <source>无法加载所选语言的翻译</source>
         <translation>The translation for the chosen language could not be loaded</translation>
-    </message>
-    <message>
-        <source>请选择正确的串口名</source>
-        <translation>Please choose a valid serial port name</translation>
-    </message>
-    <message>
-        <source>串口设置</source>
-        <translation>Serial port</translation>
-    </message>
-    <message>
-        <source>已打开 COM%1（%2），%3</source>
-        <translation>Opened COM%1 (%2), %3</translation>
-    </message>
-    <message>
-        <source>串口已重新连接</source>
-        <translation>Serial port reconnected</translation>
-    </message>
-    <message>
-        <source>串口已重新连接：%1（%2），%3</source>
-        <translation>Serial port reconnected: %1 (%2), %3</translation>
-    </message>
-    <message>
-        <source>串口已断开</source>
-        <translation>Serial port disconnected</translation>
-    </message>
-    <message>
-        <source>所选串口号对应的设备</source>
-        <translation>Device of the selected port number</translation>
-    </message>
-    <message>
-        <source>（无设备）</source>
-        <translation>(no device)</translation>
-    </message>
-    <message>
-        <source>设备已更换，未重新打开</source>
-        <translation>Device changed, not reopened</translation>
-    </message>
-    <message>
-        <source>设备已更换，未重新打开：%1 现在是另一个设备（%2）。原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。</source>
-        <translation>Device changed, not reopened: %1 now stands for another device (%2). The port reconnects automatically when the original device is back; to use this device, check it and open the port yourself.</translation>
-    </message>
-    <message>
-        <source>串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接</source>
-        <translation>Serial device %1 was disconnected and the port closed; it reconnects automatically when the same device is back</translation>
-    </message>
-    <message>
-        <source>串口未打开，命令未发送</source>
-        <translation>The serial port is not open; the command was not sent</translation>
     </message>
     <message>
         <source>命令列表</source>
@@ -2361,10 +2309,6 @@
     <message>
         <source>命令列表已修改，尚未保存。是否保存？</source>
         <translation>The command list was changed and not saved. Save it?</translation>
-    </message>
-    <message>
-        <source>%1（%2）</source>
-        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -2580,6 +2524,65 @@
     <message>
         <source>参数集中没有可写入的值</source>
         <translation>the parameter set holds nothing to write</translation>
+    </message>
+</context>
+<context>
+    <name>torvane::SerialPanel</name>
+    <message>
+        <source>串口已断开，命令未发送：等待设备重新接入后自动重连</source>
+        <translation>Serial port disconnected, command not sent: it reconnects automatically when the device is back</translation>
+    </message>
+    <message>
+        <source>串口未打开，命令未发送</source>
+        <translation>The serial port is not open; the command was not sent</translation>
+    </message>
+    <message>
+        <source>请选择正确的串口名</source>
+        <translation>Please choose a valid serial port name</translation>
+    </message>
+    <message>
+        <source>串口设置</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>已打开 COM%1（%2），%3</source>
+        <translation>Opened COM%1 (%2), %3</translation>
+    </message>
+    <message>
+        <source>串口已重新连接</source>
+        <translation>Serial port reconnected</translation>
+    </message>
+    <message>
+        <source>串口已重新连接：%1（%2），%3</source>
+        <translation>Serial port reconnected: %1 (%2), %3</translation>
+    </message>
+    <message>
+        <source>设备已更换，未重新打开</source>
+        <translation>Device changed, not reopened</translation>
+    </message>
+    <message>
+        <source>设备已更换，未重新打开：%1 现在是另一个设备（%2）。原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。</source>
+        <translation>Device changed, not reopened: %1 now stands for another device (%2). The port reconnects automatically when the original device is back; to use this device, check it and open the port yourself.</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>Serial port disconnected</translation>
+    </message>
+    <message>
+        <source>串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接</source>
+        <translation>Serial device %1 was disconnected and the port closed; it reconnects automatically when the same device is back</translation>
+    </message>
+    <message>
+        <source>所选串口号对应的设备</source>
+        <translation>Device of the selected port number</translation>
+    </message>
+    <message>
+        <source>（无设备）</source>
+        <translation>(no device)</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

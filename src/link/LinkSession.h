@@ -32,8 +32,8 @@ PlcMapping outgoingBytes(const Frame& frame, const LinkSettings& settings);
 // The serial link without a window: the transmit path (PLC mapping, the queue towards the
 // line, the send log) and the receive path (gathering replies, decoding, the receive log).
 // The session does not read the port by itself: whoever owns the port hands its bytes to
-// receive() (the window does it in its port's receive handler). Written bytes and port loss it
-// follows on its own.
+// receive() (the window's serial panel connects its port). Written bytes and port loss it follows
+// on its own.
 class LinkSession : public QObject {
     Q_OBJECT
 public:

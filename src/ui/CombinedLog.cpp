@@ -40,6 +40,9 @@ CombinedLog::CombinedLog(LogModel& receive, LogModel& send, QObject* parent)
 
 void CombinedLog::follow(LogModel& from, QStringView mark, qint64& bytesSeen) {
     connect(&from, &LogModel::prepended, this, [this, &from, mark](qsizetype count) {
+        if (m_noting) {
+            return;
+        }
         const QStringView piece = QStringView(from.text()).left(count);
         // Only a piece that starts an entry may empty the log, so a time stamp put on top of
         // its entry afterwards always stays with it.
@@ -59,6 +62,21 @@ void CombinedLog::follow(LogModel& from, QStringView mark, qint64& bytesSeen) {
             m_model.clear();
         }
     });
+}
+
+void CombinedLog::noteInBoth(const QString& line) {
+    m_noting = true;
+    writeToBoth(m_send, m_receive, line);
+    m_noting = false;
+    m_model.beginEntry();
+    m_model.prepend(line);
+}
+
+void writeToBoth(LogModel& send, LogModel& receive, const QString& line) {
+    for (LogModel* log : {&send, &receive}) {
+        log->beginEntry();
+        log->prepend(line);
+    }
 }
 
 void showCombinedLog(QCheckBox& choice, QWidget& receiveBlock, QWidget& sendBlock,

@@ -21,6 +21,9 @@ public:
     CombinedLog(LogModel& receive, LogModel& send, QObject* parent = nullptr);
 
     LogModel& model() { return m_model; }
+    // A line event belongs to neither direction: it goes on top of both logs and once, without
+    // a mark, on top of the combined one.
+    void noteInBoth(const QString& line);
 
 private:
     void follow(LogModel& from, QStringView mark, qint64& bytesSeen);
@@ -30,7 +33,11 @@ private:
     LogModel& m_send;
     qint64 m_receivedBytes = 0;
     qint64 m_sentBytes = 0;
+    bool m_noting = false;
 };
+
+// Puts `line` on top of both logs as an entry of its own.
+void writeToBoth(LogModel& send, LogModel& receive, const QString& line);
 
 // The check box swaps the two logs for the combined one and back; nothing else changes.
 void showCombinedLog(QCheckBox& choice, QWidget& receiveBlock, QWidget& sendBlock,

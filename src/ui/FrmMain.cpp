@@ -2,58 +2,47 @@
 #include "ui/FrmMain.h"
 
 #include "link/LinkSession.h"
-#include "link/SessionClock.h"
 #include "link/TextParsing.h"
 #include "serial/CommPort.h"
-#include "serial/PortResolver.h"
-#include "serial/Reconnector.h"
+#include "tools/SessionPollLink.h"
 #include "ui/CombinedLog.h"
+#include "ui/InfoPages.h"
 #include "ui/Language.h"
 #include "ui/LogFindBar.h"
 #include "ui/LogPane.h"
-#include "ui/ParameterSetDialog.h"
-#include "ui/ReplyTargets.h"
+#include "ui/ReplyView.h"
 #include "ui/ScreenPacer.h"
 #include "ui/SessionTools.h"
+#include "ui/SpokenNames.h"
+#include "ui/TopRows.h"
 #include "ui/WindowSettings.h"
 #include "ui/monitor/MonitorPage.h"
-#include "ui/monitor/WindowPollLink.h"
 #include "ui/panels/Catalogue.h"
 #include "ui/panels/CommandButtons.h"
 #include "ui/panels/CommandListPanel.h"
 #include "ui/panels/Panels.h"
 #include "ui/panels/RawToolsPanel.h"
-#include "ui/widgets/BlankRunLabel.h"
 #include "ui/widgets/FocusRing.h"
-#include "ui/widgets/Lamp.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSerialPortInfo>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QTextDocument>
-#include <QTime>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,82 +55,29 @@ constexpr int kMainPage = 2;
 // A title bar and borders, as most window managers draw them.
 constexpr QMargins kFrameAllowance(4, 30, 4, 4);
 
-QString environmentValue(const QString& name) {
-    return qEnvironmentVariable(name.toLatin1().constData());
-}
-
-// The maker's logo, drawn rather than shipped as an image.
-QPixmap drawLogo(const QString& line) {
-    QPixmap logo(275, 51);
-    logo.fill(QColor(0, 64, 128));
-    QPainter painter(&logo);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPointSize(20);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(10, 0, 150, 51), Qt::AlignVCenter | Qt::AlignLeft,
-                     QStringLiteral("Torvane"));
-    font.setPointSize(10);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(QRect(150, 0, 120, 51), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                     line);
-    return logo;
-}
-
 } // namespace
-
-SerialDeviceSource SerialDeviceSource::system() {
-    std::unique_ptr<DeviceWatcher> watcher = watchSerialDevices();
-    // A TORVANE_COMn link may live outside /dev; its coming and going is seen there.
-    for (int n = 1; n <= 9; ++n) {
-        if (const QString path = environmentValue(QStringLiteral("TORVANE_COM%1").arg(n));
-            !path.isEmpty()) {
-            watcher->watchName(path);
-        }
-    }
-    return {std::move(watcher),
-            [] {
-                QStringList devices;
-                for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-                    devices << info.systemLocation();
-                }
-                return devices;
-            },
-            QStringLiteral("/dev/serial/by-id")};
-}
 
 FrmMain::FrmMain(QWidget* parent) : FrmMain(SerialDeviceSource::system(), parent) {}
 
-FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent)
-    : QMainWindow(parent), m_devices(std::move(devices)) {
+FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FrmMain"));
     bindText(this, [this] {
         setWindowTitle(tr("Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列"));
     });
 
-    m_port = new CommPort(
-        [this](int portNumber) {
-            // Opening is rare: look once more in case a change went unnoticed.
-            rescanDevices();
-            return portResolver().deviceFor(portNumber);
-        },
-        this);
-    m_port->serialPort().setObjectName(QStringLiteral("MSComm1"));
-    m_session = new LinkSession(*m_port, this);
-    m_session->setHoldWhileAway(true);
-    // Before the reconnector's: a device that comes back is judged against the list of now.
-    connect(m_devices.watcher.get(), &DeviceWatcher::devicesChanged, this, &FrmMain::rescanDevices);
+    m_serial = new SerialPanel(std::move(devices), *statusBar(), this);
+    m_session = &m_serial->session();
     m_sessionTools = new SessionTools(
         m_session->receiveLog(), m_session->sendLog(), *statusBar(),
         [this](const QString& text) { showProblem(text); }, this);
-    m_reconnector = new Reconnector(
-        *m_devices.watcher, [this](const QString& device) { return m_port->reopen(device); },
-        DeviceIdentity::usbIdentityOf, this);
+    // Before the monitor's poll link: a written frame is stamped in the log first.
+    connect(m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
+        m_sessionTools->frameSent(transmission, port().deviceName(), transmission.handedAt);
+    });
     // Made before the controls it updates; it holds them by QPointer.
     m_pacer = new ScreenPacer(this);
+    m_replies = std::make_unique<ReplyView>(*this, *m_pacer);
+    m_topRows = new TopRows(*this, *m_session);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -236,9 +172,9 @@ QWidget* FrmMain::buildMainPage() {
 
     auto* left = new QVBoxLayout;
     left->setSpacing(1);
-    left->addWidget(buildTopRows());
+    left->addWidget(m_topRows->build(*m_tabs));
     auto* portRow = new QHBoxLayout;
-    portRow->addWidget(buildSerialPanel());
+    portRow->addWidget(m_serial->buildFrame());
     auto* busSetup =
         makeFrame(QStringLiteral("Frame1"), QT_TRANSLATE_NOOP("Workbench", "基本命令"));
     buildBusSetupPanel(*busSetup);
@@ -269,14 +205,7 @@ QWidget* FrmMain::buildMainPage() {
 
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
-    auto* picture = new QLabel;
-    picture->setObjectName(QStringLiteral("Picture1"));
-    bindText(picture, [picture] {
-        picture->setPixmap(drawLogo(uiText(QT_TRANSLATE_NOOP("Workbench", "闭环步进驱动"))));
-    });
-    picture->setFixedSize(275, 51);
-    picture->setAccessibleName(QStringLiteral("Torvane"));
-    right->addWidget(picture);
+    right->addWidget(makeLogo());
     QWidget* sessionRow = m_sessionTools->buildRow();
     right->addWidget(sessionRow);
     QWidget* receiveBlock = buildLogBlock({QT_TRANSLATE_NOOP("Workbench", "接收内容："),
@@ -294,6 +223,7 @@ QWidget* FrmMain::buildMainPage() {
                                        m_session->sendLog());
     right->addWidget(sendBlock, 1);
     auto* combined = new CombinedLog(m_session->receiveLog(), m_session->sendLog(), this);
+    m_serial->setLineEventWriter([combined](const QString& line) { combined->noteInBoth(line); });
     QWidget* combinedBlock = buildLogBlock(
         {QT_TRANSLATE_NOOP("Workbench", "收发内容："),
          QT_TRANSLATE_NOOP("Workbench", "收发内容：字节数"),
@@ -307,7 +237,7 @@ QWidget* FrmMain::buildMainPage() {
     rawTools->setObjectName(QStringLiteral("RawTools"));
     new RawToolsPanel(*rawTools, m_state, *m_session,
                       {[this](const QString& entry) { return m_listPanel->record(entry); },
-                       [this] { m_check2->setChecked(false); },
+                       [this] { m_topRows->plcModeOff(); },
                        [this](const QString& message) { showProblem(message); }});
     right->addWidget(rawTools);
 
@@ -329,160 +259,6 @@ QWidget* FrmMain::buildMainPage() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     return scroll;
-}
-
-QWidget* FrmMain::buildTopRows() {
-    // The language row keeps its fixed places (the selector stands over the caption's blank
-    // part) beside the tabs; the mode and address rows, with the PLC row beside them, follow
-    // their captions.
-    auto* top = new QWidget;
-    top->setObjectName(QStringLiteral("TopRows"));
-    top->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* grid = new QGridLayout(top);
-    grid->setContentsMargins(4, 0, 4, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(1);
-
-    auto* languageRow = new QWidget;
-    languageRow->setObjectName(QStringLiteral("LanguageRow"));
-    languageRow->setFixedSize(432, 24);
-    // The caption names the language in both scripts, so anyone can find the selector.
-    constexpr int kSelectorWidth = 74;
-    auto* label31 = new BlankRunLabel(kSelectorWidth, languageRow);
-    label31->setObjectName(QStringLiteral("Label31"));
-    bindCaption(label31, QT_TRANSLATE_NOOP("Workbench", "语言(Language):                     "
-                                                        "Version 5.5 for R77(55)系列"));
-    label31->move(0, 4);
-    m_combo10 =
-        makeCombo(QStringLiteral("Combo10"), {QStringLiteral("中文"), QStringLiteral("English")},
-                  QString(), languageRow, false);
-    // Placed by hand, so neither follows a new caption by itself.
-    bindText(label31, [label31, languageRow, combo = m_combo10] {
-        label31->adjustSize();
-        combo->setGeometry(label31->x() + label31->blankStart(), 0, kSelectorWidth, 22);
-        languageRow->setFixedWidth(std::max(432, label31->width()));
-    });
-    m_combo10->setAccessibleName(QStringLiteral("语言(Language)"));
-    // Top left, before the page tabs, where the strip has room: the panels gain a row. The
-    // tab widget sizes its corner by the size hint, which a layout gives the fixed row.
-    auto* corner = new QWidget;
-    corner->setObjectName(QStringLiteral("LanguageCorner"));
-    auto* cornerLayout = new QHBoxLayout(corner);
-    cornerLayout->setContentsMargins(4, 1, 6, 1);
-    cornerLayout->addWidget(languageRow);
-    m_tabs->setCornerWidget(corner, Qt::TopLeftCorner);
-
-    auto* modeLabel =
-        makeLabel(QStringLiteral("Label18"), QT_TRANSLATE_NOOP("Workbench", "选择通讯模式:"), top);
-    m_combo7 = makeCombo(QStringLiteral("Combo7"),
-                         {QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASC")},
-                         QStringLiteral("Modbus RTU"), top);
-    m_combo7->setFixedWidth(128);
-    labelFor(modeLabel, m_combo7);
-
-    m_check2 = new QCheckBox(top);
-    m_check2->setObjectName(QStringLiteral("Check2"));
-    bindCaption(m_check2, QT_TRANSLATE_NOOP("Workbench", "PLC标准协议"));
-    m_option3 = new QRadioButton(top);
-    m_option3->setObjectName(QStringLiteral("Option3"));
-    bindCaption(m_option3, QT_TRANSLATE_NOOP("Workbench", "读"));
-    m_option4 = new QRadioButton(top);
-    m_option4->setObjectName(QStringLiteral("Option4"));
-    bindCaption(m_option4, QT_TRANSLATE_NOOP("Workbench", "写"));
-    auto* options = new QButtonGroup(top);
-    options->addButton(m_option3);
-    options->addButton(m_option4);
-    m_option3->setChecked(true);
-
-    auto* addressLabel = makeLabel(QStringLiteral("Label40"),
-                                   QT_TRANSLATE_NOOP("Workbench", "设备操作地址(Hex)："), top);
-    auto* text23 = makeEdit(QStringLiteral("Text23"), QStringLiteral("1"), top);
-    text23->setFixedWidth(94);
-    labelFor(addressLabel, text23);
-
-    m_command3 = makeButton(QStringLiteral("Command3"),
-                            QT_TRANSLATE_NOOP("Workbench", "设寄存器映射地址"), nullptr, top);
-    m_text34 = makeEdit(QStringLiteral("Text34"), QStringLiteral("0"), top);
-    m_text34->setFixedWidth(66);
-    bindSpokenName(m_text34, QT_TRANSLATE_NOOP("Workbench", "寄存器映射地址"));
-
-    grid->addWidget(modeLabel, 0, 0);
-    grid->addWidget(m_combo7, 0, 1, Qt::AlignLeft);
-    grid->addWidget(m_check2, 0, 2);
-    grid->addWidget(m_option3, 0, 3);
-    grid->addWidget(m_option4, 0, 4);
-    grid->addWidget(addressLabel, 1, 0);
-    grid->addWidget(text23, 1, 1, Qt::AlignLeft);
-    grid->addWidget(m_command3, 1, 2);
-    grid->addWidget(m_text34, 1, 3, Qt::AlignLeft);
-    grid->setColumnStretch(5, 1);
-
-    auto* parameterSets = makeButton(QStringLiteral("ParameterSetButton"),
-                                     QT_TRANSLATE_NOOP("Workbench", "参数集…"), nullptr, top);
-    connect(parameterSets, &QPushButton::clicked, this, [this] {
-        auto* dialog = findChild<ParameterSetDialog*>();
-        if (dialog == nullptr) {
-            dialog = new ParameterSetDialog(*this, this);
-        }
-        dialog->show();
-        dialog->raise();
-    });
-    grid->addWidget(parameterSets, 1, 4, Qt::AlignLeft);
-
-    onPlcModeToggled(false);
-    return top;
-}
-
-QGroupBox* FrmMain::buildSerialPanel() {
-    auto* frame = makeFrame(QStringLiteral("Frame4"), QT_TRANSLATE_NOOP("Workbench", "串口设置"));
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(6, 2, 6, 2);
-    grid->setHorizontalSpacing(3);
-    grid->setVerticalSpacing(2);
-
-    QStringList ports;
-    for (int n = 1; n <= 9; ++n) {
-        ports << QStringLiteral("COM%1").arg(n);
-    }
-    auto* label8 = makeLabel(QStringLiteral("Label8"), QT_TRANSLATE_NOOP("Workbench", "串口号："));
-    m_combo1 = makeCombo(QStringLiteral("Combo1"), ports, QStringLiteral("COM1"));
-    m_portDevice = makeLabel(QStringLiteral("PortDeviceLabel"), QString());
-    m_portDevice->setMinimumWidth(90);
-    // An adapter's name with its serial number is long: wrap it into the row below.
-    m_portDevice->setWordWrap(true);
-    bindText(m_portDevice, [this] { refreshPortDevice(); });
-    auto* label9 = makeLabel(QStringLiteral("Label9"), QT_TRANSLATE_NOOP("Workbench", "波特率："));
-    m_combo2 = makeCombo(QStringLiteral("Combo2"),
-                         {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
-                          QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
-                          QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400"),
-                          QStringLiteral("56000"), QStringLiteral("57600"),
-                          QStringLiteral("115200"), QStringLiteral("128000")},
-                         QStringLiteral("9600"));
-    labelFor(label8, m_combo1);
-    labelFor(label9, m_combo2);
-    auto* label10 = makeLabel(QStringLiteral("Label10"),
-                              QT_TRANSLATE_NOOP("Workbench", "起始/终止位为1,无硬件奇偶校验"));
-    m_command32 = makeButton(QStringLiteral("Command32"), QT_TRANSLATE_NOOP("Workbench", "打开"));
-    m_command33 = makeButton(QStringLiteral("Command33"), QT_TRANSLATE_NOOP("Workbench", "关闭"));
-    m_command33->setEnabled(false);
-    m_checkReconnect = new QCheckBox;
-    m_checkReconnect->setObjectName(QStringLiteral("CheckReconnect"));
-    bindCaption(m_checkReconnect, QT_TRANSLATE_NOOP("Workbench", "自动重连"));
-    m_checkReconnect->setChecked(true);
-
-    grid->addWidget(label8, 0, 0);
-    grid->addWidget(m_combo1, 0, 1);
-    grid->addWidget(m_portDevice, 0, 2, 2, 1);
-    grid->addWidget(label9, 1, 0);
-    grid->addWidget(m_combo2, 1, 1);
-    grid->addWidget(label10, 2, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_command32);
-    buttons->addWidget(m_command33);
-    buttons->addWidget(m_checkReconnect);
-    grid->addLayout(buttons, 3, 0, 1, 3);
-    return frame;
 }
 
 QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titleName,
@@ -520,60 +296,10 @@ QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titl
     return block;
 }
 
-QWidget* FrmMain::buildInformationPage(int page) {
-    static const char* const kLines[2][8] = {
-        {QT_TRANSLATE_NOOP("Workbench", "1. 闭环步进驱动器 R7731"),
-         QT_TRANSLATE_NOOP("Workbench", "2. 闭环步进驱动器 R5531"),
-         QT_TRANSLATE_NOOP("Workbench", "3. 闭环步进驱动器 R5532"),
-         QT_TRANSLATE_NOOP("Workbench", "4. 闭环步进驱动器 R5533"),
-         QT_TRANSLATE_NOOP("Workbench", "5. 闭环步进驱动器 R5534"),
-         QT_TRANSLATE_NOOP("Workbench", "6. 一体化闭环步进电机 PX-2"),
-         QT_TRANSLATE_NOOP("Workbench", "7. 两相混合式步进电机"),
-         QT_TRANSLATE_NOOP("Workbench", "8. 编码器与连接电缆")},
-        {QT_TRANSLATE_NOOP("Workbench", "1. RS-485 多轴总线控制"),
-         QT_TRANSLATE_NOOP("Workbench", "2. MODBUS RTU/ASCII 通讯"),
-         QT_TRANSLATE_NOOP("Workbench", "3. PLC 标准寄存器映射"),
-         QT_TRANSLATE_NOOP("Workbench", "4. IO 取代命令（输入组合触发运动）"),
-         QT_TRANSLATE_NOOP("Workbench", "5. CAN 总线扩展"),
-         QT_TRANSLATE_NOOP("Workbench", "6. 闭环位置反馈与齿轮比"),
-         QT_TRANSLATE_NOOP("Workbench", "7. 原点搜索与限位保护"),
-         QT_TRANSLATE_NOOP("Workbench", "8. 调试工具与技术支持")}};
-    auto* widget = new QWidget;
-    auto* column = new QVBoxLayout(widget);
-    auto* heading = new QLabel;
-    bindCaption(heading, page == 0 ? QT_TRANSLATE_NOOP("Workbench", "产品系列")
-                                   : QT_TRANSLATE_NOOP("Workbench", "运动控制与通讯方案"));
-    QFont font = heading->font();
-    font.setPointSize(font.pointSize() + 4);
-    font.setBold(true);
-    heading->setFont(font);
-    column->addWidget(heading);
-    for (const char* line : kLines[page]) {
-        auto* label = new QLabel;
-        bindCaption(label, line);
-        column->addWidget(label);
-    }
-    column->addStretch(1);
-    return widget;
-}
-
-QWidget* FrmMain::buildProtocolPage() {
-    auto* document = new QTextBrowser;
-    document->setObjectName(QStringLiteral("RichTextBox3"));
-    bindSpokenName(document, QT_TRANSLATE_NOOP("Workbench", "通讯协议"));
-    bindText(document, [document] {
-        QFile file(currentLanguage() == UiLanguage::English ? QStringLiteral(":/protocol_en.html")
-                                                            : QStringLiteral(":/protocol.html"));
-        if (file.open(QIODevice::ReadOnly)) {
-            document->setHtml(QString::fromUtf8(file.readAll()));
-        }
-    });
-    return document;
-}
-
 QWidget* FrmMain::buildMonitorPage() {
-    m_pollLink = new WindowPollLink(
-        *this, [this](const QByteArray& frame, bool logged) { SendComm(frame, logged); }, this);
+    m_pollLink = new SessionPollLink(*m_session, this);
+    connect(m_serial, &SerialPanel::opened, m_pollLink, &PollLink::opened);
+    connect(m_serial, &SerialPanel::closed, m_pollLink, &PollLink::closed);
     MonitorPage::Window window;
     window.address = [this]() -> std::optional<quint8> {
         const AddressReading reading =
@@ -584,7 +310,7 @@ QWidget* FrmMain::buildMonitorPage() {
         return reading.address;
     };
     window.setSpeed = [this](qint32 baud) {
-        if (!m_port->isOpen() || !m_port->setBaudRate(baud)) {
+        if (!port().isOpen() || !port().setBaudRate(baud)) {
             return false;
         }
         // The gatherer's gap and the queue's window follow the new speed.
@@ -617,103 +343,27 @@ QWidget* FrmMain::buildMonitorPage() {
 }
 
 void FrmMain::wireWindow() {
-    m_command81 = control<QPushButton>(QStringLiteral("Command81"));
-    m_command88 = control<QPushButton>(QStringLiteral("Command88"));
-
-    connect(m_check2, &QCheckBox::toggled, this, &FrmMain::onPlcModeToggled);
-    connect(m_check2, &QCheckBox::toggled, this, &FrmMain::pushLinkSettings);
-    connect(m_option3, &QRadioButton::toggled, this, &FrmMain::pushLinkSettings);
-    connect(m_text34, &QLineEdit::textChanged, this, &FrmMain::pushLinkSettings);
-
     m_commands = new CommandButtons(*this, m_state, *m_session,
                                     [this](const QString& message) { showProblem(message); });
     m_commands->connectButtons();
 
-    connect(m_combo7, &QComboBox::currentTextChanged, this, &FrmMain::onModeTextChanged);
-    connect(m_combo7, &QComboBox::currentTextChanged, this, &FrmMain::pushLinkSettings);
-    onModeTextChanged(m_combo7->currentText());
-    pushLinkSettings();
+    m_topRows->wire();
 
     connect(m_tabs, &QTabWidget::tabBarDoubleClicked, this, [this] {
         m_state.K1State = false;
         m_state.K2State = false;
     });
 
-    connect(m_command32, &QPushButton::clicked, this, &FrmMain::onOpenClicked);
-    connect(m_command33, &QPushButton::clicked, this, &FrmMain::onCloseClicked);
-    connect(m_port, &CommPort::portLost, this, &FrmMain::onPortLost);
-    connect(m_reconnector, &Reconnector::reconnected, this, &FrmMain::onReconnected);
-    connect(m_session, &LinkSession::sentWhileAway, this,
-            [this] { showProblem(tr("串口已断开，命令未发送：等待设备重新接入后自动重连")); });
-    connect(m_session, &LinkSession::sentWhileClosed, this,
-            [this] { showProblem(tr("串口未打开，命令未发送")); });
-    connect(m_reconnector, &Reconnector::reopenFailed, this, &FrmMain::showProblem);
-    connect(m_reconnector, &Reconnector::deviceChanged, this, &FrmMain::onDeviceChanged);
-    // A network port tries its server again by itself, while reconnection is wanted.
-    m_port->networkPort().setRetry(m_checkReconnect->isChecked());
-    connect(&m_port->networkPort(), &NetworkPort::reconnected, m_reconnector,
-            &Reconnector::networkReturned);
-    connect(&m_port->networkPort(), &NetworkPort::answerChanged, this, &FrmMain::refreshPortDevice);
-    connect(m_checkReconnect, &QCheckBox::toggled, this, [this](bool on) {
-        m_port->networkPort().setRetry(on);
-        m_reconnector->setEnabled(on);
-        // Without reconnection a paused run goes on as with any closed port.
-        m_session->setHoldWhileAway(on);
-    });
-    connect(m_port, &CommPort::bytesArrived, this, &FrmMain::MSComm1_OnComm);
-    // Bytes may gather in a flood only between whole replies, where no silence is measured.
-    m_port->setReadsMayWait([this] { return !m_session->gatherer().holdsBytes(); });
     connect(m_session, &LinkSession::replyDecoded, this, &FrmMain::CommRec);
-    connect(m_session, &LinkSession::frameWritten, this, [this](const Transmission& transmission) {
-        m_sessionTools->frameSent(transmission, m_port->deviceName(), transmission.handedAt);
-    });
 
-    m_combo10->setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
-    connect(m_combo10, &QComboBox::activated, this, [this](int index) {
+    QComboBox& selector = m_topRows->languageSelector();
+    selector.setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
+    connect(&selector, &QComboBox::activated, this, [this](int index) {
         chooseLanguage(index == 1 ? UiLanguage::English : UiLanguage::Chinese);
     });
 
-    connect(m_combo1, &QComboBox::currentTextChanged, this, &FrmMain::refreshPortDevice);
-    // Adapters come and go; look again only when the system says so (connected above).
-    rescanDevices();
     wireShortcuts();
-    nameForScreenReaders();
-}
-
-void FrmMain::nameForScreenReaders() {
-    // Controls whose caption is shared with another, or says nothing alone (a value, "0"),
-    // are named by their row as well, so a screen reader tells them apart.
-    static const struct {
-        const char* control;
-        const char* name;
-    } kNames[] = {
-        {"Command18", QT_TRANSLATE_NOOP("Workbench", "位置运动：运动")},
-        {"Command19", QT_TRANSLATE_NOOP("Workbench", "位置运动（方向、脉冲数）：运动")},
-        {"Command20", QT_TRANSLATE_NOOP("Workbench", "恒速运动：运动")},
-        {"Command21", QT_TRANSLATE_NOOP("Workbench", "恒速运动（方向、速度）：运动")},
-        {"Command46", QT_TRANSLATE_NOOP("Workbench", "绝对位置：0")},
-        {"Command47", QT_TRANSLATE_NOOP("Workbench", "相对位置：0")},
-        {"Command74", QT_TRANSLATE_NOOP("Workbench", "闭环控制：绝对位置")},
-        {"Command92", QT_TRANSLATE_NOOP("Workbench", "其他：加速度")},
-        {"Command93", QT_TRANSLATE_NOOP("Workbench", "其他：减速度")},
-        {"Text17", QT_TRANSLATE_NOOP("Workbench", "运动速度：查询值")},
-        {"Text18", QT_TRANSLATE_NOOP("Workbench", "绝对位置：查询值")},
-        {"Text19", QT_TRANSLATE_NOOP("Workbench", "相对位置：查询值")},
-        {"Text32", QT_TRANSLATE_NOOP("Workbench", "运动因子：数值")},
-        {"Text4", QT_TRANSLATE_NOOP("Workbench", "齿轮分子：数值")},
-        {"Text39", QT_TRANSLATE_NOOP("Workbench", "齿轮分母：数值")},
-        {"Combo3", QT_TRANSLATE_NOOP("Workbench", "位置运动：方向")},
-        {"Combo4", QT_TRANSLATE_NOOP("Workbench", "恒速运动：方向")},
-        {"Combo6", QT_TRANSLATE_NOOP("Workbench", "基本命令：波特率")},
-        {"Combo9", QT_TRANSLATE_NOOP("Workbench", "CAN波特率：取值")},
-        {"Combo11", QT_TRANSLATE_NOOP("Workbench", "控制方向：取值")},
-        {"Combo12", QT_TRANSLATE_NOOP("Workbench", "编码方向：取值")},
-    };
-    for (const auto& entry : kNames) {
-        if (QWidget* widget = control<QWidget>(QLatin1String(entry.control))) {
-            bindSpokenName(widget, entry.name);
-        }
-    }
+    nameForScreenReaders(*this);
 }
 
 void FrmMain::wireShortcuts() {
@@ -730,12 +380,7 @@ void FrmMain::wireShortcuts() {
 
     auto* openClose = new QShortcut(QKeySequence(Qt::Key_F2), this);
     openClose->setObjectName(QStringLiteral("PortShortcut"));
-    connect(openClose, &QShortcut::activated, this,
-            [this] { (m_port->isOpen() ? m_command33 : m_command32)->click(); });
-    m_command32->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-    m_command33->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
-    bindToolTip(m_command32, QT_TRANSLATE_NOOP("Workbench", "打开串口（F2 或 Alt+O）"));
-    bindToolTip(m_command33, QT_TRANSLATE_NOOP("Workbench", "关闭串口（F2 或 Alt+C）"));
+    connect(openClose, &QShortcut::activated, m_serial, &SerialPanel::openOrClose);
 
     auto* clearLogs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     clearLogs->setObjectName(QStringLiteral("ClearLogsShortcut"));
@@ -755,7 +400,7 @@ void FrmMain::wireShortcuts() {
 void FrmMain::chooseLanguage(UiLanguage language) {
     const bool switched = setLanguage(language);
     // The selector shows the language the window speaks, whether or not the switch worked.
-    m_combo10->setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
+    m_topRows->languageSelector().setCurrentIndex(currentLanguage() == UiLanguage::English ? 1 : 0);
     if (!switched) {
         showProblem(tr("无法加载所选语言的翻译"));
         return;
@@ -782,183 +427,21 @@ void FrmMain::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void FrmMain::onModeTextChanged(const QString& text) {
-    const bool rtu = text == QStringLiteral("Modbus RTU");
-    m_command81->setEnabled(rtu);
-    m_command88->setEnabled(rtu);
-}
-
-void FrmMain::onPlcModeToggled(bool on) {
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{m_command3, m_option3, m_option4, m_text34}) {
-        widget->setEnabled(on);
-    }
-}
-
-void FrmMain::pushLinkSettings() {
-    m_session->setSettings({modeFromText(m_combo7->currentText()), m_check2->isChecked(),
-                            m_text34->text(), m_option3->isChecked()});
-}
-
 void FrmMain::SendComm(const QByteArray& frame, bool logged) {
     m_session->send(frame, logged);
 }
 
 void FrmMain::MSComm1_OnComm(const QByteArray& bytes) {
+    // The port hands its bytes to the session itself; this takes the same road.
     m_session->receive(bytes);
 }
 
-QWidget* FrmMain::replyTarget(const char* name) {
-    // Replies arrive up to a thousand times a second: look each target up once.
-    auto it = m_replyTargets.find(name);
-    if (it == m_replyTargets.end()) {
-        it = m_replyTargets.insert(name, control<QWidget>(QLatin1String(name)));
-    }
-    return it.value();
-}
-
 qint16 FrmMain::CommRec(const QByteArray& chunk, const ReplyDecoding& decoding) {
-    // Shown at the screen's pace: a flood of replies repaints 30 times a second, not 1000.
-    for (const auto& update : decoding.texts) {
-        m_pacer->setText(replyTarget(controlShowing(update.quantity)), update.text);
-    }
-    for (const auto& update : decoding.lamps) {
-        m_pacer->setLamp(qobject_cast<Lamp*>(replyTarget(controlShowing(update.indicator))),
-                         update.on);
-    }
+    m_replies->show(decoding);
     // The gatherer's reply time holds while the reply is being handed on.
     m_sessionTools->replyReceived(chunk, decoding.captureLine, m_session->gatherer().plcMode(),
-                                  m_port->deviceName(), m_session->gatherer().replyStartedAt());
+                                  port().deviceName(), m_session->gatherer().replyStartedAt());
     return 0;
-}
-
-void FrmMain::onOpenClicked() {
-    QString settings = m_combo2->currentText() + QStringLiteral(",n,8,1");
-    m_port->close();
-    const int number = PortResolver::portNumberFromName(m_combo1->currentText());
-    if (number == 0) {
-        m_port->close();
-        QMessageBox::information(this, QString(), tr("请选择正确的串口名"));
-        return;
-    }
-    qint16 portNumber = static_cast<qint16>(number);
-    const QString problem = m_port->OpenCommPort(portNumber, settings);
-    if (!problem.isEmpty()) {
-        // The panel stays Closed: a port that did not open must not look open.
-        showProblem(problem);
-        QMessageBox::warning(this, tr("串口设置"), problem);
-        return;
-    }
-    showProblem(tr("已打开 COM%1（%2），%3").arg(portNumber).arg(m_port->deviceName(), settings));
-    m_reconnector->portOpened(portResolver().lastingNameFor(portNumber), m_port->deviceName());
-    portOpened();
-}
-
-void FrmMain::portOpened() {
-    m_session->portOpened();
-    setPanelOpen(true);
-    Q_EMIT m_pollLink->opened();
-}
-
-void FrmMain::onReconnected() {
-    // The selectors show what is open again, whatever was picked meanwhile.
-    control<QComboBox>(QStringLiteral("Combo1"))->setEditText(m_port->portName());
-    control<QComboBox>(QStringLiteral("Combo2"))
-        ->setEditText(m_port->settings().section(u',', 0, 0));
-    // The devices were listed for the change that brought the device back.
-    refreshPortDevice();
-    noteLineEvent(tr("串口已重新连接"));
-    showProblem(tr("串口已重新连接：%1（%2），%3")
-                    .arg(m_port->portName(), m_port->deviceName(), m_port->settings()));
-    portOpened();
-}
-
-void FrmMain::onDeviceChanged(const QString& device) {
-    noteLineEvent(tr("设备已更换，未重新打开"));
-    showProblem(tr("设备已更换，未重新打开：%1 现在是另一个设备（%2）。"
-                   "原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。")
-                    .arg(m_reconnector->lastingName(), portResolver().describe(device)));
-}
-
-void FrmMain::noteLineEvent(const QString& what) {
-    const QString line = QStringLiteral("%1 %2\n\r")
-                             .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), what);
-    for (LogModel* log : {&m_session->sendLog(), &m_session->receiveLog()}) {
-        log->beginEntry();
-        log->prepend(line);
-    }
-}
-
-void FrmMain::onCloseClicked() {
-    m_reconnector->portClosed();
-    m_port->close();
-    m_session->portClosed();
-    Q_EMIT m_pollLink->closed();
-    setPanelOpen(false);
-    statusBar()->clearMessage();
-}
-
-void FrmMain::onPortLost(const QString& message) {
-    // The session has already dropped its queue and what it gathered.
-    Q_EMIT m_pollLink->closed();
-    const bool waiting = m_reconnector->portLost();
-    setPanelOpen(false);
-    noteLineEvent(tr("串口已断开"));
-    if (waiting) {
-        showProblem(tr("串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接")
-                        .arg(m_reconnector->lastingName()));
-        return;
-    }
-    showProblem(message);
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, tr("串口设置"), message, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
-void FrmMain::setPanelOpen(bool open) {
-    m_combo1->setEnabled(!open);
-    m_combo2->setEnabled(!open);
-    m_command32->setEnabled(!open);
-    m_command33->setEnabled(open);
-    if (!open) {
-        refreshPortDevice();
-    }
-}
-
-void FrmMain::rescanDevices() {
-    m_presentDevices = m_devices.listDevices ? m_devices.listDevices() : QStringList();
-    m_stableLinks = PortResolver::readStableLinks(m_devices.stableLinkDir);
-    refreshPortDevice();
-}
-
-QString FrmMain::deviceForPort(const QString& portName) const {
-    const int number = PortResolver::portNumberFromName(portName);
-    return number != 0 ? portResolver().deviceFor(number) : QString();
-}
-
-PortResolver FrmMain::portResolver() const {
-    return PortResolver(m_presentDevices, m_stableLinks, environmentValue);
-}
-
-void FrmMain::refreshPortDevice() {
-    const PortResolver resolver = portResolver();
-    // While open, the label names the device in use, whatever the selector shows.
-    QString device = m_port->deviceName();
-    if (!m_port->isOpen()) {
-        const int number = PortResolver::portNumberFromName(m_combo1->currentText());
-        device = number != 0 ? resolver.deviceFor(number) : QString();
-    }
-    QString tip = tr("所选串口号对应的设备");
-    if (const QString link = resolver.stableLinkOf(device); !link.isEmpty()) {
-        tip += u'\n' + link;
-    }
-    m_portDevice->setText(device.isEmpty() ? tr("（无设备）") : resolver.describe(device));
-    m_portDevice->setToolTip(tip);
-    // A serial device server: its address, and what it said of the line.
-    if (m_port->isNetwork() && !m_port->networkPort().answer().isEmpty()) {
-        m_portDevice->setText(tr("%1（%2）").arg(device, m_port->networkPort().answer()));
-    }
 }
 
 } // namespace torvane

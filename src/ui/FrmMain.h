@@ -2,10 +2,9 @@
 #pragma once
 
 #include "link/LogModel.h"
-#include "serial/DeviceWatcher.h"
-#include "serial/PortResolver.h"
 #include "tools/FormState.h"
 #include "ui/Language.h"
+#include "ui/SerialPanel.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -13,14 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
 class QTabWidget;
 
 namespace torvane {
@@ -30,25 +21,16 @@ class CommandListPanel;
 class CommPort;
 class LinkSession;
 class MonitorPage;
-class Reconnector;
+class PollLink;
+class ReplyView;
 class ScreenPacer;
 class SessionTools;
+class TopRows;
 class TransmitQueue;
-class WindowPollLink;
 struct ReplyDecoding;
 
-// Where the serial devices come from: the watcher says when to look again, listDevices what
-// is present, stableLinkDir how people know the adapters. Tests put fakes here.
-struct SerialDeviceSource {
-    std::unique_ptr<DeviceWatcher> watcher;
-    std::function<QStringList()> listDevices;
-    QString stableLinkDir;
-
-    static SerialDeviceSource system();
-};
-
-// The workbench's one window: pages, the controls that belong to no panel, the serial port
-// and the state the panels share. The link itself is a LinkSession; the window shows it.
+// The workbench's one window: it assembles the pages and panels and holds the state they
+// share. The serial panel owns the port and its LinkSession; the window shows the session.
 class FrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -63,12 +45,14 @@ public:
     // Shows one whole reply the session has logged and decoded: values, texts and lamps (at
     // the screen's pace, see screenPacer()).
     qint16 CommRec(const QByteArray& chunk, const ReplyDecoding& decoding);
-    // Bytes from the serial port, handed to the session to be gathered into replies.
+    // Bytes from the serial port, handed to the session to be gathered into replies. The
+    // port hands them over itself (SerialPanel); this is for callers holding bytes.
     void MSComm1_OnComm(const QByteArray& bytes);
 
     FormState& state() { return m_state; }
     LinkSession& session() { return *m_session; }
-    CommPort& port() { return *m_port; }
+    CommPort& port() { return m_serial->port(); }
+    SerialPanel& serialPanel() { return *m_serial; }
     TransmitQueue& transmitQueue();
     LogModel& receiveLog();
     LogModel& sendLog();
@@ -76,8 +60,6 @@ public:
     // Replies reach boxes, lamps, counters and log panes through it, at the screen's pace;
     // apply() shows what is pending now.
     ScreenPacer& screenPacer() { return *m_pacer; }
-    // The device a port name ("COM3") stands for now, or an empty text.
-    QString deviceForPort(const QString& portName) const;
 
     // Says what went wrong in the status bar.
     void showProblem(const QString& text);
@@ -97,8 +79,6 @@ protected:
 
 private:
     QWidget* buildMainPage();
-    QWidget* buildTopRows();
-    QGroupBox* buildSerialPanel();
     // Marked sources: the block's title and the spoken names of its counter and clear button.
     struct LogCaptions {
         const char* title;
@@ -108,66 +88,28 @@ private:
     QWidget* buildLogBlock(const LogCaptions& captions, const QString& titleName,
                            const QString& counterName, const QString& clearName,
                            const QString& paneName, LogModel& model);
-    QWidget* buildInformationPage(int page);
-    QWidget* buildProtocolPage();
     QWidget* buildMonitorPage();
     void wireWindow();
     // Keys that work from anywhere in the window: Esc stop, F2 port, Ctrl+L clear logs,
     // Ctrl+F find in a log.
     void wireShortcuts();
-    // Spoken names for controls whose caption alone does not tell them apart.
-    void nameForScreenReaders();
 
     // Switches the window's language at once and keeps the choice in the selector.
     void chooseLanguage(UiLanguage language);
-    void onModeTextChanged(const QString& text);
-    void onPlcModeToggled(bool on);
-    // The framing and PLC controls changed: the session maps and frames by them from now on.
-    void pushLinkSettings();
-    QWidget* replyTarget(const char* name);
-    void onOpenClicked();
-    void onCloseClicked();
-    void onPortLost(const QString& message);
-    void onReconnected();
-    void onDeviceChanged(const QString& device);
-    void portOpened();
-    void noteLineEvent(const QString& what);
-    void setPanelOpen(bool open);
-    void rescanDevices();
-    PortResolver portResolver() const;
-    void refreshPortDevice();
 
     FormState m_state;
-    CommPort* m_port = nullptr;
+    SerialPanel* m_serial = nullptr;
     LinkSession* m_session = nullptr;
-    Reconnector* m_reconnector = nullptr;
     CommandButtons* m_commands = nullptr;
     SessionTools* m_sessionTools = nullptr;
     ScreenPacer* m_pacer = nullptr;
     MonitorPage* m_monitor = nullptr;
-    WindowPollLink* m_pollLink = nullptr;
+    PollLink* m_pollLink = nullptr;
     QWidget* m_mainPage = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QComboBox* m_combo1 = nullptr;      // port number
-    QComboBox* m_combo2 = nullptr;      // speed
-    QComboBox* m_combo7 = nullptr;      // framing
-    QComboBox* m_combo10 = nullptr;     // language
-    QCheckBox* m_check2 = nullptr;      // PLC mode
-    QRadioButton* m_option3 = nullptr;  // PLC read
-    QRadioButton* m_option4 = nullptr;  // PLC write
-    QPushButton* m_command3 = nullptr;  // sets the register base
-    QLineEdit* m_text34 = nullptr;      // register base
-    QPushButton* m_command32 = nullptr; // open
-    QPushButton* m_command33 = nullptr; // close
-    QCheckBox* m_checkReconnect = nullptr;
-    QPushButton* m_command81 = nullptr; // RTU only
-    QPushButton* m_command88 = nullptr; // RTU only
-    QLabel* m_portDevice = nullptr;     // PortDeviceLabel
+    TopRows* m_topRows = nullptr;
     CommandListPanel* m_listPanel = nullptr;
-    SerialDeviceSource m_devices;
-    QStringList m_presentDevices;
-    PortResolver::StableLinks m_stableLinks;
-    QHash<const char*, QWidget*> m_replyTargets;
+    std::unique_ptr<ReplyView> m_replies;
 };
 
 } // namespace torvane

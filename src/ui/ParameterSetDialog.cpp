@@ -4,9 +4,9 @@
 #include "link/FrameCodec.h"
 #include "link/LinkSession.h"
 #include "tools/AddressList.h"
+#include "tools/SessionPollLink.h"
 #include "ui/FrmMain.h"
 #include "ui/Language.h"
-#include "ui/monitor/WindowPollLink.h"
 #include "ui/panels/Catalogue.h"
 
 #include <QCheckBox>
@@ -60,9 +60,7 @@ ParameterSetDialog::ParameterSetDialog(FrmMain& window, QWidget* parent)
     : QDialog(parent), m_window(window) {
     setObjectName(QStringLiteral("ParameterSetDialog"));
     bindCaption(this, QT_TRANSLATE_NOOP("Workbench", "参数集"));
-    m_link = new WindowPollLink(
-        window, [&window](const QByteArray& frame, bool logged) { window.SendComm(frame, logged); },
-        this);
+    m_link = new SessionPollLink(window.session(), this);
     m_transfer = new ParameterTransfer(*m_link, this);
     connect(&window.session(), &LinkSession::replyDecoded, this,
             [this](const QByteArray& chunk) { m_transfer->offerReply(chunk); });

@@ -19,7 +19,7 @@ class QTableWidget;
 namespace torvane {
 
 class FrmMain;
-class WindowPollLink;
+class SessionPollLink;
 
 // "参数集…": a drive's settings read (from the drive at Text23 unless another address is
 // typed), saved, opened, compared with a second drive or file, and written to one drive or a
@@ -64,7 +64,7 @@ private:
     void showStatus(std::function<QString()> text);
 
     FrmMain& m_window;
-    WindowPollLink* m_link = nullptr;
+    SessionPollLink* m_link = nullptr;
     ParameterTransfer* m_transfer = nullptr;
     ParameterSet m_first;
     std::optional<ParameterSet> m_second;

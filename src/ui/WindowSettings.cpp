@@ -63,7 +63,7 @@ void restoreWindowSettings(FrmMain& window) {
     const QSettings settings;
     auto* port = window.control<QComboBox>(QStringLiteral("Combo1"));
     if (const QString text = settings.value(kPort).toString();
-        offered(*port, text) && !window.deviceForPort(text).isEmpty()) {
+        offered(*port, text) && !window.serialPanel().deviceForPort(text).isEmpty()) {
         port->setCurrentText(text);
     }
     for (const auto& [key, name] : {std::pair{kSpeed, "Combo2"}, std::pair{kMode, "Combo7"}}) {

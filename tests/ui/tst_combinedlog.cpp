@@ -108,6 +108,19 @@ void TestCombinedLog::windowShowsARealExchange() {
     QVERIFY2(lineOf(QStringLiteral("← RecHex:01 20 00 39 C0")) >= 0, qPrintable(lines.join(u'|')));
     QVERIFY2(lineOf(sent) > lineOf(QStringLiteral("← RecHex:01 20 00 39 C0")),
              qPrintable(lines.join(u'|')));
+
+    // A lost port is noted in both logs, and once in the combined one, without a direction.
+    pty.closeMaster();
+    QTRY_VERIFY(window.receiveLog().text().contains(QStringLiteral("串口已断开")));
+    QVERIFY(window.sendLog().text().contains(QStringLiteral("串口已断开")));
+    window.screenPacer().apply();
+    const QStringList now = pane->toPlainText().split(u'\n');
+    const QStringList events = now.filter(QStringLiteral("串口已断开"));
+    QCOMPARE(events.size(), 1);
+    QVERIFY2(!events[0].startsWith(CombinedLog::kSentMark) &&
+                 !events[0].startsWith(CombinedLog::kReceivedMark),
+             qPrintable(events[0]));
+
     choice->setChecked(false);
     QVERIFY(!pane->isVisibleTo(&window));
     QVERIFY(window.control<LogPane>("RichTextBox1")->isVisibleTo(&window));
