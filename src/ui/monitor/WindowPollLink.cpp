@@ -21,11 +21,17 @@ void WindowPollLink::sendRequest(const QByteArray& request, bool quiet) {
 }
 
 ProtocolMode WindowPollLink::mode() const {
-    return modeFromText(m_window.control<QComboBox>(QStringLiteral("Combo7"))->currentText());
+    if (!m_modeBox) {
+        m_modeBox = m_window.control<QComboBox>(QStringLiteral("Combo7"));
+    }
+    return modeFromText(m_modeBox->currentText());
 }
 
 bool WindowPollLink::plcMode() const {
-    return m_window.control<QCheckBox>(QStringLiteral("Check2"))->isChecked();
+    if (!m_plcBox) {
+        m_plcBox = m_window.control<QCheckBox>(QStringLiteral("Check2"));
+    }
+    return m_plcBox->isChecked();
 }
 
 qint32 WindowPollLink::baudRate() const {

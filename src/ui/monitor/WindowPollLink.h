@@ -3,7 +3,12 @@
 
 #include "tools/PollLink.h"
 
+#include <QPointer>
+
 #include <functional>
+
+class QCheckBox;
+class QComboBox;
 
 namespace torvane {
 
@@ -27,6 +32,9 @@ public:
 private:
     FrmMain& m_window;
     Send m_send;
+    // Found once: every query and reply asks for them, and a search walks the whole window.
+    mutable QPointer<QComboBox> m_modeBox;
+    mutable QPointer<QCheckBox> m_plcBox;
 };
 
 } // namespace torvane
