@@ -80,6 +80,7 @@ void TestMonitorCharts::ringKeepsTheNewestInOrder_data() {
     QTest::newRow("wrapped several times") << 8 << 29 << 0 << 21 << 8;
     QTest::newRow("dropped by time before filling") << 8 << 6 << 3 << 3 << 3;
     QTest::newRow("dropped by time after wrapping") << 8 << 20 << 15 << 15 << 5;
+    QTest::newRow("capacity no power of two") << 5 << 12 << 0 << 7 << 5;
 }
 
 void TestMonitorCharts::ringKeepsTheNewestInOrder() {

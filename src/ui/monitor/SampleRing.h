@@ -37,7 +37,12 @@ public:
     void append(Sample sample) {
         ++m_appended;
         if (qsizetype(m_data.size()) < m_capacity) {
-            // Not yet wrapped: head stays 0 and the vector grows with the samples.
+            // Not yet wrapped: the vector grows with the samples, doubling as a vector does
+            // but never past the capacity (a last doubling could take almost twice of it).
+            if (m_data.size() == m_data.capacity()) {
+                m_data.reserve(size_t(std::min<qsizetype>(
+                    m_capacity, std::max<qsizetype>(16, 2 * qsizetype(m_data.size())))));
+            }
             m_data.push_back(sample);
             ++m_size;
             return;
