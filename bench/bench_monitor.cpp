@@ -11,8 +11,8 @@
 //    simulator's pseudo-terminal does not pace bytes to the baud rate, so above 100 % means
 //    the poller itself adds no wait between a reply and the next query.
 // Exits 1 when a goal is missed.
-// Usage: bench_monitor [--seconds N] (the CPU run; default 20; the minimal poller runs for at
-// most a minute of it)
+// Usage: bench_monitor [--seconds N] [--span S] (the CPU run, default 20 s, of which the minimal
+// poller runs at most a minute; the span shown, default 3600 s)
 #include "BenchArgs.h"
 #include "CpuTime.h"
 #include "OpenWindow.h"
@@ -33,7 +33,10 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 using namespace torvane;
 
@@ -123,7 +126,18 @@ void runEventLoop(int ms) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::optional<int> seconds = benchSeconds(argc, argv, 20);
+    // --span S picks the shown span (seconds, as the page offers them; default one hour): at
+    // 60 the view is full after a minute, as a one-hour view is after an hour.
+    int spanSeconds = 3600;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--span" && i + 1 < argc) {
+            spanSeconds = std::atoi(argv[++i]);
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    const std::optional<int> seconds = benchSeconds(int(rest.size()), rest.data(), 20);
     if (!seconds) {
         return 2;
     }
@@ -170,7 +184,11 @@ int main(int argc, char* argv[]) {
             QStringLiteral("MonitorClosedLoopRelative"), QStringLiteral("MonitorMotionStatus"),
             QStringLiteral("MonitorInputs"), QStringLiteral("MonitorFollowingError")});
     auto* span = page->findChild<QComboBox*>(QStringLiteral("MonitorSpan"));
-    span->setCurrentIndex(span->count() - 1);
+    span->setCurrentIndex(span->findData(spanSeconds));
+    if (span->currentIndex() < 0) {
+        std::fprintf(stderr, "the page offers no span of %d s\n", spanSeconds);
+        return 2;
+    }
     page->findChild<QSpinBox*>(QStringLiteral("MonitorPeriod"))->setValue(10);
     qint64 polls = 0;
     QObject::connect(&page->round(), &PollRound::sampled, [&polls] { ++polls; });
@@ -219,10 +237,10 @@ int main(int argc, char* argv[]) {
     page->stopPolling();
     window.SendComm(BuildFrame(QByteArray::fromHex("013C00"), ProtocolMode::Rtu));
     const int series = 12; // seven quantities, the inputs as five lines, the error
-    std::printf("monitor, 8 quantities every 10 ms, span 1 h: CPU %.2f %% of one core; minimal "
+    std::printf("monitor, 8 quantities every 10 ms, span %d s: CPU %.2f %% of one core; minimal "
                 "poller, same requests: %.2f %% (%.1fx, goal <= 3x); %.1f redraws/s, %.0f "
                 "samples/s, %lld timeouts\n",
-                cpu, yardstick, cpu / yardstick,
+                spanSeconds, cpu, yardstick, cpu / yardstick,
                 double(page->charts().redraws() - redrawsBefore) / elapsed,
                 double(polls - pollsBefore) / elapsed, page->round().timeouts());
     std::printf(
