@@ -3,14 +3,16 @@
 // 1. CPU: the window polling all eight quantities every 10 ms, monitor page shown, span one
 //    hour, against a minimal poller (blocking writes and reads, nothing drawn) asking the
 //    same requests at the same period. Goal: at most 3 times the minimal poller.
-// 2. Memory: RSS every 10 s of that run, and the bytes the sample rings hold against their
-//    bound (MonitorCharts::kRingCapacity samples per series).
+// 2. Memory: RSS every 10 s of that run (every 5 minutes in runs over 10 minutes), and the
+//    bytes the sample rings hold against their bound (MonitorCharts::kRingCapacity samples
+//    per series). "--seconds 3600" fills the one-hour span.
 // 3. Line speed: polls per second at a period of 0 ("as fast as the line allows") at 115200
 //    and 9600, against what the line time of request and reply allows (goal: 90 %). The
 //    simulator's pseudo-terminal does not pace bytes to the baud rate, so above 100 % means
 //    the poller itself adds no wait between a reply and the next query.
 // Exits 1 when a goal is missed.
-// Usage: bench_monitor [--seconds N] (the CPU run; default 20)
+// Usage: bench_monitor [--seconds N] [--span S] (the CPU run, default 20 s, of which the minimal
+// poller runs at most a minute; the span shown, default 3600 s)
 #include "BenchArgs.h"
 #include "CpuTime.h"
 #include "OpenWindow.h"
@@ -31,7 +33,10 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 using namespace torvane;
 
@@ -121,12 +126,23 @@ void runEventLoop(int ms) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::optional<int> seconds = benchSeconds(argc, argv, 20);
+    // --span S picks the shown span (seconds, as the page offers them; default one hour): at
+    // 60 the view is full after a minute, as a one-hour view is after an hour.
+    int spanSeconds = 3600;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--span" && i + 1 < argc) {
+            spanSeconds = std::atoi(argv[++i]);
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    const std::optional<int> seconds = benchSeconds(int(rest.size()), rest.data(), 20);
     if (!seconds) {
         return 2;
     }
     const MinimalRun minimal =
-        minimalPoller(*seconds, 10, {0x36, 0x37, 0x39, 0x58, 0x5A, 0x3B, 0x42});
+        minimalPoller(std::min(*seconds, 60), 10, {0x36, 0x37, 0x39, 0x58, 0x5A, 0x3B, 0x42});
     const double yardstick = minimal.cpuPercent;
     if (yardstick < 0) {
         std::fprintf(stderr, "could not start the simulator\n");
@@ -150,14 +166,29 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     auto* page = window.control<MonitorPage>(QStringLiteral("MonitorPage"));
-    window.control<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentWidget(page);
+    // The page sits in a tab of its own, inside whatever frames the tab: a hidden page draws
+    // nothing and would make the monitor look cheap.
+    auto* tabs = window.control<QTabWidget>(QStringLiteral("SSTab1"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(page)) {
+            tabs->setCurrentIndex(i);
+        }
+    }
+    if (!page->charts().isVisible()) {
+        std::fprintf(stderr, "the monitor's charts are not shown\n");
+        return 1;
+    }
     choose(*page,
            {QStringLiteral("MonitorSpeed"), QStringLiteral("MonitorAbsolute"),
             QStringLiteral("MonitorRelative"), QStringLiteral("MonitorClosedLoopAbsolute"),
             QStringLiteral("MonitorClosedLoopRelative"), QStringLiteral("MonitorMotionStatus"),
             QStringLiteral("MonitorInputs"), QStringLiteral("MonitorFollowingError")});
     auto* span = page->findChild<QComboBox*>(QStringLiteral("MonitorSpan"));
-    span->setCurrentIndex(span->count() - 1);
+    span->setCurrentIndex(span->findData(spanSeconds));
+    if (span->currentIndex() < 0) {
+        std::fprintf(stderr, "the page offers no span of %d s\n", spanSeconds);
+        return 2;
+    }
     page->findChild<QSpinBox*>(QStringLiteral("MonitorPeriod"))->setValue(10);
     qint64 polls = 0;
     QObject::connect(&page->round(), &PollRound::sampled, [&polls] { ++polls; });
@@ -176,11 +207,18 @@ int main(int argc, char* argv[]) {
     reverse.start(3000);
     QTimer memory;
     QElapsedTimer wall;
+    double cpuAtLast = 0;
+    qint64 wallAtLast = 0;
     QObject::connect(&memory, &QTimer::timeout, [&] {
-        std::printf("  %5.0f s: RSS %.1f MB, samples held %lld (%.1f MB)\n",
-                    double(wall.elapsed()) / 1000.0, rssMegabytes(),
-                    qint64(page->charts().sampleCount()),
-                    double(page->charts().bytesHeld()) / 1048576.0);
+        // CPU since the last line too: a cost that grows with the samples held shows here.
+        const double cpuNow = cpuSeconds(RUSAGE_SELF);
+        const qint64 wallNow = wall.nsecsElapsed();
+        std::printf("  %5.0f s: RSS %.1f MB, samples held %lld (%.1f MB), CPU %.2f %%\n",
+                    double(wallNow) / 1e9, rssMegabytes(), qint64(page->charts().sampleCount()),
+                    double(page->charts().bytesHeld()) / 1048576.0,
+                    (cpuNow - cpuAtLast) / (double(wallNow - wallAtLast) / 1e9) * 100.0);
+        cpuAtLast = cpuNow;
+        wallAtLast = wallNow;
         std::fflush(stdout);
     });
 
@@ -189,7 +227,8 @@ int main(int argc, char* argv[]) {
     const qint64 pollsBefore = polls;
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     wall.start();
-    memory.start(10000);
+    cpuAtLast = cpuBefore;
+    memory.start(*seconds > 600 ? 300'000 : 10'000);
     runEventLoop(*seconds * 1000);
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = (cpuSeconds(RUSAGE_SELF) - cpuBefore) / elapsed * 100.0;
@@ -198,10 +237,10 @@ int main(int argc, char* argv[]) {
     page->stopPolling();
     window.SendComm(BuildFrame(QByteArray::fromHex("013C00"), ProtocolMode::Rtu));
     const int series = 12; // seven quantities, the inputs as five lines, the error
-    std::printf("monitor, 8 quantities every 10 ms, span 1 h: CPU %.2f %% of one core; minimal "
+    std::printf("monitor, 8 quantities every 10 ms, span %d s: CPU %.2f %% of one core; minimal "
                 "poller, same requests: %.2f %% (%.1fx, goal <= 3x); %.1f redraws/s, %.0f "
                 "samples/s, %lld timeouts\n",
-                cpu, yardstick, cpu / yardstick,
+                spanSeconds, cpu, yardstick, cpu / yardstick,
                 double(page->charts().redraws() - redrawsBefore) / elapsed,
                 double(polls - pollsBefore) / elapsed, page->round().timeouts());
     std::printf(

@@ -1,34 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive flood where users see it: the workbench's window on a real X display (Xvfb of
-// its own when DISPLAY is unset) takes back-to-back 9-byte replies at the pace of a 115200-baud
-// line, then at 8 times the bytes, while a minimal receiver (poll and read, nothing else) takes
-// the same flood on a pty of its own in the same run. Each runs in a process of its own and
-// reports the CPU time of all its threads per second of traffic and the bytes it lost. The
+// its own when DISPLAY is unset) takes back-to-back 9-byte replies (19 as ASC) at the pace of a
+// 115200-baud line, then at 8 times the bytes, while a minimal receiver (poll and read, nothing
+// else) takes the same flood on a pty of its own in the same run. Each runs in a process of its own
+// and reports the CPU time of all its threads per second of traffic and the bytes it lost. The
 // window also reports the longest an event posted to it waited during the flood: how long a
-// click would.
+// click would. With --asc the replies are ASC frames and the window reads Modbus ASC; with
+// --stamps-capture the window puts time stamps in its logs and records every reply to a
+// capture file (the minimal receiver stays as it is: it is the yardstick).
 //
-//   bench_window_flood [--seconds N]   (default 10 per speed)
-#include "BenchArgs.h"
+//   bench_window_flood [--seconds N] [--asc] [--stamps-capture]   (default 10 s per speed)
 #include "CpuTime.h"
 #include "OpenWindow.h"
 #include "PacedWriter.h"
 #include "ReferenceChecksums.h"
 #include "XDisplay.h"
 
+#include "ui/SessionTools.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -41,6 +48,18 @@ using namespace torvane;
 namespace {
 
 constexpr double kBaseBytesPerSecond = 115200.0 / 10.0;
+
+struct Options {
+    int seconds = 10;
+    bool asc = false;
+    bool stampsAndCapture = false;
+};
+
+// The reply the flood repeats: the same answer as an RTU or an ASC frame.
+QByteArray floodReply(bool asc) {
+    const QByteArray answer = QByteArray::fromHex("01260400002710");
+    return asc ? BuildFrame(answer, ProtocolMode::Asc) : withReferenceCrc(answer);
+}
 
 // A receiver's report: its own CPU seconds between "start" and "stop", and the bytes it took.
 struct Report {
@@ -174,7 +193,8 @@ int minimalReceiver(Channel channel, const std::string& slave) {
 }
 
 // The workbench's window, shown on the X display, with COM1 open on `slave` at 115200.
-int workbenchReceiver(Channel channel, const std::string& slave, int argc, char** argv) {
+int workbenchReceiver(Channel channel, const std::string& slave, const Options& options, int argc,
+                      char** argv) {
     QApplication app(argc, argv);
     FrmMain window;
     window.move(0, 0);
@@ -182,9 +202,23 @@ int workbenchReceiver(Channel channel, const std::string& slave, int argc, char*
     qputenv("TORVANE_COM1", QByteArray::fromStdString(slave));
     window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
     window.control<QComboBox>("Combo2")->setEditText(QStringLiteral("115200"));
+    if (options.asc) {
+        window.control<QComboBox>("Combo7")->setCurrentText(QStringLiteral("Modbus ASC"));
+    }
     QTest::mouseClick(window.control<QPushButton>("Command32"), Qt::LeftButton);
     if (!QTest::qWaitForWindowExposed(&window) || !window.port().isOpen()) {
         return 1;
+    }
+    QTemporaryDir captureDir;
+    if (options.stampsAndCapture) {
+        window.control<QCheckBox>("TimestampCheck")->setChecked(true);
+        const QString capturePath = captureDir.filePath(QStringLiteral("flood.csv"));
+        window.sessionTools().setFileNameAsker(
+            [capturePath](const QString&, const QString&) { return capturePath; });
+        QTest::mouseClick(window.control<QPushButton>("CaptureButton"), Qt::LeftButton);
+        if (!window.sessionTools().capture().isActive()) {
+            return 1;
+        }
     }
     // Label45 restarts with its log; sum what the count gained between restarts.
     long long counted = 0;
@@ -247,8 +281,8 @@ int workbenchReceiver(Channel channel, const std::string& slave, int argc, char*
 
 // Writes back-to-back replies to each master at `bytesPerSecond` for `seconds`; returns the
 // bytes written to each.
-long long flood(const std::vector<int>& masters, double bytesPerSecond, int seconds) {
-    const QByteArray reply = withReferenceCrc(QByteArray::fromHex("01260400002710"));
+long long flood(const std::vector<int>& masters, const QByteArray& reply, double bytesPerSecond,
+                int seconds) {
     const long periodNs = long(1e9 * double(reply.size()) / bytesPerSecond);
     const long long replies = (long long)(seconds * bytesPerSecond / double(reply.size()));
     std::vector<std::thread> writers;
@@ -274,10 +308,21 @@ double valueAfter(Channel& channel, const char* word) {
 
 int main(int argc, char* argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::optional<int> seconds = benchSeconds(argc, argv, 10);
-    if (!seconds) {
-        return 1;
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--seconds" && i + 1 < argc) {
+            options.seconds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--asc") {
+            options.asc = true;
+        } else if (arg == "--stamps-capture") {
+            options.stampsAndCapture = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--seconds N] [--asc] [--stamps-capture]\n", argv[0]);
+            return 1;
+        }
     }
+    const QByteArray reply = floodReply(options.asc);
     XDisplay display;
     if (!display.isValid()) {
         return 1;
@@ -289,7 +334,7 @@ int main(int argc, char* argv[]) {
         const std::string workbenchSlave = workbenchLine.slavePath().toStdString();
         const std::string minimalSlave = minimalLine.slavePath().toStdString();
         Child workbench = spawn([&](Channel channel) {
-            return workbenchReceiver(channel, workbenchSlave, argc, argv);
+            return workbenchReceiver(channel, workbenchSlave, options, argc, argv);
         });
         Child minimal =
             spawn([&](Channel channel) { return minimalReceiver(channel, minimalSlave); });
@@ -301,8 +346,8 @@ int main(int argc, char* argv[]) {
         for (Child* child : {&workbench, &minimal}) {
             child->channel.say("start");
         }
-        const long long written =
-            flood({workbenchLine.masterFd(), minimalLine.masterFd()}, bytesPerSecond, *seconds);
+        const long long written = flood({workbenchLine.masterFd(), minimalLine.masterFd()}, reply,
+                                        bytesPerSecond, options.seconds);
         Report reports[2];
         Child* children[2] = {&workbench, &minimal};
         for (int i = 0; i < 2; ++i) {
@@ -322,8 +367,10 @@ int main(int argc, char* argv[]) {
             ::waitpid(child->pid, nullptr, 0);
         }
         const double traffic = double(written) / bytesPerSecond;
-        std::printf("%dx flood (%.0f B/s of 9-byte replies) for %.1f s, X display %s\n", scale,
-                    bytesPerSecond, traffic, qgetenv("DISPLAY").constData());
+        std::printf("%dx flood (%.0f B/s of %d-byte %s replies%s) for %.1f s, X display %s\n",
+                    scale, bytesPerSecond, int(reply.size()), options.asc ? "ASC" : "RTU",
+                    options.stampsAndCapture ? ", time stamps and capture on" : "", traffic,
+                    qgetenv("DISPLAY").constData());
         const char* names[2] = {"workbench window", "minimal receiver"};
         for (int i = 0; i < 2; ++i) {
             std::printf("  %-17s CPU %.3f s = %5.2f%% of one core per second of traffic, "

@@ -8,8 +8,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -57,7 +59,12 @@ private Q_SLOTS:
     void labelsNeverReadMinusZero();
     void plotAreasLineUpAndAxesReadNicely_data();
     void plotAreasLineUpAndAxesReadNicely();
+    void lastClockLabelShowsWhole_data();
+    void lastClockLabelShowsWhole();
     void manySamplesAreDrawnPerPixelColumnKeepingPeaks();
+    void drawingAsSamplesComeMatchesDrawingThemAtOnce_data();
+    void drawingAsSamplesComeMatchesDrawingThemAtOnce();
+    void aLineThatStaysOnItsPixelsIsNotRedrawn();
     void readoutShowsTheNewestOrTheHoveredValue();
     void csvHasOneColumnPerDriveAndQuantity();
 };
@@ -73,6 +80,7 @@ void TestMonitorCharts::ringKeepsTheNewestInOrder_data() {
     QTest::newRow("wrapped several times") << 8 << 29 << 0 << 21 << 8;
     QTest::newRow("dropped by time before filling") << 8 << 6 << 3 << 3 << 3;
     QTest::newRow("dropped by time after wrapping") << 8 << 20 << 15 << 15 << 5;
+    QTest::newRow("capacity no power of two") << 5 << 12 << 0 << 7 << 5;
 }
 
 void TestMonitorCharts::ringKeepsTheNewestInOrder() {
@@ -233,6 +241,42 @@ void TestMonitorCharts::plotAreasLineUpAndAxesReadNicely() {
     }
 }
 
+void TestMonitorCharts::lastClockLabelShowsWhole_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 700;
+    QTest::newRow("wide") << 1400;
+}
+
+void TestMonitorCharts::lastClockLabelShowsWhole() {
+    QFETCH(int, width);
+    MonitorCharts charts;
+    charts.resize(width, 600);
+    charts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&charts));
+    // A start on a whole minute and a 60 s span: the last tick is the plot's right edge.
+    const qint64 start = 1'000'000'020'000;
+    charts.addSample(1, PollQuantity::Absolute, start, {5});
+    charts.addSample(1, PollQuantity::Speed, start + 1000, {5});
+    charts.addSample(1, PollQuantity::MotionStatus, start + 1000, {1});
+    charts.redrawNow();
+    for (int i = 0; i < MonitorCharts::kCharts; ++i) {
+        QChart* chart = charts.chart(i);
+        auto* view = qobject_cast<QChartView*>(chart->scene()->views().first());
+        const QString last = labelsOf(chart, Qt::Horizontal).last();
+        QCOMPARE(last, clockLabel(start + 60'000, 10));
+        const auto shownWhole = [&] {
+            const QList<QGraphicsItem*> items = chart->scene()->items();
+            return std::any_of(items.cbegin(), items.cend(), [&](QGraphicsItem* item) {
+                auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+                return text && text->isVisible() && text->toPlainText() == last &&
+                       view->viewport()->rect().contains(
+                           view->mapFromScene(text->sceneBoundingRect()).boundingRect());
+            });
+        };
+        QTRY_VERIFY2(shownWhole(), qPrintable(last));
+    }
+}
+
 void TestMonitorCharts::manySamplesAreDrawnPerPixelColumnKeepingPeaks() {
     MonitorCharts charts;
     charts.resize(800, 600);
@@ -258,6 +302,98 @@ void TestMonitorCharts::manySamplesAreDrawnPerPixelColumnKeepingPeaks() {
     charts.setWindowSeconds(10);
     charts.addSample(1, PollQuantity::Speed, start + 50'000, {1});
     QCOMPARE(charts.sampleCount(), 10'001);
+}
+
+void TestMonitorCharts::drawingAsSamplesComeMatchesDrawingThemAtOnce_data() {
+    QTest::addColumn<int>("spanSeconds");
+    QTest::addColumn<int>("samples");     // one every 10 ms
+    QTest::addColumn<int>("shortenedTo"); // seconds; 0 keeps the span
+    QTest::newRow("still view, filling up") << 60 << 5'000 << 0;
+    QTest::newRow("view following the newest") << 20 << 6'000 << 0;
+    QTest::newRow("span shortened on the way") << 60 << 5'000 << 15;
+}
+
+// The columns kept between redraws draw what drawing every sample anew draws.
+void TestMonitorCharts::drawingAsSamplesComeMatchesDrawingThemAtOnce() {
+    QFETCH(int, spanSeconds);
+    QFETCH(int, samples);
+    QFETCH(int, shortenedTo);
+    MonitorCharts growing;
+    MonitorCharts atOnce;
+    const qint64 start = 1'000'000'000'000;
+    const auto feed = [start](MonitorCharts& charts, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const qint64 at = start + 10 * qint64(i);
+            // A sawtooth with one narrow spike, and a state that flips now and then.
+            charts.addSample(1, PollQuantity::Speed, at, {i == 2'345 ? 50'000 : (i * 37) % 1000});
+            charts.addSample(1, PollQuantity::MotionStatus, at, {(i / 700) % 2});
+        }
+    };
+    for (MonitorCharts* charts : {&growing, &atOnce}) {
+        charts->setWindowSeconds(spanSeconds);
+        charts->setTimeRange(0, spanSeconds);
+        charts->resize(900, 600);
+        charts->show();
+        QVERIFY(QTest::qWaitForWindowExposed(charts));
+    }
+    for (int i = 0; i < samples; i += 37) {
+        feed(growing, i, std::min(samples, i + 37));
+        if (shortenedTo > 0 && i >= samples / 2 && i < samples / 2 + 37) {
+            growing.setWindowSeconds(shortenedTo);
+        }
+        growing.redrawNow();
+    }
+    feed(atOnce, 0, samples);
+    if (shortenedTo > 0) {
+        atOnce.setWindowSeconds(shortenedTo);
+    }
+    // Once the axes' labels have settled the plot areas, whatever was left on its pixels is
+    // drawn exactly.
+    for (MonitorCharts* charts : {&growing, &atOnce}) {
+        charts->redrawNow();
+        QTest::qWait(100);
+        charts->setAutoScale(true);
+        charts->redrawNow();
+    }
+    QCOMPARE(growing.chart(1)->plotArea(), atOnce.chart(1)->plotArea());
+    for (int i = 1; i < MonitorCharts::kCharts; ++i) {
+        const auto grown = qobject_cast<QLineSeries*>(growing.chart(i)->series().first())->points();
+        const auto whole = qobject_cast<QLineSeries*>(atOnce.chart(i)->series().first())->points();
+        QVERIFY(whole.size() > 3);
+        QCOMPARE(grown, whole);
+    }
+}
+
+void TestMonitorCharts::aLineThatStaysOnItsPixelsIsNotRedrawn() {
+    MonitorCharts charts;
+    charts.setWindowSeconds(3600);
+    charts.setTimeRange(0, 3600);
+    charts.resize(900, 600);
+    charts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&charts));
+    const qint64 start = 1'000'000'000'000;
+    const auto feed = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            charts.addSample(1, PollQuantity::Speed, start + 10 * i, {i * 100});
+            charts.addSample(1, PollQuantity::MotionStatus, start + 10 * i, {1});
+        }
+    };
+    feed(0, 3000);
+    charts.redrawNow();
+    QTest::qWait(100); // the axes' labels settle the plot areas
+    charts.redrawNow();
+    auto* moving = qobject_cast<QLineSeries*>(charts.chart(1)->series().first());
+    auto* level = qobject_cast<QLineSeries*>(charts.chart(2)->series().first());
+    QSignalSpy movingDrawn(moving, &QXYSeries::pointsReplaced);
+    QSignalSpy levelDrawn(level, &QXYSeries::pointsReplaced);
+    // A second more at 10 ms: far under a pixel of an hour, but the speed keeps climbing.
+    for (int i = 3000; i < 3100; i += 3) {
+        feed(i, i + 3);
+        charts.redrawNow();
+    }
+    QCOMPARE(levelDrawn.count(), 0);
+    QVERIFY(movingDrawn.count() > 0);
+    QCOMPARE(level->points().size(), 2); // a level run drawn by its ends
 }
 
 void TestMonitorCharts::readoutShowsTheNewestOrTheHoveredValue() {

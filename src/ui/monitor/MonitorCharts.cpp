@@ -8,6 +8,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace torvane {
@@ -130,6 +132,15 @@ void replaceCategories(QCategoryAxis* axis, const Ticks& ticks, double shift,
 
 } // namespace
 
+// The samples of one pixel column: the first, the lowest, the highest and the last.
+struct MonitorCharts::Column {
+    qint64 index;
+    QPointF start;
+    QPointF low;
+    QPointF high;
+    QPointF end;
+};
+
 struct MonitorCharts::Line {
     quint8 address;
     PollQuantity quantity;
@@ -140,7 +151,18 @@ struct MonitorCharts::Line {
     QLineSeries* series = nullptr;
     QLabel* name = nullptr;
     QLabel* value = nullptr;
+    qsizetype sizedFor = 0; // the longest text `value` is sized for
     bool changed = false;
+    // What the series shows, and its lowest and highest value.
+    QList<QPointF> drawn;
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    // Pixel columns of `columnSeconds` from `firstColumn` on, with every sample up to the
+    // `folded`-th ever appended folded in; none while the view shows every sample.
+    std::deque<Column> columns;
+    double columnSeconds = 0;
+    qint64 firstColumn = 0;
+    qint64 folded = 0;
 
     bool step() const { return chart == States; }
     // "1: 绝对位置" in the window's language, or as written in files.
@@ -164,9 +186,14 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
         auto* chart = new QChart;
         // The readout beside the charts names each line with its colour.
         chart->legend()->hide();
-        chart->setMargins(QMargins(2, 2, 2, 2));
         auto* time = new QCategoryAxis;
         time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        // A clock label sits centred on its tick, and the last tick may be the plot's right
+        // edge: the chart leaves half the widest label beside it, or the view cuts it off.
+        m_rightRoom =
+            QFontMetrics(time->labelsFont()).horizontalAdvance(QStringLiteral("00:00:00.000")) / 2 +
+            2;
+        chart->setMargins(QMargins(2, 2, m_rightRoom, 2));
         auto* value = new QCategoryAxis;
         value->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         chart->addAxis(time, Qt::AlignBottom);
@@ -186,7 +213,10 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
         m_valueAxes[size_t(i)] = value;
         m_cursors[size_t(i)] = cursor;
         m_valueRange[size_t(i)] = {0, 0};
-        connect(chart, &QChart::plotAreaChanged, this, [this] { alignPlotAreas(); });
+        connect(chart, &QChart::plotAreaChanged, this, [this] {
+            alignPlotAreas();
+            wake();
+        });
     }
     row->addLayout(column, 1);
 
@@ -211,13 +241,13 @@ MonitorCharts::MonitorCharts(QWidget* parent) : QWidget(parent) {
         for (const auto& line : m_lines) {
             line->series->setName(line->title(true));
             line->name->setText(line->title(true));
+            line->sizedFor = 0; // the unit's length changes with the language
         }
         updateReadout();
     });
 
     m_redraw.setInterval(kRedrawMs);
     connect(&m_redraw, &QTimer::timeout, this, &MonitorCharts::redraw);
-    m_redraw.start();
     setTimeRange(0, m_windowSeconds);
 }
 
@@ -271,6 +301,7 @@ void MonitorCharts::addSample(quint8 address, PollQuantity quantity, qint64 atMs
                               const QList<qint64>& values) {
     if (m_originMs < 0) {
         m_originMs = atMs;
+        m_rangeMoved = true; // the time axis reads clock times from here on
     }
     for (int i = 0; i < values.size(); ++i) {
         Line& line = lineFor(address, quantity, i);
@@ -280,6 +311,7 @@ void MonitorCharts::addSample(quint8 address, PollQuantity quantity, qint64 atMs
     }
     m_latestMs = std::max(m_latestMs, atMs);
     m_dirty = true;
+    wake();
 }
 
 void MonitorCharts::clear() {
@@ -297,21 +329,25 @@ void MonitorCharts::clear() {
     m_latestMs = 0;
     setTimeRange(0, m_windowSeconds);
     m_dirty = true;
+    wake();
 }
 
 void MonitorCharts::setWindowSeconds(int seconds) {
     m_windowSeconds = std::max(1, seconds);
     for (const auto& line : m_lines) {
         line->ring.dropBefore(m_latestMs - qint64(m_windowSeconds) * 1000);
+        line->columnSeconds = 0; // columns may hold samples no longer kept
         line->changed = true;
     }
     m_dirty = true;
+    wake();
 }
 
 void MonitorCharts::setPaused(bool paused) {
     if (m_paused != paused) {
         m_paused = paused;
         m_rangeMoved = true;
+        wake();
         Q_EMIT pausedChanged(paused);
     }
 }
@@ -319,6 +355,7 @@ void MonitorCharts::setPaused(bool paused) {
 void MonitorCharts::setAutoScale(bool on) {
     m_autoScale = on;
     m_rangeMoved = true;
+    wake();
 }
 
 void MonitorCharts::setTimeRange(double from, double to) {
@@ -328,6 +365,7 @@ void MonitorCharts::setTimeRange(double from, double to) {
         axis->setRange(m_from, m_to);
     }
     m_rangeMoved = true;
+    wake();
 }
 
 void MonitorCharts::zoomTime(double factor, double aroundFraction) {
@@ -353,11 +391,29 @@ void MonitorCharts::redrawNow() {
     redraw();
 }
 
+void MonitorCharts::wake() {
+    if (!m_redraw.isActive()) {
+        m_redraw.start();
+    }
+}
+
+void MonitorCharts::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    wake();
+}
+
 void MonitorCharts::redraw() {
+    // The timer runs only while there is something to draw: a hidden or still monitor costs
+    // no wakeups.
     if (!isVisible()) {
+        m_redraw.stop();
         return;
     }
     const int columns = std::clamp(int(m_charts[0]->plotArea().width()), 100, kMaxColumns);
+    // Where a pixel column spans seconds the lines can only creep: redrawn at the pace of the
+    // columns, a few times a second at long spans, 30 times at short ones.
+    m_redraw.setInterval(
+        std::clamp(int((m_to - m_from) * 1000 / columns), kRedrawMs, kSlowestRedrawMs));
     if (!m_paused && m_originMs >= 0) {
         const double span = std::min<double>(m_windowSeconds, m_to - m_from);
         const double to = std::max(secondsOf(m_latestMs), span);
@@ -373,30 +429,42 @@ void MonitorCharts::redraw() {
         updateReadout();
     }
     if (!m_rangeMoved && !anyChanged && columns == m_drawnColumns) {
+        m_redraw.stop();
         return;
     }
-    ++m_redraws;
-    std::array<bool, kCharts> touched{};
-    for (const auto& line : m_lines) {
-        if (m_rangeMoved || line->changed || columns != m_drawnColumns) {
-            drawLine(*line, columns);
-            touched[size_t(line->chart)] = true;
-        }
-    }
+    const bool everything = m_rangeMoved || columns != m_drawnColumns;
+    bool drew = false;
     for (int chart = 0; chart < kCharts; ++chart) {
-        if (touched[size_t(chart)] || m_rangeMoved) {
-            fitValues(chart);
+        std::vector<std::pair<Line*, QList<QPointF>>> fresh;
+        for (const auto& line : m_lines) {
+            if (line->chart == chart && (everything || line->changed)) {
+                fresh.emplace_back(line.get(), pointsOf(*line, columns));
+            }
+        }
+        if (fresh.empty() && !everything) {
+            continue;
+        }
+        const bool rescaled = fitValues(chart);
+        // A line whose points land on the pixels already drawn is left as it is: the chart
+        // repaints only when something on it moved.
+        for (auto& [line, points] : fresh) {
+            if (everything || rescaled || !samePixels(chart, line->drawn, points)) {
+                line->series->replace(points);
+                line->drawn = std::move(points);
+                drew = true;
+            }
         }
     }
-    if (m_rangeMoved || columns != m_drawnColumns) {
+    if (everything) {
         setTimeTicks();
     }
+    m_redraws += drew || everything;
     m_rangeMoved = false;
     m_drawnColumns = columns;
     placeCursor();
 }
 
-void MonitorCharts::drawLine(Line& line, int columns) {
+QList<QPointF> MonitorCharts::pointsOf(Line& line, int columns) {
     line.changed = false;
     const SampleRing& ring = line.ring;
     const qint64 fromMs = m_originMs + qint64(std::floor(m_from * 1000));
@@ -418,61 +486,113 @@ void MonitorCharts::drawLine(Line& line, int columns) {
         if (line.step() && !out.isEmpty() && out.last().y() != p.y()) {
             out << QPointF(p.x(), out.last().y());
         }
-        out << p;
+        // A level run needs only its ends.
+        if (out.size() >= 2 && out.last().y() == p.y() && out[out.size() - 2].y() == p.y()) {
+            out.last() = p;
+        } else if (out.isEmpty() || out.last() != p) {
+            out << p;
+        }
     };
     if (last - first <= 2 * qsizetype(columns)) {
+        line.columns.clear();
+        line.columnSeconds = 0;
         out.reserve(2 * (last - first));
         for (qsizetype i = first; i < last; ++i) {
             add(point(ring[i]));
         }
     } else {
-        // More samples than pixels: the lowest and highest of each column keep the peaks.
-        out.reserve(4 * columns);
+        // More samples than pixels: the lowest and highest of each column keep the peaks. The
+        // columns sit on a grid fixed in time and are kept from one redraw to the next, so a
+        // redraw folds in only the samples that came since, however many the view holds.
         const double width = (m_to - m_from) / columns;
-        qsizetype i = first;
-        while (i < last) {
-            const QPointF start = point(ring[i]);
-            const double columnEnd =
-                m_from + (std::floor((start.x() - m_from) / width) + 1) * width;
-            QPointF low = start;
-            QPointF high = start;
-            QPointF end = start;
-            // The first sample is the column's own even where rounding puts the column's
-            // end on it: every pass takes at least one sample.
-            for (++i; i < last; ++i) {
-                const QPointF p = point(ring[i]);
-                if (p.x() >= columnEnd) {
-                    break;
-                }
-                low = p.y() < low.y() ? p : low;
-                high = p.y() > high.y() ? p : high;
-                end = p;
+        const qint64 firstColumn = qint64(std::floor(m_from / width)) - 1;
+        const qint64 lastColumn = qint64(std::floor(m_to / width)) + 1;
+        const qint64 oldest = ring.appended() - ring.size();
+        if (line.columnSeconds != width || firstColumn < line.firstColumn) {
+            line.columns.clear();
+            line.columnSeconds = width;
+            line.folded =
+                oldest + ring.firstAtOrAfter(
+                             m_originMs + qint64(std::floor(double(firstColumn) * width * 1000)));
+        }
+        while (!line.columns.empty() && line.columns.front().index < firstColumn) {
+            line.columns.pop_front();
+        }
+        line.firstColumn = firstColumn;
+        for (qsizetype i = std::max<qint64>(0, line.folded - oldest); i < ring.size(); ++i) {
+            const QPointF p = point(ring[i]);
+            const qint64 index = qint64(std::floor(p.x() / width));
+            if (index > lastColumn) {
+                break;
             }
-            add(start);
-            if (low.x() <= high.x()) {
-                add(low);
-                add(high);
+            if (line.columns.empty() || line.columns.back().index != index) {
+                line.columns.push_back({index, p, p, p, p});
             } else {
-                add(high);
-                add(low);
+                Column& column = line.columns.back();
+                column.low = p.y() < column.low.y() ? p : column.low;
+                column.high = p.y() > column.high.y() ? p : column.high;
+                column.end = p;
             }
-            add(end);
+            line.folded = oldest + i + 1;
+        }
+        out.reserve(4 * qsizetype(line.columns.size()) + 2);
+        if (first < ring.size() && !line.columns.empty() &&
+            point(ring[first]).x() < line.columns.front().start.x()) {
+            add(point(ring[first]));
+        }
+        for (const Column& column : line.columns) {
+            add(column.start);
+            if (column.low.x() <= column.high.x()) {
+                add(column.low);
+                add(column.high);
+            } else {
+                add(column.high);
+                add(column.low);
+            }
+            add(column.end);
+        }
+        if (last > 0 && !line.columns.empty() &&
+            point(ring[last - 1]).x() > line.columns.back().end.x()) {
+            add(point(ring[last - 1]));
         }
     }
-    line.series->replace(out);
+    line.low = std::numeric_limits<double>::max();
+    line.high = std::numeric_limits<double>::lowest();
+    for (const QPointF& p : std::as_const(out)) {
+        line.low = std::min(line.low, p.y());
+        line.high = std::max(line.high, p.y());
+    }
+    return out;
 }
 
-void MonitorCharts::fitValues(int chart) {
+bool MonitorCharts::samePixels(int chart, const QList<QPointF>& drawn,
+                               const QList<QPointF>& points) const {
+    if (drawn.size() != points.size()) {
+        return false;
+    }
+    const QRectF area = m_charts[size_t(chart)]->plotArea();
+    const auto [low, high] = m_valueRange[size_t(chart)];
+    const double xScale = area.width() / (m_to - m_from);
+    const double yScale = area.height() / std::max(high - low, 1e-300);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (std::lround((drawn[i].x() - m_from) * xScale) !=
+                std::lround((points[i].x() - m_from) * xScale) ||
+            std::lround((drawn[i].y() - low) * yScale) !=
+                std::lround((points[i].y() - low) * yScale)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MonitorCharts::fitValues(int chart) {
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
     if (m_autoScale || m_valueRange[size_t(chart)].first >= m_valueRange[size_t(chart)].second) {
         for (const auto& line : m_lines) {
-            if (line->chart != chart) {
-                continue;
-            }
-            for (const QPointF& p : line->series->points()) {
-                low = std::min(low, p.y());
-                high = std::max(high, p.y());
+            if (line->chart == chart) {
+                low = std::min(low, line->low);
+                high = std::max(high, line->high);
             }
         }
     } else {
@@ -485,19 +605,28 @@ void MonitorCharts::fitValues(int chart) {
     const int maxTicks = std::clamp(int(m_views[size_t(chart)]->height() / 40), 2, kMaxTicks);
     const Ticks ticks = niceTicks(low, high, maxTicks, true);
     if (std::pair(ticks.low, ticks.high) == m_valueRange[size_t(chart)]) {
-        return;
+        return false;
     }
     m_valueRange[size_t(chart)] = {ticks.low, ticks.high};
     QCategoryAxis* axis = m_valueAxes[size_t(chart)];
     axis->setRange(ticks.low, ticks.high);
     replaceCategories(axis, ticks, 0,
                       [step = ticks.step](double value) { return tickLabel(value, step); });
+    return true;
 }
 
 void MonitorCharts::setTimeTicks() {
     const double origin = double(std::max<qint64>(0, m_originMs)) / 1000.0;
     const int maxTicks = std::clamp(int(m_charts[0]->plotArea().width() / 90), 2, kMaxTicks);
     const Ticks ticks = niceTicks(origin + m_from, origin + m_to, maxTicks, false);
+    // While the view follows the samples the same ticks stay in it for many redraws, and
+    // rebuilding an axis lays its chart out anew.
+    QList<double> shown = ticks.values;
+    shown << ticks.step << origin;
+    if (shown == m_timeTicksShown) {
+        return;
+    }
+    m_timeTicksShown = shown;
     for (QCategoryAxis* axis : m_timeAxes) {
         replaceCategories(axis, ticks, origin, [step = ticks.step](double value) {
             return clockLabel(qint64(std::llround(value * 1000)), step);
@@ -529,7 +658,8 @@ void MonitorCharts::alignPlotAreas() {
         if (extraLeft != m_extraLeft[size_t(i)] || extraRight != m_extraRight[size_t(i)]) {
             m_extraLeft[size_t(i)] = extraLeft;
             m_extraRight[size_t(i)] = extraRight;
-            m_charts[size_t(i)]->setMargins(QMargins(2 + extraLeft, 2, 2 + extraRight, 2));
+            m_charts[size_t(i)]->setMargins(
+                QMargins(2 + extraLeft, 2, m_rightRoom + extraRight, 2));
         }
     }
 }
@@ -572,7 +702,20 @@ void MonitorCharts::updateReadout() {
         m_readoutTime->setText(uiText(QT_TRANSLATE_NOOP("Workbench", "当前值")));
     }
     for (const auto& line : m_lines) {
-        line->value->setText(valueText(*line, atMs));
+        const QString text = valueText(*line, atMs);
+        if (text.size() > line->sizedFor) {
+            // A label of a fixed size takes a new text without laying the window out anew:
+            // sized for the widest 32-bit value in its unit, wider only for a longer text.
+            const char* unit = kUnits[line->chart];
+            const QString widest = QStringLiteral("-2147483648") +
+                                   (unit ? QStringLiteral(" ") + uiText(unit) : QString());
+            const QFontMetrics metrics(line->value->font());
+            const int width =
+                std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(text));
+            line->value->setFixedSize(width + 2, line->value->sizeHint().height());
+            line->sizedFor = std::max(widest.size(), text.size());
+        }
+        line->value->setText(text);
     }
 }
 

@@ -28,13 +28,15 @@ namespace torvane {
 // clock times, their plot areas lined up, one series per drive and quantity, and beside them
 // each series' current value (or its value under the hover cursor). The samples of the last
 // `windowSeconds` are kept, in a ring per series of at most kRingCapacity samples; a redraw
-// (at most 30 a second, and only when the view moved by a pixel or a series changed) draws
-// each series decimated to the lowest and highest sample of each pixel column. Wheel zooms
-// and dragging pans the time axis, which pauses following the newest samples.
+// (at most 30 a second, fewer where a pixel column spans more than 34 ms, and only when the
+// view moved by a pixel or a series changed) draws each series decimated to the lowest and
+// highest sample of each pixel column, and replaces only the lines whose pixels changed. Wheel
+// zooms and dragging pans the time axis, which pauses following the newest samples.
 class MonitorCharts : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRedrawMs = 34;
+    static constexpr int kSlowestRedrawMs = 250;
     // One hour at a 10 ms period: 360 000 samples, 5.5 MiB per series at most.
     static constexpr qsizetype kRingCapacity = 360'000;
     static constexpr int kCharts = 3;
@@ -73,12 +75,21 @@ public:
 Q_SIGNALS:
     void pausedChanged(bool paused);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    struct Column;
     struct Line;
     Line& lineFor(quint8 address, PollQuantity quantity, int component);
+    // Starts the redraw timer, which stops itself once nothing waits.
+    void wake();
     void redraw();
-    void drawLine(Line& line, int columns);
-    void fitValues(int chart);
+    // The points that draw the line in the visible time range at `columns` pixel columns.
+    QList<QPointF> pointsOf(Line& line, int columns);
+    bool samePixels(int chart, const QList<QPointF>& drawn, const QList<QPointF>& points) const;
+    // Fits the chart's value axis to its lines; true when the axis changed.
+    bool fitValues(int chart);
     void setTimeTicks();
     void alignPlotAreas();
     void updateReadout();
@@ -95,6 +106,7 @@ private:
     std::array<QGraphicsLineItem*, kCharts> m_cursors{};
     std::array<int, kCharts> m_extraLeft{};
     std::array<int, kCharts> m_extraRight{};
+    int m_rightRoom = 2;
     std::array<std::pair<double, double>, kCharts> m_valueRange{};
     QWidget* m_readout = nullptr;
     QGridLayout* m_readoutRows = nullptr;
@@ -109,8 +121,8 @@ private:
     qint64 m_latestMs = 0;
     double m_from = 0;
     double m_to = 60;
-    std::pair<double, double> m_drawnRange{0, 0};
     int m_drawnColumns = 0;
+    QList<double> m_timeTicksShown; // the time axes' tick values, step and origin
     std::optional<double> m_hover;
     qint64 m_redraws = 0;
 };

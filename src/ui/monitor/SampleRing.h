@@ -22,6 +22,8 @@ public:
 
     qsizetype capacity() const { return m_capacity; }
     qsizetype size() const { return m_size; }
+    // Samples ever appended: the oldest held is the (appended() - size())-th.
+    qint64 appended() const { return m_appended; }
     bool isEmpty() const { return m_size == 0; }
     // Bytes held, for the memory bound.
     qsizetype bytes() const { return qsizetype(m_data.capacity() * sizeof(Sample)); }
@@ -33,8 +35,14 @@ public:
     const Sample& back() const { return (*this)[m_size - 1]; }
 
     void append(Sample sample) {
+        ++m_appended;
         if (qsizetype(m_data.size()) < m_capacity) {
-            // Not yet wrapped: head stays 0 and the vector grows with the samples.
+            // Not yet wrapped: the vector grows with the samples, doubling as a vector does
+            // but never past the capacity (a last doubling could take almost twice of it).
+            if (m_data.size() == m_data.capacity()) {
+                m_data.reserve(size_t(std::min<qsizetype>(
+                    m_capacity, std::max<qsizetype>(16, 2 * qsizetype(m_data.size())))));
+            }
             m_data.push_back(sample);
             ++m_size;
             return;
@@ -57,6 +65,7 @@ public:
         m_data.shrink_to_fit();
         m_head = 0;
         m_size = 0;
+        m_appended = 0;
     }
     // Index of the first sample at or after `atMs` (size() when none).
     qsizetype firstAtOrAfter(qint64 atMs) const {
@@ -78,6 +87,7 @@ private:
     std::vector<Sample> m_data;
     qsizetype m_head = 0;
     qsizetype m_size = 0;
+    qint64 m_appended = 0;
 };
 
 } // namespace torvane
