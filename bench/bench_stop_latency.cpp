@@ -9,11 +9,13 @@
 //     (M), against the whole frames that reached the far side: it must lie between the logged
 //     frames less M and the logged frames.
 //
-//   bench_stop_latency [--seconds N]   (default 20: the replay before each measurement)
+//   bench_stop_latency [--seconds N] [--via tcp|rfc2217]   (default 20: the replay before each
+//   measurement; --via puts ser2net between the window and the line)
 
 #include "BenchArgs.h"
 #include "PtyPair.h"
 #include "ReferenceChecksums.h"
+#include "Ser2net.h"
 #include "link/LinkSession.h"
 #include "link/TransmitQueue.h"
 #include "serial/CommPort.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -34,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -151,7 +155,22 @@ int unreadOnFarSide(int fd) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<int> chosen = benchSeconds(argc, argv, 20);
+    // --via tcp|rfc2217: the window reaches the line through ser2net on loopback, as through a
+    // serial device server; the stop then also pays the network's round trip.
+    QString via;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--via" && i + 1 < argc) {
+            via = QString::fromLatin1(argv[++i]);
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (!via.isEmpty() && via != QLatin1String("tcp") && via != QLatin1String("rfc2217")) {
+        std::fprintf(stderr, "--via takes tcp or rfc2217\n");
+        return 2;
+    }
+    const std::optional<int> chosen = benchSeconds(int(rest.size()), rest.data(), 20);
     if (!chosen) {
         return 2;
     }
@@ -164,7 +183,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
+    std::unique_ptr<Ser2net> server;
+    if (via.isEmpty()) {
+        qputenv("TORVANE_COM1", pty.slavePath().toLocal8Bit());
+    } else {
+        server = std::make_unique<Ser2net>(
+            via == QLatin1String("rfc2217") ? QStringLiteral("telnet(rfc2217)") : QString(),
+            pty.slavePath(), QStringLiteral("9600n81"));
+        if (Ser2net::program().isEmpty() || !server->start()) {
+            std::fprintf(stderr, "ser2net did not start\n");
+            return 1;
+        }
+        qputenv("TORVANE_COM1", server->url(via).toLocal8Bit());
+    }
 
     QApplication app(argc, argv);
     FrmMain window;
@@ -172,6 +203,20 @@ int main(int argc, char** argv) {
     window.control<QComboBox>("Combo1")->setEditText(QStringLiteral("COM1"));
     window.control<QComboBox>("Combo2")->setEditText(QStringLiteral("9600"));
     window.control<QAbstractButton>("Command32")->click();
+    // A network port stands once its server answered.
+    QEventLoop opening;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &opening, [&] {
+        if (window.port().isOpen()) {
+            opening.quit();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, &opening, &QEventLoop::quit);
+    if (!window.port().isOpen()) {
+        opening.exec();
+    }
+    poll.stop();
     if (!window.port().isOpen()) {
         std::fprintf(stderr, "port did not open\n");
         return 1;
@@ -221,7 +266,8 @@ int main(int argc, char** argv) {
                 clicked = Clock::now();
                 window.control<QAbstractButton>("Command23")->click();
                 run->setChecked(false);
-                QTimer::singleShot(3000, &app, &QApplication::quit);
+                // quit() would close the window, which asks to save the edited list.
+                QTimer::singleShot(3000, &app, [] { QCoreApplication::exit(0); });
             });
         });
     });
@@ -230,8 +276,9 @@ int main(int argc, char** argv) {
 
     const auto stopArrived = farSide.arrivalOf(stopFrame, receivedAtClick);
     std::printf(
-        "bench_stop_latency: %d s of Delay:1 replay at 9600 baud (far side reads 960 B/s)\n",
-        seconds);
+        "bench_stop_latency: %d s of Delay:1 replay at 9600 baud (far side reads 960 B/s)%s\n",
+        seconds,
+        via.isEmpty() ? "" : qPrintable(QStringLiteral(", through ser2net (%1)").arg(via)));
     std::printf("  port window: %lld bytes (100 ms of line)\n",
                 static_cast<long long>(window.transmitQueue().capacity()));
     std::printf("  frames still reaching the far side after the run was unticked: %.1f ms\n",
