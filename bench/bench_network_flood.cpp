@@ -12,6 +12,7 @@
 #include "OpenWindow.h"
 #include "PacedWriter.h"
 #include "ReferenceChecksums.h"
+#include "RunUntil.h"
 #include "Ser2net.h"
 
 #include <QApplication>
@@ -34,21 +35,6 @@ struct Figures {
     qint64 written = 0;
     qint64 counted = 0;
 };
-
-// Runs the event loop until `done` holds or `ms` pass; true when it held.
-template <typename Done> bool runUntil(Done done, int ms) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    check.start(5);
-    loop.exec();
-    return done();
-}
 
 // protocol: empty for the pty itself, otherwise ser2net's ("" raw) with `scheme`.
 bool measure(const QString& scheme, const QString& protocol, int seconds, Figures& figures) {

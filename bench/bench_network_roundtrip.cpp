@@ -11,6 +11,7 @@
 
 #include "BenchArgs.h"
 #include "ReferenceChecksums.h"
+#include "RunUntil.h"
 #include "SimulatorProcess.h"
 #include "link/LinkSession.h"
 #include "serial/CommPort.h"
@@ -41,21 +42,6 @@ struct Figures {
         return us.empty() ? 0 : sum / double(us.size());
     }
 };
-
-// Runs the event loop until `done` holds or `ms` pass; true when it held.
-template <typename Done> bool runUntil(Done done, int ms) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    check.start(1);
-    loop.exec();
-    return done();
-}
 
 bool measure(const QStringList& simArguments, int seconds, Figures& figures) {
     SimulatorProcess sim;

@@ -10,6 +10,7 @@
 
 #include "FarSideFrames.h"
 #include "PtyPair.h"
+#include "RunUntil.h"
 #include "link/LogModel.h"
 #include "link/TransmitQueue.h"
 #include "serial/CommPort.h"
@@ -78,21 +79,6 @@ struct Tally {
         last = index;
     }
 };
-
-// Runs the event loop until `done` or the time is up; the guard timer wakes the loop. One
-// turn of the loop may take long (a repaint): times are taken where things happen.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    QTimer guard;
-    guard.start(50);
-    while (!done()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());

@@ -15,6 +15,7 @@
 #include "BenchArgs.h"
 #include "PtyPair.h"
 #include "ReferenceChecksums.h"
+#include "RunUntil.h"
 #include "Ser2net.h"
 #include "link/LinkSession.h"
 #include "link/TransmitQueue.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -204,19 +204,7 @@ int main(int argc, char** argv) {
     window.control<QComboBox>("Combo2")->setEditText(QStringLiteral("9600"));
     window.control<QAbstractButton>("Command32")->click();
     // A network port stands once its server answered.
-    QEventLoop opening;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &opening, [&] {
-        if (window.port().isOpen()) {
-            opening.quit();
-        }
-    });
-    poll.start(10);
-    QTimer::singleShot(5000, &opening, &QEventLoop::quit);
-    if (!window.port().isOpen()) {
-        opening.exec();
-    }
-    poll.stop();
+    runUntil([&] { return window.port().isOpen(); }, 5000);
     if (!window.port().isOpen()) {
         std::fprintf(stderr, "port did not open\n");
         return 1;
