@@ -53,6 +53,7 @@ class TestMonitorCharts : public QObject {
 private Q_SLOTS:
     void ringKeepsTheNewestInOrder_data();
     void ringKeepsTheNewestInOrder();
+    void ringStorageFollowsAShortSpan();
     void ticksAreNiceNumbers_data();
     void ticksAreNiceNumbers();
     void labelsNeverReadMinusZero_data();
@@ -109,6 +110,21 @@ void TestMonitorCharts::ringKeepsTheNewestInOrder() {
     }
     QCOMPARE(ring.size(), capacity);
     QCOMPARE(ring[0].atMs, appended + 2 * capacity);
+}
+
+// A short span in a ring made for an hour: what the span dropped is given back, so storage
+// follows the samples held, not the capacity.
+void TestMonitorCharts::ringStorageFollowsAShortSpan() {
+    SampleRing ring(100000);
+    for (int i = 0; i < 50000; ++i) {
+        ring.append({i, double(i)});
+        ring.dropBefore(i - 99);
+        QCOMPARE(ring.size(), std::min(i + 1, 100));
+        QCOMPARE(ring.back().atMs, i);
+        QCOMPARE(ring[0].atMs, std::max(0, i - 99));
+    }
+    QVERIFY2(ring.bytes() <= qsizetype(1024 * sizeof(Sample)),
+             qPrintable(QString::number(ring.bytes())));
 }
 
 void TestMonitorCharts::ticksAreNiceNumbers_data() {

@@ -14,7 +14,7 @@ struct Sample {
 };
 
 // The samples of one series, oldest first, in a ring of fixed capacity: once full, each new
-// sample takes the place of the oldest. Storage grows with the samples up to the capacity
+// sample takes the place of the oldest. Storage grows with the samples held up to the capacity
 // and never beyond, so a series costs at most capacity * sizeof(Sample) however long it runs.
 class SampleRing {
 public:
@@ -37,8 +37,15 @@ public:
     void append(Sample sample) {
         ++m_appended;
         if (qsizetype(m_data.size()) < m_capacity) {
-            // Not yet wrapped: the vector grows with the samples, doubling as a vector does
-            // but never past the capacity (a last doubling could take almost twice of it).
+            // Not yet wrapped, the held samples are the vector's tail. When a short span has
+            // dropped more from its front than it holds, they move down, so storage follows
+            // what the span holds rather than growing to the capacity.
+            if (m_head > 0 && m_head >= m_size) {
+                m_data.erase(m_data.begin(), m_data.begin() + m_head);
+                m_head = 0;
+            }
+            // The vector grows with the samples, doubling as a vector does but never past the
+            // capacity (a last doubling could take almost twice of it).
             if (m_data.size() == m_data.capacity()) {
                 m_data.reserve(size_t(std::min<qsizetype>(
                     m_capacity, std::max<qsizetype>(16, 2 * qsizetype(m_data.size())))));
