@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DropNote.h"
 #include "OpenWindow.h"
 #include "ReferenceChecksums.h"
 
@@ -123,22 +124,15 @@ void TestLineQueue::stopJumpsTheQueue() {
     QVERIFY2(stopAt <= bound, qPrintable(QStringLiteral("stop after %1 bytes").arg(stopAt)));
     QCOMPARE(received.left(stopAt), kStatusQuery.repeated(stopAt / kStatusQuery.size()));
 
-    const QRegularExpression note(
-        QStringLiteral("已丢弃 (\\d+) 帧未发送(?:（其中 (\\d+) 帧已交给串口驱动，可能未发出）)?"));
-    const QRegularExpressionMatch dropped = note.match(run.window.sendLog().text());
-    QVERIFY2(dropped.hasMatch(), qPrintable(run.window.sendLog().text().left(400)));
+    QVERIFY2(dropNote().match(run.window.sendLog().text()).hasMatch(),
+             qPrintable(run.window.sendLog().text().left(400)));
     QTRY_VERIFY(run.window.sendLog().text().startsWith(QStringLiteral("SndAsc:")) ||
                 run.window.sendLog().text().contains(QStringLiteral("急停命令:")));
-    // The log shows as sent every query that arrived, and of those that did not, no more than
-    // the note says the drop may have taken from the driver.
     const qsizetype logged = run.window.sendLog().text().count(QStringLiteral("查询运动状态:"));
     const qsizetype arrived = stopAt / kStatusQuery.size();
-    const int handed = dropped.captured(2).toInt();
-    QVERIFY2(arrived <= logged && arrived >= logged - handed,
-             qPrintable(QStringLiteral("%1 arrived, %2 logged, %3 perhaps not sent")
-                            .arg(arrived)
-                            .arg(logged)
-                            .arg(handed)));
+    const QString breach =
+        dropNoteBreach(run.window.sendLog().text(), QStringLiteral("查询运动状态:"), arrived);
+    QVERIFY2(breach.isEmpty(), qPrintable(breach));
     QTRY_COMPARE(run.window.sendLog().byteCount(),
                  received.size() + (logged - arrived) * kStatusQuery.size());
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DropNote.h"
 #include "PtyPair.h"
 #include "ReferenceChecksums.h"
 #include "Ser2net.h"
@@ -174,17 +175,10 @@ void TestNetworkList::stopCutsAFloodBothWays() {
     // The send log shows as sent every query that arrived whole, and of those that did not,
     // no more than the drop note says may have been taken from the port. The connection
     // drains fast: the stop may find nothing left to drop, and then no note is written.
-    const QRegularExpression note(
-        QStringLiteral("已丢弃 (\\d+) 帧未发送(?:（其中 (\\d+) 帧已交给串口驱动，可能未发出）)?"));
-    const QRegularExpressionMatch dropped = note.match(bench.window.sendLog().text());
-    const qsizetype logged = bench.window.sendLog().text().count(QStringLiteral("查询运动状态:"));
-    const qsizetype arrived = stopAt / kStatusQuery.size();
-    const int handed = dropped.captured(2).toInt();
-    QVERIFY2(arrived <= logged && arrived >= logged - handed,
-             qPrintable(QStringLiteral("%1 arrived, %2 logged, %3 perhaps not sent")
-                            .arg(arrived)
-                            .arg(logged)
-                            .arg(handed)));
+    const QString breach =
+        dropNoteBreach(bench.window.sendLog().text(), QStringLiteral("查询运动状态:"),
+                       stopAt / kStatusQuery.size());
+    QVERIFY2(breach.isEmpty(), qPrintable(breach));
 }
 
 QTEST_MAIN(TestNetworkList)

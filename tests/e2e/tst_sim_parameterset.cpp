@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DifferenceKeys.h"
 #include "SimulatorProcess.h"
 
 #include "link/LinkSession.h"
@@ -78,14 +79,6 @@ ParameterSet commissioned() {
     set.setValue(QStringLiteral("store_io_command.31"), QStringLiteral("25 04 00 00 03 E8"));
     set.setValue(QStringLiteral("keep_accumulated_error"), 1);
     return set;
-}
-
-QStringList keysOf(const QList<ParameterDifference>& differences) {
-    QStringList keys;
-    for (const ParameterDifference& difference : differences) {
-        keys << difference.key;
-    }
-    return keys;
 }
 
 } // namespace

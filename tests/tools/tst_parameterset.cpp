@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DifferenceKeys.h"
 #include "tools/AddressList.h"
 #include "tools/ParameterSet.h"
 
@@ -24,14 +25,6 @@ ParameterSet sampleSet() {
     set.setValue(QStringLiteral("store_io_command.08"), QString());
     set.setValue(QStringLiteral("encoder_direction"), 1);
     return set;
-}
-
-QStringList keysOf(const QList<ParameterDifference>& differences) {
-    QStringList keys;
-    for (const ParameterDifference& difference : differences) {
-        keys << difference.key;
-    }
-    return keys;
 }
 
 } // namespace
