@@ -297,6 +297,8 @@ void SerialPanel::refreshPortDevice() {
     // A serial device server: its address, and what it said of the line.
     if (m_port->isNetwork() && !m_port->networkPort().answer().isEmpty()) {
         m_portDevice->setText(tr("%1（%2）").arg(device, m_port->networkPort().answer()));
+        // A long address does not fit the label's width: the tool tip keeps it whole.
+        m_portDevice->setToolTip(tip + u'\n' + m_portDevice->text());
     }
 }
 
