@@ -22,6 +22,7 @@
 #include "ui/panels/CommandListPanel.h"
 #include "ui/panels/Panels.h"
 #include "ui/panels/RawToolsPanel.h"
+#include "ui/widgets/DropDownNames.h"
 #include "ui/widgets/FocusRing.h"
 #include "ui/widgets/Widgets.h"
 
@@ -60,6 +61,7 @@ constexpr QMargins kFrameAllowance(4, 30, 4, 4);
 FrmMain::FrmMain(QWidget* parent) : FrmMain(SerialDeviceSource::system(), parent) {}
 
 FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent) : QMainWindow(parent) {
+    nameDropDownsByCaption();
     setObjectName(QStringLiteral("FrmMain"));
     bindText(this, [this] {
         setWindowTitle(tr("Torvane数控MODBUS调试工具FOR R7731/R5531/R5532/R5533/R5534/PX-2等系列"));

@@ -1,12 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Starts the workbench and walks its window as a screen reader does, over AT-SPI: every
-button, check box, field, spin box and lamp shown must have a name of its own, not empty, and
-the drop-downs must all be there.
-
-A drop-down's name is not checked here: on Linux Qt gives AT-SPI a drop-down's current value
-as its name and leaves its caption to the label relation, so several read "0". Their spoken
-names are checked through QAccessible (tst_accessiblenames).
+"""Starts the workbench and walks its window as a screen reader does, over AT-SPI, on the
+main page and then on the monitor's: every button, check box, field, drop-down, spin box and
+lamp shown must have a name of its own, not empty. A drop-down is named by its caption, not by
+the value it holds, and still holds that value: in its text field, or chosen in its list.
 
 Usage: atspi_walk.py WORKBENCH zh|en. Exits 77 (skipped) when no AT-SPI bus can be had."""
 import collections
@@ -33,8 +30,8 @@ NAMED = {
     pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
     pyatspi.ROLE_PASSWORD_TEXT,
 }
-# The drop-downs shown on the main page.
-DROP_DOWNS = 12
+# The drop-downs on the main page and the monitor's.
+DROP_DOWNS = 13
 
 
 def find_application(process, seconds):
@@ -66,14 +63,32 @@ def listed(node, role, states):
     return role in NAMED
 
 
+def value_of(drop_down):
+    """What a drop-down holds, as a screen reader finds it: its text field's text, or the
+    entry chosen in its list."""
+    for i in range(drop_down.childCount):
+        child = drop_down.getChildAtIndex(i)
+        if child is None:
+            continue
+        if child.getRole() == pyatspi.ROLE_TEXT:
+            return child.queryText().getText(0, -1)
+        if child.getRole() == pyatspi.ROLE_LIST:
+            rows = child.queryTable().getSelectedRows()
+            if rows:
+                return child.getChildAtIndex(rows[0]).name
+    return None
+
+
 def walk(node, found, drop_downs, path=""):
+    """Gathers the controls shown under node: found maps each name to the paths named so,
+    drop_downs each drop-down's path to its name and value."""
     states = node.getState()
     if not states.contains(pyatspi.STATE_SHOWING):
         return
     role = node.getRole()
     if role == pyatspi.ROLE_COMBO_BOX:
-        drop_downs.append(path)
-    elif listed(node, role, states):
+        drop_downs[path] = ((node.name or "").strip(), value_of(node))
+    if role == pyatspi.ROLE_COMBO_BOX or listed(node, role, states):
         found[(node.name or "").strip()].append("%s %s" % (node.getRoleName(), path))
     # A drop-down's or spin box's own field is read with it.
     if role in (pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SPIN_BUTTON):
@@ -82,6 +97,24 @@ def walk(node, found, drop_downs, path=""):
         child = node.getChildAtIndex(i)
         if child is not None:
             walk(child, found, drop_downs, "%s/%d" % (path, i))
+
+
+def show_last_page(frame):
+    """Presses the last page tab (the monitor's), as a screen reader's user would."""
+    stack = [frame]
+    while stack:
+        node = stack.pop()
+        if node.getRole() == pyatspi.ROLE_PAGE_TAB_LIST:
+            # The strip's scroll arrows stand after its tabs.
+            tabs = [node.getChildAtIndex(i) for i in range(node.childCount)]
+            tabs = [tab for tab in tabs if tab is not None and tab.getRole() == pyatspi.ROLE_PAGE_TAB]
+            action = tabs[-1].queryAction()
+            for i in range(action.nActions):
+                if action.getName(i) == "Press":
+                    return action.doAction(i)
+            return False
+        stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+    return False
 
 
 def main():
@@ -110,23 +143,37 @@ def main():
             sys.exit("the workbench never showed its window over AT-SPI")
         # Let the first layout and texts settle before reading names.
         time.sleep(2)
-        found = collections.defaultdict(list)
-        drop_downs = []
-        walk(frame, found, drop_downs)
+        # Names are told apart among what is shown together: one page and what stands
+        # beside the pages.
+        pages = [collections.defaultdict(list)]
+        drop_downs = {}
+        walk(frame, pages[0], drop_downs)
+        if not show_last_page(frame):
+            sys.exit("the monitor's page tab could not be pressed")
+        time.sleep(1)
+        pages.append(collections.defaultdict(list))
+        walk(frame, pages[1], drop_downs)
     finally:
         process.terminate()
         process.wait(30)
-    count = sum(len(owners) for owners in found.values())
-    problems = ["%r: %s" % (name, ", ".join(owners))
-                for name, owners in sorted(found.items()) if not name or len(owners) > 1]
-    print("%s: %d controls, %d names, %d drop-downs" % (language, count, len(found),
-                                                        len(drop_downs)))
+    problems = []
+    for page, found, least in zip(("main page", "monitor page"), pages, (100, 20)):
+        count = sum(len(owners) for owners in found.values())
+        print("%s, %s: %d controls, %d names" % (language, page, count, len(found)))
+        problems += ["%s: %r: %s" % (page, name, ", ".join(owners))
+                     for name, owners in sorted(found.items()) if not name or len(owners) > 1]
+        if count < least:
+            problems.append("%s: only %d controls found" % (page, count))
+    print("%s: %d drop-downs" % (language, len(drop_downs)))
+    for path, (name, value) in sorted(drop_downs.items()):
+        if not value:
+            problems.append("drop-down %s (%r) holds no value" % (path, name))
+        elif name == value.strip():
+            problems.append("drop-down %s is named by its value %r" % (path, value))
     # The window speaks the language asked for.
     stop = {"zh": "立即停止", "en": "Stop now"}[language]
-    if not any(name.startswith(stop) for name in found):
+    if not any(name.startswith(stop) for name in pages[0]):
         problems.append("no button named %r: not in the language asked for" % stop)
-    if count < 100:
-        problems.append("only %d controls found" % count)
     if len(drop_downs) < DROP_DOWNS:
         problems.append("%d drop-downs found, not %d" % (len(drop_downs), DROP_DOWNS))
     for problem in problems:

@@ -4,7 +4,10 @@
 #include "ui/LogFindBar.h"
 #include "ui/widgets/Lamp.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -17,6 +20,8 @@ private Q_SLOTS:
     void everyControlHasItsOwnName();
     void lampsSayTheirState_data();
     void lampsSayTheirState();
+    void dropDownsSayCaptionAndValue_data();
+    void dropDownsSayCaptionAndValue();
     void cleanup();
 };
 
@@ -45,13 +50,8 @@ void walk(QAccessibleInterface* face, QMultiHash<QString, QString>& names) {
     }
     if (isListed(face)) {
         const QObject* object = face->object();
-        // On Linux Qt reports a drop-down's value as its name; its caption is the widget's
-        // accessible name, given to the label relation.
-        const auto* widget = qobject_cast<const QWidget*>(object);
-        const QString name = face->role() == QAccessible::ComboBox && widget != nullptr
-                                 ? widget->accessibleName()
-                                 : face->text(QAccessible::Name);
-        names.insert(name.trimmed(), object != nullptr ? object->objectName() : QString());
+        names.insert(face->text(QAccessible::Name).trimmed(),
+                     object != nullptr ? object->objectName() : QString());
     }
     // A drop-down's text field is part of it, read with it.
     if (face->role() == QAccessible::ComboBox) {
@@ -120,6 +120,57 @@ void TestAccessibleNames::lampsSayTheirState() {
     lamp->setOn(true);
     QCOMPARE(face->text(QAccessible::Name), on);
     QVERIFY(face->state().checked);
+}
+
+void TestAccessibleNames::dropDownsSayCaptionAndValue_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("editable, named by its row")
+        << QStringLiteral("Combo11") << QStringLiteral("控制方向：取值") << QStringLiteral("0")
+        << true;
+    QTest::newRow("editable, named by its label")
+        << QStringLiteral("Combo2") << QStringLiteral("波特率") << QStringLiteral("9600") << true;
+    QTest::newRow("fixed choice") << QStringLiteral("Combo10") << QStringLiteral("语言(Language)")
+                                  << QStringLiteral("中文") << false;
+}
+
+// Named by its caption, valued by its entry, and still a drop-down: its list and its text
+// field are its children and it opens by its action.
+void TestAccessibleNames::dropDownsSayCaptionAndValue() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(bool, editable);
+    FrmMain window;
+    auto* box = window.control<QComboBox>(control);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+    QCOMPARE(face->role(), QAccessible::ComboBox);
+    QCOMPARE(face->text(QAccessible::Name), name);
+    QCOMPARE(face->text(QAccessible::Value), value);
+    QCOMPARE(face->childCount(), editable ? 2 : 1);
+    QAccessibleInterface* list = face->child(0);
+    QCOMPARE(list->object(), box->view());
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(face->indexOfChild(list), 0);
+    if (editable) {
+        QCOMPARE(face->child(1)->object(), box->lineEdit());
+        QCOMPARE(face->indexOfChild(face->child(1)), 1);
+    }
+    QVERIFY(face->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+
+    // The list shows the value as its entry chosen, closed as it is.
+    QCOMPARE(list->tableInterface()->selectedRows(), QList<int>{box->currentIndex()});
+    // A new entry is the new value; the name stays.
+    box->setCurrentIndex(1);
+    QCOMPARE(face->text(QAccessible::Value), box->itemText(1));
+    QCOMPARE(list->tableInterface()->selectedRows(), QList<int>{1});
+    QCOMPARE(face->text(QAccessible::Name), name);
+    // Without a caption the value is all there is to say, as before.
+    box->setAccessibleName(QString());
+    QCOMPARE(face->text(QAccessible::Name), box->itemText(1));
 }
 
 QTEST_MAIN(TestAccessibleNames)

@@ -6,6 +6,7 @@
 #include "ui/Language.h"
 #include "ui/monitor/BusScanDialog.h"
 #include "ui/monitor/MonitorCharts.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,8 +89,8 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     side->addWidget(quantities);
 
     auto* settings = new QGridLayout;
-    settings->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "轮询周期(ms)：")), 0,
-                        0);
+    auto* periodLabel = captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "轮询周期(ms)："));
+    settings->addWidget(periodLabel, 0, 0);
     m_period = new QSpinBox;
     m_period->setObjectName(QStringLiteral("MonitorPeriod"));
     m_period->setRange(PollRound::kMinPeriodMs, PollRound::kMaxPeriodMs);
@@ -98,11 +99,13 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
     bindText(m_period, [this] {
         m_period->setSpecialValueText(uiText(QT_TRANSLATE_NOOP("Workbench", "尽快")));
     });
-    // Screen readers reach the spin box's own editor.
+    labelFor(periodLabel, m_period);
+    // Screen readers reach the spin box's own editor too.
     bindSpokenName(m_period->findChild<QLineEdit*>(),
                    QT_TRANSLATE_NOOP("Workbench", "轮询周期(ms)"));
     settings->addWidget(m_period, 0, 1);
-    settings->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "显示时长：")), 1, 0);
+    auto* spanLabel = captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "显示时长："));
+    settings->addWidget(spanLabel, 1, 0);
     m_span = new QComboBox;
     m_span->setObjectName(QStringLiteral("MonitorSpan"));
     for (const Span& span : kSpans) {
@@ -114,6 +117,7 @@ MonitorPage::MonitorPage(PollLink& link, Window window, QWidget* parent)
             m_span->setItemText(i, uiText(kSpans[i].caption));
         }
     });
+    labelFor(spanLabel, m_span);
     settings->addWidget(m_span, 1, 1);
     settings->addWidget(captioned(new QLabel, QT_TRANSLATE_NOOP("Workbench", "地址列表：")), 2, 0);
     m_addresses = new QLineEdit;
