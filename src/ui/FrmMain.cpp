@@ -22,6 +22,7 @@
 #include "ui/panels/CommandListPanel.h"
 #include "ui/panels/Panels.h"
 #include "ui/panels/RawToolsPanel.h"
+#include "ui/widgets/CompactRows.h"
 #include "ui/widgets/DropDownNames.h"
 #include "ui/widgets/FocusRing.h"
 #include "ui/widgets/Widgets.h"
@@ -254,6 +255,7 @@ QWidget* FrmMain::buildMainPage() {
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(2, 1);
 
+    compactRows(*page);
     m_mainPage = page;
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("MainPageScroll"));
@@ -408,7 +410,9 @@ void FrmMain::chooseLanguage(UiLanguage language) {
         return;
     }
     rememberLanguage(language);
-    // Longer captions may need a wider window, within the screen it stands on.
+    // Longer captions may need a wider window, within the screen it stands on; as the new
+    // captions are laid out, so what they need is known.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (const QScreen* onScreen = screen()) {
         fitInto(onScreen->availableGeometry());
     }

@@ -39,22 +39,23 @@ QWidget* TopRows::build(QTabWidget& tabs) {
 
     auto* languageRow = new QWidget;
     languageRow->setObjectName(QStringLiteral("LanguageRow"));
-    languageRow->setFixedSize(432, 24);
     // The caption names the language in both scripts, so anyone can find the selector.
     constexpr int kSelectorWidth = 74;
     auto* label31 = new BlankRunLabel(kSelectorWidth, languageRow);
     label31->setObjectName(QStringLiteral("Label31"));
     bindCaption(label31, QT_TRANSLATE_NOOP("Workbench", "语言(Language):                     "
                                                         "Version 5.5 for R77(55)系列"));
-    label31->move(0, 4);
     m_combo10 =
         makeCombo(QStringLiteral("Combo10"), {QStringLiteral("中文"), QStringLiteral("English")},
                   QString(), languageRow, false);
     // Placed by hand, so neither follows a new caption by itself.
     bindText(label31, [label31, languageRow, combo = m_combo10] {
         label31->adjustSize();
-        combo->setGeometry(label31->x() + label31->blankStart(), 0, kSelectorWidth, 22);
-        languageRow->setFixedWidth(std::max(432, label31->width()));
+        // Taller with a taller font (CJK fonts are), never cut.
+        const int height = std::max(22, combo->minimumSizeHint().height());
+        label31->move(0, std::max(0, (height - label31->height()) / 2));
+        combo->setGeometry(label31->blankStart(), 0, kSelectorWidth, height);
+        languageRow->setFixedSize(std::max(432, label31->width()), std::max(24, height + 2));
     });
     m_combo10->setAccessibleName(QStringLiteral("语言(Language)"));
     // Top left, before the page tabs, where the strip has room: the panels gain a row. The

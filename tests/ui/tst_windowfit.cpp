@@ -25,6 +25,8 @@ private Q_SLOTS:
     void opensWithinThePrimaryScreen();
     void fitsTheScreen_data();
     void fitsTheScreen();
+    void fitsThisScreen_data();
+    void fitsThisScreen();
     void cleanup();
 };
 
@@ -80,6 +82,107 @@ bool captionFits(const QWidget* w) {
 
 int visibleLines(const LogPane* pane) {
     return pane->viewport()->height() / pane->fontMetrics().lineSpacing();
+}
+
+// As the user chooses it: the window refits itself to its screen.
+void chooseEnglish(FrmMain& window) {
+    auto* selector = window.control<QComboBox>("Combo10");
+    selector->setCurrentIndex(1);
+    Q_EMIT selector->activated(1);
+}
+
+// What keeps the window from fitting `available`: the window outside it, a control of the main
+// page cut, squeezed or over another, the page not shown whole without scroll bars (unless
+// `scrolls`), or a log pane showing fewer than `logLines` lines. All of it, so one run tells
+// what a layout change has to mend.
+QStringList fitProblems(FrmMain& window, const QRect& available, bool scrolls, int logLines) {
+    // Layouts settle over a few rounds of posted events, as they do for a user.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+    }
+    QStringList problems;
+    const auto size = [](const QSize& s) {
+        return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+    };
+    if (!available.contains(window.frameGeometry())) {
+        problems << QStringLiteral("window %1 outside the screen")
+                        .arg(size(window.frameGeometry().size()));
+    }
+
+    auto* scroll = window.control<QScrollArea>("MainPageScroll");
+    QWidget* page = scroll->widget();
+    const QSize needed = page->minimumSizeHint();
+    // Never squeezed below what the panels need: what does not fit scrolls.
+    if (page->width() < needed.width() || page->height() < needed.height()) {
+        problems << QStringLiteral("page %1 < %2").arg(size(page->size()), size(needed));
+    }
+    if (!scrolls &&
+        (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())) {
+        problems << QStringLiteral("page %1 scrolls in %2")
+                        .arg(size(page->size()), size(scroll->viewport()->size()));
+    }
+
+    const QStringList kCoversLabel{
+        QStringLiteral("Label31/Combo10"), QStringLiteral("Combo10/Label31"),
+        QStringLiteral("Label32/Text20"), QStringLiteral("Text20/Label32")};
+    const QHash<QWidget*, QRect> controls = controlsOf(page);
+    // Overlaps are looked for across the page and what stands beside its tabs.
+    const QHash<QWidget*, QRect> shown = controlsOf(window.centralWidget());
+    if (controls.size() <= 100) {
+        problems << QStringLiteral("only %1 controls").arg(controls.size());
+    }
+    for (auto it = controls.begin(); it != controls.end(); ++it) {
+        if (!page->rect().contains(it.value())) {
+            problems << it.key()->objectName() + QStringLiteral(" off the page");
+        }
+    }
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        const QString name = it.key()->objectName();
+        if (it.key()->height() < it.key()->minimumSizeHint().height()) {
+            problems << QStringLiteral("%1 squeezed: %2 < %3")
+                            .arg(name)
+                            .arg(it.key()->height())
+                            .arg(it.key()->minimumSizeHint().height());
+        }
+        if (!captionFits(it.key())) {
+            problems << name + QStringLiteral(" caption cut");
+        }
+        for (auto other = std::next(it); other != shown.end(); ++other) {
+            const QString pair = name + u'/' + other.key()->objectName();
+            // A few boxes stand over the blank run of their caption by design.
+            if (kCoversLabel.contains(pair)) {
+                continue;
+            }
+            if (it.key()->isAncestorOf(other.key()) || other.key()->isAncestorOf(it.key())) {
+                continue;
+            }
+            if (it.value().intersects(other.value())) {
+                problems << pair + QStringLiteral(" overlap");
+            }
+        }
+    }
+
+    for (const char* name : {"RichTextBox1", "RichTextBox2"}) {
+        const int lines = visibleLines(window.control<LogPane>(name));
+        if (lines < logLines) {
+            problems << QStringLiteral("%1 shows %2 lines").arg(QLatin1String(name)).arg(lines);
+        }
+    }
+
+    // No band opens between the panels of the left column and the closed-loop panel.
+    const auto bottomOf = [&](const char* name) {
+        auto* w = window.control<QWidget>(name);
+        return w->mapTo(page, QPoint(0, w->height())).y();
+    };
+    const int closedLoopTop = window.control<QWidget>("Frame7")->mapTo(page, QPoint()).y();
+    for (const char* above : {"Frame3", "Frame5"}) {
+        if (closedLoopTop - bottomOf(above) > 12) {
+            problems << QStringLiteral("band of %1 px under %2")
+                            .arg(closedLoopTop - bottomOf(above))
+                            .arg(QLatin1String(above));
+        }
+    }
+    return problems;
 }
 
 } // namespace
@@ -145,78 +248,42 @@ void TestWindowFit::fitsTheScreen() {
         // At the screen's top corner, as a window stands without a window manager: a refit
         // that fits leaves it there.
         window.move(available.topLeft());
-        auto* selector = window.control<QComboBox>("Combo10");
-        selector->setCurrentIndex(1);
-        Q_EMIT selector->activated(1);
+        chooseEnglish(window);
         QCOMPARE(currentLanguage(), UiLanguage::English);
         window.fitInto(available);
         QCOMPARE(window.pos(), available.topLeft());
     }
-    // Layouts settle over a few rounds of posted events, as they do for a user.
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::processEvents();
-    }
-    QVERIFY2(available.contains(window.frameGeometry()),
-             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+    const QStringList problems = fitProblems(window, available, scrolls, logLines);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
 
-    auto* scroll = window.control<QScrollArea>("MainPageScroll");
-    QWidget* page = scroll->widget();
-    const QSize needed = page->minimumSizeHint();
-    // Never squeezed below what the panels need: what does not fit scrolls.
-    QVERIFY2(page->width() >= needed.width() && page->height() >= needed.height(),
-             qPrintable(QStringLiteral("%1x%2 < %3x%4")
-                            .arg(page->width())
-                            .arg(page->height())
-                            .arg(needed.width())
-                            .arg(needed.height())));
-    if (!scrolls) {
-        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
-        QVERIFY(!scroll->verticalScrollBar()->isVisible());
-    }
+// The window as it opens on the screen it has. Under Xvfb (screen_fit.sh) that is each screen
+// engineers have, at each scale, with the fonts a desktop has: one with room for 1366x768 shows
+// every control without scrolling and 12 log lines, a smaller one 8.
+void TestWindowFit::fitsThisScreen_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("switchLanguage");
+    QTest::newRow("Chinese") << false << false;
+    QTest::newRow("English") << true << false;
+    QTest::newRow("switched to English") << false << true;
+}
 
-    const QStringList kCoversLabel{
-        QStringLiteral("Label31/Combo10"), QStringLiteral("Combo10/Label31"),
-        QStringLiteral("Label32/Text20"), QStringLiteral("Text20/Label32")};
-    const QHash<QWidget*, QRect> controls = controlsOf(page);
-    // Overlaps are looked for across the page and what stands beside its tabs.
-    const QHash<QWidget*, QRect> shown = controlsOf(window.centralWidget());
-    QVERIFY(controls.size() > 100);
-    for (auto it = controls.begin(); it != controls.end(); ++it) {
-        const QByteArray name = it.key()->objectName().toUtf8();
-        QVERIFY2(page->rect().contains(it.value()), name.constData());
-    }
-    for (auto it = shown.begin(); it != shown.end(); ++it) {
-        const QByteArray name = it.key()->objectName().toUtf8();
-        QVERIFY2(it.key()->height() >= it.key()->minimumSizeHint().height(), name.constData());
-        QVERIFY2(captionFits(it.key()), name.constData());
-        for (auto other = std::next(it); other != shown.end(); ++other) {
-            const QString pair = it.key()->objectName() + u'/' + other.key()->objectName();
-            // A few boxes stand over the blank run of their caption by design.
-            if (kCoversLabel.contains(pair)) {
-                continue;
-            }
-            if (it.key()->isAncestorOf(other.key()) || other.key()->isAncestorOf(it.key())) {
-                continue;
-            }
-            QVERIFY2(!it.value().intersects(other.value()), qPrintable(pair));
-        }
-    }
+void TestWindowFit::fitsThisScreen() {
+    QFETCH(bool, english);
+    QFETCH(bool, switchLanguage);
+    QVERIFY(setLanguage(english ? UiLanguage::English : UiLanguage::Chinese));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
 
-    for (const char* name : {"RichTextBox1", "RichTextBox2"}) {
-        const int lines = visibleLines(window.control<LogPane>(name));
-        QVERIFY2(lines >= logLines, qPrintable(QStringLiteral("%1: %2").arg(name).arg(lines)));
+    FrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (switchLanguage) {
+        chooseEnglish(window);
+        QCOMPARE(currentLanguage(), UiLanguage::English);
     }
-
-    // No band opens between the panels of the left column and the closed-loop panel.
-    const auto bottomOf = [&](const char* name) {
-        auto* w = window.control<QWidget>(name);
-        return w->mapTo(page, QPoint(0, w->height())).y();
-    };
-    const int closedLoopTop = window.control<QWidget>("Frame7")->mapTo(page, QPoint()).y();
-    QVERIFY2(closedLoopTop - bottomOf("Frame3") <= 12,
-             qPrintable(QString::number(closedLoopTop - bottomOf("Frame3"))));
-    QVERIFY2(closedLoopTop - bottomOf("Frame5") <= 12,
-             qPrintable(QString::number(closedLoopTop - bottomOf("Frame5"))));
+    const bool roomy = available.width() >= 1366 && available.height() >= 768;
+    const QStringList problems = fitProblems(window, available, !roomy, roomy ? 12 : 8);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 QTEST_MAIN(TestWindowFit)

@@ -31,11 +31,15 @@ constexpr int kCaptionPadding = 12;
 
 // The panel keeps its controls at fixed places. A caption wider than its place (another
 // language) widens its control and moves the rest of its row to the right, and the frame
-// grows with the widest row; captions that fit leave every control where it was.
+// grows with the widest row; a font taller than the places (CJK fonts are) makes its row
+// taller and moves the rows below down. Captions that fit leave every control where it was.
 void placeRows(QGroupBox& frame, const std::vector<std::vector<Placed>>& rows) {
     int right = 0;
+    int bottom = 0;
+    int shift = 0;
     for (const std::vector<Placed>& row : rows) {
         int rowEnd = 0;
+        int growth = 0;
         for (const Placed& p : row) {
             if (!p.widget) {
                 continue;
@@ -47,13 +51,17 @@ void placeRows(QGroupBox& frame, const std::vector<std::vector<Placed>>& rows) {
             } else if (auto* label = qobject_cast<QLabel*>(p.widget.data())) {
                 width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()));
             }
+            const int height = std::max(p.height, p.widget->minimumSizeHint().height());
             const int left = std::max(p.left / 15, rowEnd == 0 ? 0 : rowEnd + kGap);
-            p.widget->setGeometry(left, p.top / 15, width, p.height);
+            p.widget->setGeometry(left, p.top / 15 + shift, width, height);
             rowEnd = left + width;
+            growth = std::max(growth, height - p.height);
+            bottom = std::max(bottom, p.top / 15 + shift + height);
         }
         right = std::max(right, rowEnd);
+        shift += growth;
     }
-    frame.setMinimumSize(std::max(212, right + 8), 106);
+    frame.setMinimumSize(std::max(212, right + 8), std::max(106, bottom + 4));
 }
 
 } // namespace

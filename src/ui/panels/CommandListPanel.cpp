@@ -178,7 +178,8 @@ void CommandListPanel::buildControls() {
     bindSpokenName(m_list, QT_TRANSLATE_NOOP("Workbench", "命令列表"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setMinimumHeight(120);
+    // Five entries at the least; on a 768-pixel screen the column beside sets its height.
+    m_list->setMinimumHeight(5 * m_list->fontMetrics().lineSpacing() + 2 * m_list->frameWidth());
     m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
 
