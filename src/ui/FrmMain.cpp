@@ -14,6 +14,7 @@
 #include "ui/ScreenPacer.h"
 #include "ui/SessionTools.h"
 #include "ui/SpokenNames.h"
+#include "ui/StatusLine.h"
 #include "ui/TopRows.h"
 #include "ui/WindowSettings.h"
 #include "ui/monitor/MonitorPage.h"
@@ -108,6 +109,7 @@ FrmMain::FrmMain(SerialDeviceSource devices, QWidget* parent) : QMainWindow(pare
     m_tabs->setCurrentIndex(kMainPage);
     setCentralWidget(m_tabs);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    followLanguage(*statusBar());
     statusBar()->addPermanentWidget(m_listPanel->runStatus());
 
     wireWindow();

@@ -6,6 +6,7 @@
 #include "serial/Reconnector.h"
 #include "ui/CombinedLog.h"
 #include "ui/Language.h"
+#include "ui/StatusLine.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -74,10 +75,11 @@ SerialPanel::SerialPanel(SerialDeviceSource devices, QStatusBar& status, QObject
     connect(m_reconnector, &Reconnector::reconnected, this, &SerialPanel::onReconnected);
     connect(m_reconnector, &Reconnector::reopenFailed, this, &SerialPanel::showProblem);
     connect(m_reconnector, &Reconnector::deviceChanged, this, &SerialPanel::onDeviceChanged);
-    connect(m_session, &LinkSession::sentWhileAway, this,
-            [this] { showProblem(tr("串口已断开，命令未发送：等待设备重新接入后自动重连")); });
+    connect(m_session, &LinkSession::sentWhileAway, this, [this] {
+        showLine([] { return tr("串口已断开，命令未发送：等待设备重新接入后自动重连"); });
+    });
     connect(m_session, &LinkSession::sentWhileClosed, this,
-            [this] { showProblem(tr("串口未打开，命令未发送")); });
+            [this] { showLine([] { return tr("串口未打开，命令未发送"); }); });
     connect(&m_port->networkPort(), &NetworkPort::reconnected, m_reconnector,
             &Reconnector::networkReturned);
     connect(&m_port->networkPort(), &NetworkPort::answerChanged, this,
@@ -171,6 +173,10 @@ void SerialPanel::showProblem(const QString& text) {
     m_status.showMessage(text);
 }
 
+void SerialPanel::showLine(std::function<QString()> render) {
+    showStatus(m_status, std::move(render));
+}
+
 void SerialPanel::onOpenClicked() {
     QString settings = m_combo2->currentText() + QStringLiteral(",n,8,1");
     m_port->close();
@@ -188,7 +194,9 @@ void SerialPanel::onOpenClicked() {
         QMessageBox::warning(dialogParent(), tr("串口设置"), problem);
         return;
     }
-    showProblem(tr("已打开 COM%1（%2），%3").arg(portNumber).arg(m_port->deviceName(), settings));
+    showLine([portNumber, device = m_port->deviceName(), settings] {
+        return tr("已打开 COM%1（%2），%3").arg(portNumber).arg(device, settings);
+    });
     m_reconnector->portOpened(portResolver().lastingNameFor(portNumber), m_port->deviceName());
     portOpened();
 }
@@ -206,16 +214,20 @@ void SerialPanel::onReconnected() {
     // The devices were listed for the change that brought the device back.
     refreshPortDevice();
     noteLineEvent(tr("串口已重新连接"));
-    showProblem(tr("串口已重新连接：%1（%2），%3")
-                    .arg(m_port->portName(), m_port->deviceName(), m_port->settings()));
+    showLine(
+        [name = m_port->portName(), device = m_port->deviceName(), settings = m_port->settings()] {
+            return tr("串口已重新连接：%1（%2），%3").arg(name, device, settings);
+        });
     portOpened();
 }
 
 void SerialPanel::onDeviceChanged(const QString& device) {
     noteLineEvent(tr("设备已更换，未重新打开"));
-    showProblem(tr("设备已更换，未重新打开：%1 现在是另一个设备（%2）。"
-                   "原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。")
-                    .arg(m_reconnector->lastingName(), portResolver().describe(device)));
+    showLine([name = m_reconnector->lastingName(), other = portResolver().describe(device)] {
+        return tr("设备已更换，未重新打开：%1 现在是另一个设备（%2）。"
+                  "原设备接回后自动重新连接；要使用这个设备，请确认后手动打开串口。")
+            .arg(name, other);
+    });
 }
 
 void SerialPanel::noteLineEvent(const QString& what) {
@@ -244,8 +256,9 @@ void SerialPanel::onPortLost(const QString& message) {
     setPanelOpen(false);
     noteLineEvent(tr("串口已断开"));
     if (waiting) {
-        showProblem(tr("串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接")
-                        .arg(m_reconnector->lastingName()));
+        showLine([name = m_reconnector->lastingName()] {
+            return tr("串口设备 %1 已断开，串口已关闭；同一设备重新接入后自动重新连接").arg(name);
+        });
         return;
     }
     showProblem(message);

@@ -76,6 +76,8 @@ private:
     PortResolver portResolver() const;
     void refreshPortDevice();
     void showProblem(const QString& text);
+    // A line of this panel's own, shown again in the new language after a switch.
+    void showLine(std::function<QString()> render);
     QWidget* dialogParent() const;
 
     QStatusBar& m_status;

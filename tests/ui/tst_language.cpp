@@ -6,6 +6,7 @@
 #include "ui/FrmMain.h"
 #include "ui/Language.h"
 #include "ui/LogPane.h"
+#include "ui/StatusLine.h"
 #include "ui/WindowSettings.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -123,6 +126,8 @@ private Q_SLOTS:
     void qtOwnTextsFollow();
     void decodedLinesFollow();
     void protocolPageInEachLanguage();
+    void statusLineFollows_data();
+    void statusLineFollows();
 
 private:
     QTemporaryDir m_config;
@@ -310,6 +315,42 @@ void TestLanguage::protocolPageInEachLanguage() {
     QVERIFY(page->toPlainText().size() > 10000);
     QVERIFY(setLanguage(UiLanguage::Chinese));
     QCOMPARE(title(), QStringLiteral("Torvane 步进/闭环驱动器 MODBUS 通讯协议 V1.5"));
+}
+
+void TestLanguage::statusLineFollows_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("english");
+    const QString stopNow = QStringLiteral("Stop now");
+    QTest::newRow("a line of the window's own") << "rendered" << stopNow;
+    // The port panel's own line, as a user meets it: a command with no port open.
+    QTest::newRow("the port panel's line")
+        << "sent while closed"
+        << QStringLiteral("The serial port is not open; the command was not sent");
+    QTest::newRow("finished text is cleared") << "finished" << QString();
+    QTest::newRow("finished text over a line of its own") << "rendered, then finished" << QString();
+}
+
+void TestLanguage::statusLineFollows() {
+    QFETCH(QString, how);
+    QFETCH(QString, english);
+    FrmMain window;
+    QStatusBar& bar = *window.statusBar();
+    if (how.startsWith(QLatin1String("rendered"))) {
+        showStatus(bar, [] { return uiText(QT_TRANSLATE_NOOP("Workbench", "立即停止")); });
+        QCOMPARE(bar.currentMessage(), QStringLiteral("立即停止"));
+    }
+    if (how.endsWith(QLatin1String("finished"))) {
+        bar.showMessage(QStringLiteral("COM1：已打开"));
+    }
+    if (how == QLatin1String("sent while closed")) {
+        window.control<QPushButton>("Command23")->click();
+        QCOMPARE(bar.currentMessage(), QStringLiteral("串口未打开，命令未发送"));
+    }
+    auto* selector = window.control<QComboBox>("Combo10");
+    selector->setCurrentIndex(1);
+    Q_EMIT selector->activated(1);
+    QCOMPARE(currentLanguage(), UiLanguage::English);
+    QCOMPARE(bar.currentMessage(), english);
 }
 
 QTEST_MAIN(TestLanguage)
