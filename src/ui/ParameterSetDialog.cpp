@@ -32,6 +32,25 @@ QString text(const char* source) {
     return uiText(source);
 }
 
+// A setting's unit in the window's language; files and the command line keep its English name.
+QString unitCaption(const QString& unit) {
+    static const struct {
+        const char* unit;
+        const char* caption;
+    } kUnits[] = {
+        {"pulses", QT_TRANSLATE_NOOP("Workbench", "脉冲")},
+        {"pulses/s", QT_TRANSLATE_NOOP("Workbench", "脉冲/秒")},
+        {"feedback pulses", QT_TRANSLATE_NOOP("Workbench", "反馈脉冲数")},
+        {"baud", QT_TRANSLATE_NOOP("Workbench", "波特")},
+    };
+    for (const auto& entry : kUnits) {
+        if (unit == QLatin1String(entry.unit)) {
+            return text(entry.caption);
+        }
+    }
+    return unit;
+}
+
 // A row's name in the window's language: the writing command's log line without its colon,
 // with the input number of an IO entry. The file's key stays in the tool tip.
 QString settingCaption(const ParameterSetting& setting) {
@@ -204,7 +223,9 @@ void ParameterSetDialog::buildTable() {
         name->setData(Qt::UserRole, setting.key);
         name->setToolTip(setting.key);
         bindText(m_table, [name, &setting] { name->setText(settingCaption(setting)); });
-        setCell(row, Column::Unit, setting.unit());
+        bindText(m_table, [this, row, &setting] {
+            setCell(row, Column::Unit, unitCaption(setting.unit()));
+        });
         if (setting.writeOnly()) {
             bindText(m_table, [this, row] {
                 setCell(row, Column::State, text(QT_TRANSLATE_NOOP("Workbench", "只写")));

@@ -3,9 +3,11 @@
 #include "OpenWindow.h"
 #include "PtyPair.h"
 #include "link/ReplyDecoder.h"
+#include "tools/ParameterSet.h"
 #include "ui/FrmMain.h"
 #include "ui/Language.h"
 #include "ui/LogPane.h"
+#include "ui/ParameterSetDialog.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowSettings.h"
 
@@ -18,10 +20,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -127,6 +131,8 @@ private Q_SLOTS:
     void decodedLinesFollow();
     void protocolPageInEachLanguage();
     void statusLineFollows_data();
+    void parameterUnitsInEachLanguage_data();
+    void parameterUnitsInEachLanguage();
     void statusLineFollows();
 
 private:
@@ -351,6 +357,37 @@ void TestLanguage::statusLineFollows() {
     Q_EMIT selector->activated(1);
     QCOMPARE(currentLanguage(), UiLanguage::English);
     QCOMPARE(bar.currentMessage(), english);
+}
+
+void TestLanguage::parameterUnitsInEachLanguage_data() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+// The English window shows the units files use; the Chinese one none of them.
+void TestLanguage::parameterUnitsInEachLanguage() {
+    QFETCH(bool, english);
+    FrmMain window;
+    ParameterSetDialog dialog(window);
+    if (english) {
+        auto* selector = window.control<QComboBox>("Combo10");
+        selector->setCurrentIndex(1);
+        Q_EMIT selector->activated(1);
+    }
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("ParamsTable"));
+    const QList<ParameterSetting>& settings = parameterSettings();
+    QStringList units;
+    for (int row = 0; row < settings.size(); ++row) {
+        const QString unit = table->item(row, 1)->text();
+        units << unit;
+        if (english) {
+            QCOMPARE(unit, settings[row].unit());
+        } else {
+            QVERIFY2(!unit.contains(QRegularExpression(QStringLiteral("[a-z]"))), qPrintable(unit));
+        }
+    }
+    QVERIFY(units.contains(english ? QStringLiteral("baud") : QStringLiteral("波特")));
 }
 
 QTEST_MAIN(TestLanguage)
