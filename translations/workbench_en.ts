@@ -1429,7 +1429,7 @@
     </message>
     <message>
         <source>速度</source>
-        <translation>Speed</translation>
+        <translation>Run speed</translation>
     </message>
     <message>
         <source>参数集…</source>
@@ -1786,6 +1786,14 @@
     <message>
         <source>收发内容按时间合在一个日志里，每行标出方向</source>
         <translation>Sent and received lines in one log, in time order, each line marked with its direction</translation>
+    </message>
+    <message>
+        <source>反馈脉冲数</source>
+        <translation>feedback pulses</translation>
+    </message>
+    <message>
+        <source>波特</source>
+        <translation>baud</translation>
     </message>
 </context>
 <context>
