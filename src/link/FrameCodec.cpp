@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/FrameCodec.h"
 
+#include "protocol/DriverCommands.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -49,6 +51,16 @@ quint8 ComputeLrc(QByteArrayView bytes) {
 
 ProtocolMode modeFromText(const QString& modeText) {
     return modeText == QStringLiteral("Modbus RTU") ? ProtocolMode::Rtu : ProtocolMode::Asc;
+}
+
+QByteArray requestBytes(quint8 address, quint8 code, QByteArrayView data) {
+    QByteArray request;
+    request.reserve(3 + data.size());
+    request.append(char(address));
+    request.append(char(code));
+    request.append(char(data.size()));
+    request.append(data);
+    return request;
 }
 
 QByteArray BuildFrame(QByteArrayView request, ProtocolMode mode) {
@@ -224,6 +236,17 @@ ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected) {
         return expected;
     }
     return asc ? ProtocolMode::Asc : ProtocolMode::Rtu;
+}
+
+Frame frameRequest(const Request& request, ProtocolMode chosen) {
+    const quint8 code = request.command->code;
+    Frame frame;
+    frame.framing = request.command->rtuAlways ? ProtocolMode::Rtu : chosen;
+    frame.check = FrameCheck::Right;
+    frame.request = requestBytes(request.address, code, request.data);
+    frame.code = code;
+    frame.bytes = BuildFrame(*frame.request, frame.framing);
+    return frame;
 }
 
 } // namespace torvane

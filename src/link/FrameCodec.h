@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "protocol/Request.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -31,6 +33,9 @@ quint8 ComputeLrc(QByteArrayView bytes);
 
 // "Modbus RTU" exactly selects RTU; any other text selects ASC.
 ProtocolMode modeFromText(const QString& modeText);
+
+// A request's bytes inside its framing: [address][code][data length][data].
+QByteArray requestBytes(quint8 address, quint8 code, QByteArrayView data);
 
 QByteArray BuildFrame(QByteArrayView request, ProtocolMode mode);
 
@@ -93,5 +98,9 @@ struct Frame {
 // Reads `bytes` with `selected` as the framing chosen, for when the frame's shape does not
 // tell.
 Frame readFrame(QByteArray bytes, ProtocolMode selected);
+
+// The frame of `request` in the `chosen` framing, or in RTU for a command that is always RTU.
+// Written from the request's fields, so nothing needs reading back.
+Frame frameRequest(const Request& request, ProtocolMode chosen);
 
 } // namespace torvane

@@ -84,29 +84,44 @@ void LinkSession::sendNow(const QByteArray& frame) {
     transmit(frame, true, true);
 }
 
-void LinkSession::transmit(const QByteArray& frame, bool logged, bool atOnce) {
+void LinkSession::sendNow(const Frame& frame) {
+    if (clearToSend(frame.bytes, [this, frame] { sendNow(frame); })) {
+        transmit(frame, true, true);
+    }
+}
+
+Frame LinkSession::framed(const Request& request) const {
+    return frameRequest(request, m_settings.mode);
+}
+
+bool LinkSession::clearToSend(const QByteArray& bytes, std::function<void()> later) {
     if (!m_port.isOpen()) {
         if (m_away) {
             Q_EMIT sentWhileAway();
         } else {
             Q_EMIT sentWhileClosed();
         }
-        return;
+        return false;
     }
-    if (m_gate &&
-        m_gate(frame, [this, frame, logged, atOnce] { transmit(frame, logged, atOnce); })) {
-        return;
+    return !(m_gate && m_gate(bytes, std::move(later)));
+}
+
+void LinkSession::transmit(const QByteArray& bytes, bool logged, bool atOnce) {
+    if (clearToSend(bytes, [this, bytes, logged, atOnce] { transmit(bytes, logged, atOnce); })) {
+        // Read once here: the mapping, the log, the queue and the capture take what it reads.
+        transmit(readFrame(bytes, m_settings.mode), logged, atOnce);
     }
-    // Read once here: the mapping, the log, the queue and the capture take what it reads.
-    Frame read = readFrame(frame, m_settings.mode);
-    PlcMapping mapped = outgoingBytes(read, m_settings);
+}
+
+void LinkSession::transmit(const Frame& frame, bool logged, bool atOnce) {
+    PlcMapping mapped = outgoingBytes(frame, m_settings);
     if (mapped.request.isEmpty() && m_settings.plcMode) {
         m_sendLog.beginEntry();
-        logUnmappable(m_sendLog, read, mapped.problem);
+        logUnmappable(m_sendLog, frame, mapped.problem);
         return;
     }
-    const Transmission transmission{std::move(read), std::move(mapped.request), m_settings.plcMode,
-                                    logged, atOnce};
+    const Transmission transmission{frame, std::move(mapped.request), m_settings.plcMode, logged,
+                                    atOnce};
     if (isStopCommand(transmission.frame)) {
         noteDropped(m_queue.jump(transmission));
     } else {

@@ -64,6 +64,11 @@ public:
     // A click's request or a list entry at its deadline: as send(), but on a quiet line it
     // reaches the driver inside this call, before the window repaints anything.
     void sendNow(const QByteArray& frame);
+    // The same for a request framed by framed(): its fields are taken as they are.
+    void sendNow(const Frame& frame);
+    // `request` in the framing chosen, or in RTU where its command is always RTU: what
+    // sendNow() sends, and what a recording or a capture shows of it.
+    Frame framed(const Request& request) const;
     // Asked before a frame goes to the queue: true when it must wait (between two poll
     // queries); `sendLater` then sends it when its turn comes.
     using Gate = std::function<bool(const QByteArray& frame, std::function<void()> sendLater)>;
@@ -99,7 +104,12 @@ Q_SIGNALS:
     void sentWhileClosed();
 
 private:
-    void transmit(const QByteArray& frame, bool logged, bool atOnce);
+    // False when the bytes are not to go now: the port is closed, or the gate holds them and
+    // calls `later` when their turn comes.
+    bool clearToSend(const QByteArray& bytes, std::function<void()> later);
+    void transmit(const QByteArray& bytes, bool logged, bool atOnce);
+    // A frame cleared to go: mapped, logged when unmappable, queued.
+    void transmit(const Frame& frame, bool logged, bool atOnce);
     void restart();
     void onPortLost();
     // The gatherer's gap follows the port's speed, or the port's own gap where it has one.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/TextParsing.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -230,6 +232,11 @@ TypedHex ReadTypedHex(QStringView text) {
         result.bytes.append(static_cast<char>(value));
     }
     return result;
+}
+
+QString notHexMessage(const QString& field, const QString& pair) {
+    return QCoreApplication::translate("Workbench", "“%1”中的“%2”不是两位16进制数。未发送。")
+        .arg(field, pair);
 }
 
 } // namespace torvane

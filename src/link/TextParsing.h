@@ -42,4 +42,7 @@ struct TypedHex {
 };
 TypedHex ReadTypedHex(QStringView text);
 
+// Why typed hex was refused: `pair` in the field called `field` is not two hex digits.
+QString notHexMessage(const QString& field, const QString& pair);
+
 } // namespace torvane

@@ -338,16 +338,6 @@ QByteArray encodeArguments(ArgumentKind kind, std::span<const qint64> numbers,
     return data;
 }
 
-QByteArray requestBytes(quint8 address, quint8 code, QByteArrayView data) {
-    QByteArray request;
-    request.reserve(3 + data.size());
-    request.append(char(address));
-    request.append(char(code));
-    request.append(char(data.size()));
-    request.append(data);
-    return request;
-}
-
 std::span<const DriverCommand> driverCommands() {
     return kCommands;
 }

@@ -173,8 +173,6 @@ const DriverCommand* findDriverCommand(QStringView name);
 // come (the low bits of each field); ranges are the caller's to check.
 QByteArray encodeArguments(ArgumentKind kind, std::span<const qint64> numbers,
                            QByteArrayView bytes = {});
-// [address][code][data length][data].
-QByteArray requestBytes(quint8 address, quint8 code, QByteArrayView data);
 
 // A CAN send carries at most five bytes; an IO substitution stores one such request.
 inline constexpr int kMaxCanBytes = 5;

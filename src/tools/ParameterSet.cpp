@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ParameterSet.h"
 
+#include "link/FrameCodec.h"
 #include "protocol/BigEndian.h"
 
 #include <QCoreApplication>

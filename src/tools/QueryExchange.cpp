@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/QueryExchange.h"
 
+#include "link/FrameCodec.h"
 #include "link/TransmitQueue.h"
 #include "protocol/DriverCommands.h"
 #include "protocol/ModbusCodes.h"

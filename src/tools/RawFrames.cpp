@@ -9,11 +9,6 @@
 
 namespace torvane {
 
-QString notHexMessage(const QString& field, const QString& pair) {
-    return QCoreApplication::translate("Workbench", "“%1”中的“%2”不是两位16进制数。未发送。")
-        .arg(field, pair);
-}
-
 namespace {
 
 QString tooLong(const QString& box, qsizetype length) {

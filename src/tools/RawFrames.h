@@ -12,9 +12,6 @@
 
 namespace torvane {
 
-// Why typed hex was refused: `pair` in the field called `field` is not two hex digits.
-QString notHexMessage(const QString& field, const QString& pair);
-
 // The tools' boxes hold at most this many characters (signed 16-bit counts).
 inline constexpr qsizetype kMaxToolText = 32767;
 

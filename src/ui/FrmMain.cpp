@@ -311,7 +311,7 @@ QWidget* FrmMain::buildMonitorPage() {
         const AddressReading reading =
             readDeviceAddress(control<QLineEdit>(QStringLiteral("Text23"))->text());
         if (!reading.address) {
-            showProblem(reading.problem.message);
+            showProblem(reading.problem);
         }
         return reading.address;
     };

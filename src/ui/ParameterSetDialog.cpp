@@ -395,7 +395,7 @@ bool ParameterSetDialog::openSecond(const QString& path) {
 void ParameterSetDialog::startRead(QLineEdit* address, Target target) {
     const AddressReading reading = readDeviceAddress(address->text());
     if (!reading.address) {
-        const QString problem = reading.problem.message;
+        const QString problem = reading.problem;
         showStatus([problem] { return problem; });
         return;
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceChecksums.h"
+#include "link/FrameCodec.h"
 #include "protocol/DriverCommands.h"
 #include "ui/panels/Catalogue.h"
 
@@ -64,6 +65,15 @@ BuildResult build(const QString& button, const Texts& texts, FormState& state) {
     }
     return buildCommand(
         *row, [&texts](const char* name) { return texts.value(QLatin1String(name)); }, state);
+}
+
+// The frame a click sends, in the framing Combo7 chooses.
+QByteArray clickFrame(const QString& button, const Texts& texts, FormState& state) {
+    const BuildResult built = build(button, texts, state);
+    if (built.kind != BuildResult::Built) {
+        return {};
+    }
+    return frameRequest(built.request, modeFromText(texts.value("Combo7"))).bytes;
 }
 
 } // namespace
@@ -200,19 +210,17 @@ void TestCatalogue::requestBytes() {
     QFETCH(QByteArray, request);
     const Texts texts = parseChanges(changes);
     FormState state;
-    const BuildResult result = build(button, texts, state);
-    QCOMPARE(int(result.kind), int(BuildResult::Built));
     const bool rtuAlways = findDriverCommand(findButton(button)->code)->rtuAlways;
     const bool asc = texts.value("Combo7") != QLatin1String("Modbus RTU") && !rtuAlways;
     const QByteArray expected = asc ? asReferenceAsc(request) : withReferenceCrc(request);
-    QCOMPARE(result.frame.toHex(' '), expected.toHex(' '));
+    QCOMPARE(clickFrame(button, texts, state).toHex(' '), expected.toHex(' '));
 
     // The same row in ASC mode: text frame of the same request unless the row is RTU always.
     Texts ascTexts = texts;
     ascTexts["Combo7"] = QStringLiteral("Modbus ASC");
     FormState ascState;
-    const BuildResult ascResult = build(button, ascTexts, ascState);
-    QCOMPARE(ascResult.frame, rtuAlways ? withReferenceCrc(request) : asReferenceAsc(request));
+    QCOMPARE(clickFrame(button, ascTexts, ascState),
+             rtuAlways ? withReferenceCrc(request) : asReferenceAsc(request));
 }
 
 void TestCatalogue::refusedValues_data() {
@@ -293,7 +301,7 @@ void TestCatalogue::refusedValues() {
     FormState state;
     const BuildResult result = build(button, parseChanges(changes), state);
     QCOMPARE(int(result.kind), kind);
-    QVERIFY(result.frame.isEmpty());
+    QVERIFY(result.request.command == nullptr && result.request.data.isEmpty());
     QCOMPARE(result.problem.control, control);
     if (kind == BuildResult::Refused) {
         QVERIFY(!result.problem.message.isEmpty());
@@ -328,17 +336,17 @@ void TestCatalogue::refusalNamesFieldAndPair() {
 void TestCatalogue::outputsAndLastChrToggle() {
     FormState state;
     const Texts texts = startTexts();
-    QCOMPARE(build("Command109", texts, state).frame, QByteArray::fromHex("01520201 00A928"));
+    QCOMPARE(clickFrame("Command109", texts, state), QByteArray::fromHex("01520201 00A928"));
     QVERIFY(state.K1State && !state.K2State);
-    QCOMPARE(build("Command110", texts, state).frame, QByteArray::fromHex("0152020101 68E8"));
+    QCOMPARE(clickFrame("Command110", texts, state), QByteArray::fromHex("0152020101 68E8"));
     // The tab double-click clears both; the next K2 click sends K1 off, K2 on.
     state.K1State = false;
     state.K2State = false;
-    QCOMPARE(build("Command110", texts, state).frame, QByteArray::fromHex("015202000169 78"));
+    QCOMPARE(clickFrame("Command110", texts, state), QByteArray::fromHex("015202000169 78"));
 
-    QCOMPARE(build("Command78", texts, state).frame, QByteArray::fromHex("0151020180A8CC"));
+    QCOMPARE(clickFrame("Command78", texts, state), QByteArray::fromHex("0151020180A8CC"));
     QVERIFY(state.LastChrState);
-    QCOMPARE(build("Command78", texts, state).frame, QByteArray::fromHex("0151020080A95C"));
+    QCOMPARE(clickFrame("Command78", texts, state), QByteArray::fromHex("0151020080A95C"));
     QVERIFY(!state.LastChrState);
 
     // A refused address flips no output.

@@ -3,6 +3,7 @@
 #include "ReferenceChecksums.h"
 
 #include "link/LinkSession.h"
+#include "protocol/DriverCommands.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void sameLogUnderEveryChunking();
     void sendsLogsAndCountsWhatWasWritten_data();
     void sendsLogsAndCountsWhatWasWritten();
+    void requestIsFramedOnce_data();
+    void requestIsFramedOnce();
     void closedPortSendsNothing();
     void stopJumpsTheQueue();
     void lostPortForgetsQueueAndPartialReply();
@@ -125,6 +128,54 @@ void TestLinkSession::sendsLogsAndCountsWhatWasWritten() {
     const QString text = link.session.sendLog().text();
     QVERIFY2(settings.plcMode ? text.contains(log) : text == log, qPrintable(text));
     QCOMPARE(link.session.sendLog().byteCount(), wire.size());
+}
+
+void TestLinkSession::requestIsFramedOnce_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("in the framing chosen")
+        << int(DriverCode::Handshake) << QByteArray() << QByteArray(":012000DF\r\n")
+        << QStringLiteral("请求握手命令:\n\r");
+    QTest::newRow("always RTU whatever is chosen")
+        << int(DriverCode::StoreIoCommand) << QByteArray::fromHex("013C00") << rtu("014003013C00")
+        << QString();
+}
+
+// A click's request is framed from its fields; what the link reads of the frame is what it
+// would read from the bytes, and a frame held by the gate goes as it was when its turn comes.
+void TestLinkSession::requestIsFramedOnce() {
+    QFETCH(int, code);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, wire);
+    QFETCH(QString, label);
+    Link link;
+    link.session.setSettings({ProtocolMode::Asc, false, QStringLiteral("0"), true});
+    const Frame frame = link.session.framed({0x01, findDriverCommand(quint8(code)), data});
+    QCOMPARE(frame.bytes, wire);
+    const Frame read = readFrame(wire, ProtocolMode::Asc);
+    QCOMPARE(int(frame.framing), int(read.framing));
+    QCOMPARE(int(frame.check), int(read.check));
+    QCOMPARE(frame.request, read.request);
+    QCOMPARE(frame.code, read.code);
+
+    std::function<void()> later;
+    link.session.setGate([&later](const QByteArray&, std::function<void()> sendLater) {
+        if (later) {
+            return false;
+        }
+        later = std::move(sendLater);
+        return true;
+    });
+    link.session.sendNow(frame);
+    QVERIFY(link.port.writes.isEmpty());
+    QVERIFY(link.session.sendLog().text().isEmpty());
+    link.session.setSettings({ProtocolMode::Rtu, false, QStringLiteral("0"), true});
+    later();
+    QCOMPARE(link.port.writes, QList<QByteArray>{wire});
+    const QString log = link.session.sendLog().text();
+    QVERIFY2(log.endsWith(u'\n' + label), qPrintable(log));
 }
 
 void TestLinkSession::closedPortSendsNothing() {

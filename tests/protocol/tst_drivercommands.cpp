@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "link/FrameCodec.h"
 #include "protocol/DriverCommands.h"
 #include "ui/panels/Catalogue.h"
 
@@ -40,7 +41,7 @@ void TestDriverCommands::everyCatalogueRequestFitsItsRow() {
         FormState state;
         const BuildResult built = buildCommand(button, text, state);
         QVERIFY2(built.kind == BuildResult::Built, button.button);
-        const QByteArray& frame = built.frame;
+        const QByteArray frame = frameRequest(built.request, ProtocolMode::Rtu).bytes;
         QCOMPARE(quint8(frame[1]), button.code);
         const DriverCommand* command = findDriverCommand(button.code);
         QVERIFY2(command != nullptr, button.button);

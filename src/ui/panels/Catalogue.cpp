@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/panels/Catalogue.h"
 
-#include "link/FrameCodec.h"
-#include "link/TextParsing.h"
-#include "protocol/DriverCommands.h"
-#include "tools/RawFrames.h"
-
 #include <QCoreApplication>
 
 #include <array>
@@ -164,45 +159,59 @@ QString fieldName(const char* control) {
     return QString::fromLatin1(control);
 }
 
-BuildResult refuse(const char* control, const QString& range) {
-    BuildResult result;
-    result.kind = BuildResult::Refused;
-    result.problem.control = QString::fromLatin1(control);
-    result.problem.message =
-        QCoreApplication::translate("Workbench", "“%1”超出范围：必须在 %2 之间。未发送。")
-            .arg(fieldName(control), range);
-    return result;
+// The controls a row's fields are read from, in the order of TypedRequest::fields.
+std::array<const char*, 3> fieldControls(const CommandRow& row) {
+    return {row.addressZero ? nullptr : "Text23", row.source, row.source2};
 }
 
-BuildResult refused(const FieldProblem& problem) {
-    BuildResult result;
-    result.kind = BuildResult::Refused;
-    result.problem = problem;
-    return result;
-}
-
-// The bytes typed in hex in `control`, or the refusal naming the first pair that is not hex.
-// The bytes typed in a hex box. None when the box is empty (nothing to send: `early` says
-// Stopped) or holds a pair that is not hex (`early` is the refusal naming it).
-std::optional<QByteArray> typedHexBox(const char* control, const ControlText& text,
-                                      BuildResult& early) {
-    const QString typed = text(control);
-    if (typed.isEmpty()) {
-        early.kind = BuildResult::Stopped;
-        return std::nullopt;
+// The K1, K2 and LastChr states once a click of `row` has sent its request.
+void toggle(const CommandRow& row, FormState& state) {
+    switch (row.shape) {
+    case LastChr:
+        state.LastChrState = !state.LastChrState;
+        break;
+    case OutputK1:
+        state.K1State = !state.K1State;
+        break;
+    case OutputK2:
+        state.K2State = !state.K2State;
+        break;
+    default:
+        break;
     }
-    TypedHex read = ReadTypedHex(typed);
-    if (!read.badPair.isEmpty()) {
-        early = refused(
-            {QString::fromLatin1(control), notHexMessage(fieldName(control), read.badPair)});
-        return std::nullopt;
-    }
-    return std::move(read.bytes);
 }
 
-const QString kByteRange = QStringLiteral("0–255");
-const QString kHexByteRange = QStringLiteral("0–FF");
-const QString kInt32Range = QStringLiteral("-2147483648–2147483647");
+// Every field of `row` read once, with the values it does not type: its constant, or the
+// states a toggle sends.
+TypedRequest typedRequest(const CommandRow& row, const ControlText& text, const FormState& state) {
+    TypedRequest typed;
+    typed.code = row.code;
+    typed.shape = row.shape;
+    typed.toAddressZero = row.addressZero;
+    const std::array controls = fieldControls(row);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i] != nullptr) {
+            typed.fields[i] = {text(controls[i]), fieldName(controls[i])};
+        }
+    }
+    FormState next = state;
+    toggle(row, next);
+    switch (row.shape) {
+    case Constant:
+        typed.fixed = {row.constant, 0};
+        break;
+    case LastChr:
+        typed.fixed = {next.LastChrState ? 1 : 0, 0};
+        break;
+    case OutputK1:
+    case OutputK2:
+        typed.fixed = {next.K1State ? 1 : 0, next.K2State ? 1 : 0};
+        break;
+    default:
+        break;
+    }
+    return typed;
+}
 
 } // namespace
 
@@ -232,168 +241,29 @@ const CommandRow* findButton(const QString& button) {
 }
 
 AddressReading readDeviceAddress(QStringView text) {
-    const quint64 value = ParseHexText(text);
-    // Zero only from zeros typed as such, never from a text the reading stopped short in.
-    const QString typed = text.toString().remove(u' ');
-    const bool readable = value != 0 || (!typed.isEmpty() && typed.count(u'0') == typed.size());
-    if (!readable) {
-        return {std::nullopt,
-                {QStringLiteral("Text23"),
-                 QCoreApplication::translate(
-                     "Workbench",
-                     "“%1”中没有可读的地址：请输入 0–FF 之间的16进制数（00 为广播地址）。未发送。")
-                     .arg(fieldName("Text23"))}};
-    }
-    if (const auto address = hexToByteField(value)) {
-        return {address, {}};
-    }
-    return {std::nullopt, refuse("Text23", kHexByteRange).problem};
-}
-
-quint8 baudRateCode(const QString& text) {
-    bool ok = false;
-    const int rate = text.toInt(&ok);
-    // The exact text only: "019200" is no line speed of the list.
-    return ok && text == QString::number(rate) ? baudCodeForRate(rate).value_or(0) : 0;
-}
-
-quint8 canRateCode(const QString& text) {
-    return canRateCodeForText(text).value_or(0);
-}
-
-quint8 inputNumber(const QString& text) {
-    quint8 number = 0;
-    for (int i = 0; i < 5; ++i) {
-        if (i < text.size() && text[i] == u'1') {
-            number = static_cast<quint8>(number | (1U << (4 - i)));
-        }
-    }
-    return number;
+    return readAddressField({text.toString(), fieldName("Text23")});
 }
 
 BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormState& state) {
-    const DriverCommand* command = findDriverCommand(row.code);
-    Q_ASSERT(command != nullptr);
-    quint8 address = 0;
-    if (!row.addressZero) {
-        // Even "LastChr", which sends 0 for a value that does not fit, never goes to 00 for
-        // an address that does not: that would reach every drive.
-        const AddressReading reading = readDeviceAddress(text("Text23"));
-        if (!reading.address) {
-            return refused(reading.problem);
-        }
-        address = *reading.address;
-    }
-    if (row.shape == LastChr) {
-        state.LastChrState = !state.LastChrState;
-    }
-
-    // The fields are read here; how their values are laid out is the command's argument kind.
-    std::array<qint64, 2> numbers{};
-    QByteArray bytes;
-    switch (row.shape) {
-    case None:
-        break;
-    case HexByte: {
-        const auto value = hexToByteField(ParseHexText(text(row.source)));
-        if (!value) {
-            return refuse(row.source, kHexByteRange);
-        }
-        numbers[0] = *value;
-        break;
-    }
-    case Constant:
-        numbers[0] = row.constant;
-        break;
-    case BaudCode:
-        numbers[0] = baudRateCode(text(row.source));
-        break;
-    case CanRateCode:
-        numbers[0] = canRateCode(text(row.source));
-        break;
-    case Int32: {
-        const auto value = toInt32Field(ParseNumberText(text(row.source)));
-        if (!value) {
-            return refuse(row.source, kInt32Range);
-        }
-        numbers[0] = *value;
-        break;
-    }
-    case RegisterBase: {
-        const auto value = toInt32Field(ParseNumberText(text(row.source)));
-        if (!value) {
-            return refuse(row.source, kInt32Range);
-        }
-        if (*value < 0 || *value > kMaxRegisterBase) {
-            BuildResult result;
-            result.kind = BuildResult::OutOfRange;
-            return result;
-        }
-        numbers[0] = *value;
-        break;
-    }
-    case Direction24: {
-        const auto direction = toByteField(ParseNumberText(text(row.source)));
-        if (!direction) {
-            return refuse(row.source, kByteRange);
-        }
-        const auto amount = toInt32Field(ParseNumberText(text(row.source2)));
-        if (!amount) {
-            return refuse(row.source2, kInt32Range);
-        }
-        numbers = {*direction, *amount};
-        break;
-    }
-    case InputNumber:
-        numbers[0] = inputNumber(text(row.source));
-        break;
-    case IoDownload: {
-        BuildResult early;
-        std::optional<QByteArray> typed = typedHexBox(row.source2, text, early);
-        if (!typed) {
-            return early;
-        }
-        bytes = std::move(*typed);
-        if (bytes.size() > 254) {
-            BuildResult result = refuse(row.source2, QStringLiteral("0–254 字节"));
-            result.problem.message =
-                QCoreApplication::translate(
-                    "Workbench",
-                    "“IO取代命令”有 %1 字节，最多 254 字节（数据长度须在一个字节内）。未发送。")
-                    .arg(bytes.size());
-            return result;
-        }
-        numbers[0] = inputNumber(text(row.source));
-        break;
-    }
-    case CanHex: {
-        BuildResult early;
-        const std::optional<QByteArray> typed = typedHexBox(row.source, text, early);
-        if (!typed) {
-            return early;
-        }
-        bytes = typed->left(kMaxCanBytes);
-        break;
-    }
-    case LastChr:
-        numbers = {state.LastChrState ? 1 : 0,
-                   toByteField(ParseNumberText(text(row.source))).value_or(0)};
-        break;
-    case OutputK1:
-    case OutputK2:
-        if (row.shape == OutputK1) {
-            state.K1State = !state.K1State;
-        } else {
-            state.K2State = !state.K2State;
-        }
-        numbers = {state.K1State ? 1 : 0, state.K2State ? 1 : 0};
-        break;
-    }
-    const QByteArray request =
-        requestBytes(address, row.code, encodeArguments(command->argument, numbers, bytes));
-    const ProtocolMode mode = command->rtuAlways ? ProtocolMode::Rtu : modeFromText(text("Combo7"));
+    const RequestReading read = readTypedRequest(typedRequest(row, text, state));
     BuildResult result;
-    result.frame = BuildFrame(request, mode);
+    result.command = read.command;
+    switch (read.outcome) {
+    case RequestReading::Read:
+        result.request = read.request;
+        toggle(row, state);
+        break;
+    case RequestReading::Refused:
+        result.kind = BuildResult::Refused;
+        result.problem = {QString::fromLatin1(fieldControls(row)[read.field]), read.problem};
+        break;
+    case RequestReading::Empty:
+        result.kind = BuildResult::Stopped;
+        break;
+    case RequestReading::RegisterBaseOutOfRange:
+        result.kind = BuildResult::OutOfRange;
+        break;
+    }
     return result;
 }
 

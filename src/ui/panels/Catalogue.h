@@ -1,35 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/TypedRequest.h"
 #include "tools/FormState.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <span>
 
 // Every command button of the panels, as data: what it sends and how it is built.
 
 namespace torvane {
-
-enum class DataShape {
-    None,         // no data
-    HexByte,      // one byte, `source` read as hex
-    Constant,     // one byte, `constant`
-    BaudCode,     // one byte, code of `source`'s exact text in the line-speed table
-    CanRateCode,  // one byte, position of `source`'s exact text in the CAN rate table
-    Int32,        // four bytes, signed, most significant first
-    Direction24,  // direction byte from `source` (decimal), low 24 bits of `source2`
-    InputNumber,  // one byte, input number from the five binary digits of `source`
-    IoDownload,   // input number of `source`, then the bytes typed in `source2`
-    CanHex,       // up to five bytes typed in hex in `source`
-    LastChr,      // toggled option state, then `source` as a byte (never refuses)
-    OutputK1,     // K1 toggled, then both output states
-    OutputK2,     // K2 toggled, then both output states
-    RegisterBase, // the PLC register base, signed 32-bit, 0..65503
-};
 
 enum Honours : unsigned { HonoursNone = 0, HonoursRecord = 1, HonoursCapture = 2 };
 
@@ -38,8 +20,8 @@ struct CommandRow {
     const char* caption;
     quint8 code;
     DataShape shape;
-    const char* source;  // control read for the data, or nullptr
-    const char* source2; // second control, or nullptr
+    const char* source;  // control of the shape's first field, or nullptr
+    const char* source2; // control of its second field, or nullptr
     quint8 constant;
     unsigned honours;
     bool addressZero; // the address query always goes to 0x00
@@ -68,37 +50,24 @@ struct FieldProblem {
     QString message;
 };
 
-// The device address typed in the address box (`Text23`), hex. Address 00 reaches every
-// drive on the bus, so it is taken only from a text of zeros: a text with nothing readable
-// ("", blanks, "-0", "0x10") is refused like an address that does not fit.
-struct AddressReading {
-    std::optional<quint8> address;
-    FieldProblem problem; // when there is no address
-};
+// The device address typed in the address box (`Text23`), hex; the problem names the box.
 AddressReading readDeviceAddress(QStringView text);
 
 struct BuildResult {
     enum Kind {
-        Built,      // frame ready for capture, recording and sending
+        Built,      // request ready for capture, recording and sending
         Refused,    // a field does not fit: nothing is built
         Stopped,    // nothing to send (an empty box); companion flags keep their values
         OutOfRange, // register base outside 0..65503
     };
     Kind kind = Built;
-    QByteArray frame;
+    const DriverCommand* command = nullptr; // the row's command, whatever the kind
+    Request request;
     FieldProblem problem;
 };
 
-// Builds and frames the request of one catalogue row from the controls' texts. The mode is
-// read from Combo7 unless the command is always RTU. Toggles K1/K2 and LastChr state as the
-// buttons do (only when the request is built).
+// Reads the request of one catalogue row from the controls' texts, each read once, in one
+// pass. Toggles K1/K2 and LastChr state as the buttons do (only when the request is built).
 BuildResult buildCommand(const CommandRow& row, const ControlText& text, FormState& state);
-
-// Line-speed code sent by the baud-rate change for the exact text (0 when not in the table).
-quint8 baudRateCode(const QString& text);
-// CAN rate code 1..18 for the exact text (0 when not in the table).
-quint8 canRateCode(const QString& text);
-// Input number from five binary digits IN5..IN1; anything but "1" counts as 0.
-quint8 inputNumber(const QString& text);
 
 } // namespace torvane

@@ -114,9 +114,9 @@ void CommandButtons::highlight(const QString& control) {
 }
 
 void CommandButtons::perform(const CommandRow& row) {
-    selectPlcOption(findDriverCommand(row.code)->plc);
     const BuildResult built = buildCommand(
         row, [this](const char* name) { return controlText(name); }, m_state);
+    selectPlcOption(built.command->plc);
     switch (built.kind) {
     case BuildResult::Built:
         break;
@@ -134,18 +134,19 @@ void CommandButtons::perform(const CommandRow& row) {
         return;
     }
 
-    const QByteArray& frame = built.frame;
+    const Frame frame = m_session.framed(built.request);
+    const QByteArray& bytes = frame.bytes;
     if ((row.honours & HonoursCapture) && m_state.CaptureToIoCommand) {
         m_state.CaptureToIoCommand = false;
         if (auto* box = m_window.findChild<QLineEdit*>(QStringLiteral("Text31"))) {
-            box->setText(FormatHexPairs(frame, 1, frame.size() - 3));
+            box->setText(FormatHexPairs(bytes, 1, bytes.size() - 3));
         }
         return;
     }
     if ((row.honours & HonoursRecord) && m_state.RecordToList) {
         m_state.RecordToList = false;
         auto* list = m_window.findChild<CommandListPanel*>(QStringLiteral("CommandListPanel"));
-        if (list != nullptr && !list->record(FormatHexPairs(frame))) {
+        if (list != nullptr && !list->record(FormatHexPairs(bytes))) {
             // Recorded only: nothing went out, but a toggle's caption follows its state.
             showToggleCaptions();
             return;
