@@ -167,15 +167,19 @@ void CaptureFile::record(const CaptureEntry& entry) {
     row += ',';
     row += entry.framing.toLatin1();
     row += ',';
+    // The bytes' hex pairs, separated by blanks, with the comma after them, written in place.
+    const qsizetype hexAt = row.size();
+    row.resize(hexAt + std::max<qsizetype>(1, entry.bytes.size() * 3));
+    char* out = row.data() + hexAt;
     for (qsizetype i = 0; i < entry.bytes.size(); ++i) {
         const auto byte = quint8(entry.bytes[i]);
         if (i > 0) {
-            row += ' ';
+            *out++ = ' ';
         }
-        row += kHex[byte >> 4];
-        row += kHex[byte & 0x0F];
+        *out++ = kHex[byte >> 4];
+        *out++ = kHex[byte & 0x0F];
     }
-    row += ',';
+    *out = ',';
     row += entry.checksum.toLatin1();
     row += ',';
     row += csvField(entry.line);

@@ -44,25 +44,27 @@ QString fromCodePage(QByteArrayView bytes) {
 
 QString dumpCharacters(QByteArrayView bytes) {
     static QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    QString out;
-    out.reserve(bytes.size());
+    // At most one character per byte, written in place: the logs dump every frame of a flood.
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* at = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<quint8>(bytes[i]);
         if (b < 0x80) {
-            out.append(dumpedAscii(b));
+            *at++ = dumpedAscii(b);
             continue;
         }
         if (isLeadByte(b) && i + 1 < bytes.size() &&
             isTrailByte(static_cast<quint8>(bytes[i + 1]))) {
             const QString pair = decoder.decode(bytes.sliced(i, 2));
             if (pair.size() == 1 && pair[0] != QChar::ReplacementCharacter) {
-                out.append(pair);
+                *at++ = pair[0];
                 ++i;
                 continue;
             }
         }
-        out.append(QChar::ReplacementCharacter);
+        *at++ = QChar::ReplacementCharacter;
     }
+    out.truncate(at - out.constData());
     return out;
 }
 

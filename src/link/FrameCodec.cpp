@@ -94,13 +94,16 @@ QString FormatHexPairs(QByteArrayView bytes, qsizetype first, qsizetype last) {
     if (first > last) {
         return {};
     }
-    QByteArray text;
-    text.reserve((last - first + 1) * 3);
+    // Written in place: the logs format every frame of a flood.
+    QString text((last - first + 1) * 3, Qt::Uninitialized);
+    QChar* out = text.data();
     for (qsizetype i = first; i <= last; ++i) {
-        appendHex(text, static_cast<quint8>(bytes[i]));
-        text.append(' ');
+        const auto value = static_cast<quint8>(bytes[i]);
+        *out++ = QLatin1Char(kHexDigits[value >> 4]);
+        *out++ = QLatin1Char(kHexDigits[value & 0x0F]);
+        *out++ = u' ';
     }
-    return QString::fromLatin1(text);
+    return text;
 }
 
 QString FormatHexPairs(QByteArrayView bytes) {

@@ -45,7 +45,23 @@ qint64 SessionClock::now() {
 }
 
 QString SessionClock::timeOfDay(qint64 microseconds) {
-    return localTime(microseconds).toString(QStringLiteral("HH:mm:ss.zzz"));
+    if (microseconds < 0) {
+        return localTime(microseconds).toString(QStringLiteral("HH:mm:ss.zzz"));
+    }
+    // Stamps of one second share their clock text: a flood stamps over a thousand a second,
+    // and a local time costs more than the rest of a log entry.
+    thread_local qint64 second = -1;
+    thread_local QString secondText;
+    if (microseconds / 1000000 != second) {
+        second = microseconds / 1000000;
+        secondText = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("HH:mm:ss."));
+    }
+    const int millis = int(microseconds / 1000 % 1000);
+    QString text = secondText;
+    text += QChar(u'0' + millis / 100);
+    text += QChar(u'0' + millis / 10 % 10);
+    text += QChar(u'0' + millis % 10);
+    return text;
 }
 
 QString SessionClock::isoLocal(qint64 microseconds) {

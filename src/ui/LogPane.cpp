@@ -204,9 +204,25 @@ void LogPane::showCount() {
 }
 
 void LogPane::scheduleRefresh() {
-    if (!std::exchange(m_dirty, true)) {
+    m_dirty = true;
+    if (!std::exchange(m_asked, true)) {
         Q_EMIT refreshWanted();
     }
+}
+
+void LogPane::catchUp() {
+    m_asked = false;
+    // Text nobody can see costs as much to insert as text on screen; it waits for the show.
+    if (!isVisibleTo(window())) {
+        showCount();
+        return;
+    }
+    refresh();
+}
+
+void LogPane::showEvent(QShowEvent* event) {
+    refresh();
+    QPlainTextEdit::showEvent(event);
 }
 
 void LogPane::refresh() {

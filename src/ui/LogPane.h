@@ -12,10 +12,11 @@ class LogModel;
 
 // Read-only view of a LogModel and its byte counter label. The model changes on every frame;
 // the view says once that it is behind (refreshWanted) and catches up when the window's
-// ScreenPacer calls refresh(), at most about 7 times a second, inserting only the text that
-// is new at the top, so a fast stream of frames never stalls the window. Its text can be selected
-// and copied from the keyboard; the context menu copies, copies a frame as hex, selects all,
-// clears and saves.
+// ScreenPacer calls catchUp(), at most about 7 times a second, inserting only the text that
+// is new at the top, so a fast stream of frames never stalls the window. A pane hidden in its
+// window (the two logs while the combined one shows, and the other way round) leaves its text
+// behind until it is shown again. Its text can be selected and copied from the keyboard; the
+// context menu copies, copies a frame as hex, selects all, clears and saves.
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
     const LogModel& model() const { return m_model; }
     // Brings the view up to date now (tests, screenshots).
     void refresh();
+    // The paced update: the counter always, the text only while the pane can be seen in its
+    // window.
+    void catchUp();
     // The bytes of the frame at `cursor` ("01 06 00 1A"), read from its hex line, without time
     // stamp or direction; empty when the cursor is on no frame (a note, a line event).
     QString frameHex(const QTextCursor& cursor) const;
@@ -37,8 +41,11 @@ public:
 Q_SIGNALS:
     // "保存…" was chosen in the context menu.
     void saveRequested();
-    // The model changed since the last refresh (said once until then).
+    // The model changed since the last catch-up (said once until then).
     void refreshWanted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenu();
@@ -50,7 +57,8 @@ private:
     const char* m_counterCaption;
     QMenu* m_menu = nullptr;
     QAction* m_copyHex = nullptr;
-    bool m_dirty = false;
+    bool m_dirty = false; // the text is behind its model
+    bool m_asked = false; // refreshWanted was said and no catch-up came since
     bool m_reset = false;
     qsizetype m_newAtTop = 0;
 };

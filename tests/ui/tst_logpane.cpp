@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -16,6 +17,7 @@ class TestLogPane : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void followsItsModel();
+    void aHiddenPaneCatchesUpWhenShown();
     void scrollBarFollowsTheText();
     void copiesTheFrameAsHex_data();
     void copiesTheFrameAsHex();
@@ -54,6 +56,40 @@ void TestLogPane::followsItsModel() {
     pane.refresh();
     QCOMPARE(pane.toPlainText(), QString());
     QCOMPARE(counter.text(), QStringLiteral("0"));
+}
+
+// A pane hidden in its window skips the paced catch-up; once shown it shows the model whole,
+// whether the show itself brings it up to date (a window on screen) or the next change asks
+// for a catch-up again (a window not shown).
+void TestLogPane::aHiddenPaneCatchesUpWhenShown() {
+    for (const bool onScreen : {true, false}) {
+        QWidget window;
+        auto* block = new QWidget(&window);
+        LogModel model;
+        QLabel counter;
+        auto* pane = new LogPane(QStringLiteral("CombinedLogPane"), model, counter,
+                                 "接收内容：字节数", block);
+        QSignalSpy asked(pane, &LogPane::refreshWanted);
+        if (onScreen) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        block->hide();
+        for (int i = 0; i < 3; ++i) {
+            model.prepend(entry(i));
+            model.addBytes(9);
+        }
+        QCOMPARE(asked.size(), 1);
+        pane->catchUp();
+        QCOMPARE(counter.text(), QStringLiteral("27"));
+        block->show();
+        if (!onScreen) {
+            model.prepend(entry(3));
+            QCOMPARE(asked.size(), 2);
+            pane->catchUp();
+        }
+        QCOMPARE(pane->toPlainText(), shown(model.text()));
+    }
 }
 
 // The bar skips repaints that would show the same picture; it must still show every change
