@@ -102,11 +102,15 @@ LogFindBar::LogFindBar(QPlainTextEdit& view, const char* subject, QWidget* paren
             goTo(0);
         }
     });
-    connect(m_view.document(), &QTextDocument::contentsChanged, this, [this] {
+    m_searchAfterChange.setSingleShot(true);
+    m_searchAfterChange.setInterval(0);
+    connect(&m_searchAfterChange, &QTimer::timeout, this, [this] {
         if (isVisible()) {
             search();
         }
     });
+    connect(m_view.document(), &QTextDocument::contentsChanged, &m_searchAfterChange,
+            qOverload<>(&QTimer::start));
     hide();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -53,6 +54,9 @@ private:
     // Kept by the document across inserts above it, so the current match stays put when new
     // lines arrive at the top.
     QTextCursor m_current;
+    // A change of the document is searched again once it is complete: cursors made while
+    // the document is being cleared are freed under the view's feet.
+    QTimer m_searchAfterChange;
 };
 
 // Ctrl+F anywhere in `window`: opens the bar of the log view that holds the focus, else the

@@ -121,17 +121,17 @@ void TestLogFind::highlightFollowsNewLines() {
     fixture.bar->next();
     QCOMPARE(fixture.shownCount(), QStringLiteral("2/2"));
     fixture.add(QStringLiteral("RecHex:01 06 00 02 \n\r"));
+    QTRY_COMPARE(fixture.shownCount(), QStringLiteral("3/3"));
     QCOMPARE(fixture.highlighted(), QStringList(3, QStringLiteral("01 06")));
-    QCOMPARE(fixture.shownCount(), QStringLiteral("3/3"));
     QCOMPARE(fixture.pane->extraSelections().constFirst().cursor.selectionStart(), 7);
     fixture.bar->next();
     QCOMPARE(fixture.shownCount(), QStringLiteral("1/3"));
     fixture.model.clear();
     fixture.pane->refresh();
+    QTRY_COMPARE(fixture.shownCount(), QStringLiteral("0/0"));
     QCOMPARE(fixture.highlighted(), QStringList());
-    QCOMPARE(fixture.shownCount(), QStringLiteral("0/0"));
     fixture.add(QStringLiteral("RecHex:01 06 \n\r"));
-    QCOMPARE(fixture.shownCount(), QStringLiteral("1/1"));
+    QTRY_COMPARE(fixture.shownCount(), QStringLiteral("1/1"));
 }
 
 QTEST_MAIN(TestLogFind)
