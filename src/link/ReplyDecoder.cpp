@@ -135,9 +135,9 @@ ReplyDecoding decodeRequestOfReply(QByteArrayView reply) {
     case ReplyValue::MotionLamps: {
         const bool moving = reply[3] != 0;
         result.lamps.push_back({Indicator::Moving, moving});
-        result.texts.push_back(
-            {Quantity::MotionState, moving ? label(QT_TRANSLATE_NOOP("Workbench", "运动中"))
-                                           : label(QT_TRANSLATE_NOOP("Workbench", "停止"))});
+        result.texts.push_back({row->shows, moving
+                                                ? label(QT_TRANSLATE_NOOP("Workbench", "运动中"))
+                                                : label(QT_TRANSLATE_NOOP("Workbench", "停止"))});
         result.lamps.push_back({Indicator::LeftLimit, lampOn(reply[4])});
         result.lamps.push_back({Indicator::ZeroSwitch, lampOn(reply[5])});
         result.lamps.push_back({Indicator::RightLimit, lampOn(reply[6])});
