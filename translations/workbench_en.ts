@@ -1787,6 +1787,18 @@
         <source>收发内容按时间合在一个日志里，每行标出方向</source>
         <translation>Sent and received lines in one log, in time order, each line marked with its direction</translation>
     </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>LastChr</source>
+        <translation>LastChr</translation>
+    </message>
 </context>
 <context>
     <name>torvane::AddressList</name>
