@@ -155,9 +155,9 @@ void CliRunner::armRunTimeout() {
     m_timeout.start(int((leftNs + 999999) / 1000000));
 }
 
-void CliRunner::onRunReply(const QByteArray& chunk, const ReplyDecoding& decoding) {
+void CliRunner::onRunReply(const Frame& reply, const ReplyDecoding& decoding) {
     for (qsizetype i = 0; i < m_outstanding.size(); ++i) {
-        const ReplyReport report = reportReply(chunk, decoding, m_outstanding[i].context);
+        const ReplyReport report = reportReply(reply, decoding, m_outstanding[i].context);
         switch (report.kind) {
         case ReplyReport::Kind::Unrelated:
             continue;
@@ -174,7 +174,7 @@ void CliRunner::onRunReply(const QByteArray& chunk, const ReplyDecoding& decodin
         }
         Outstanding answered = m_outstanding.takeAt(i);
         print(report, answered.sentNs);
-        settle(std::move(answered), &report, chunk);
+        settle(std::move(answered), &report, reply.bytes);
         armRunTimeout();
         if (m_ending) {
             endRun();
@@ -232,18 +232,19 @@ void CliRunner::settle(Outstanding outstanding, const ReplyReport* report,
     }
 }
 
-void CliRunner::onReply(const QByteArray& chunk, const ReplyDecoding& decoding) {
+void CliRunner::onReply(const QByteArray& chunk, const ReplyDecoding& decoding,
+                        const Frame& reply) {
     if (m_options.verbose) {
         writeLine(stderr, QStringLiteral("< ") + FormatHexPairs(chunk).trimmed());
     }
     if (running()) {
-        onRunReply(chunk, decoding);
+        onRunReply(reply, decoding);
         return;
     }
     if (!m_awaiting) {
         return;
     }
-    ReplyReport report = reportReply(chunk, decoding, m_expected);
+    ReplyReport report = reportReply(reply, decoding, m_expected);
     if (report.kind == ReplyReport::Kind::Success && report.value.isEmpty() &&
         !m_options.setValues.isEmpty()) {
         // A setting's reply carries no value: say what was set.

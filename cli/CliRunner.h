@@ -71,8 +71,8 @@ private:
 
     void sendFrame(const QByteArray& frame);
     void sendRunFrame(const QByteArray& frame, qint16 index);
-    void onReply(const QByteArray& chunk, const ReplyDecoding& decoding);
-    void onRunReply(const QByteArray& chunk, const ReplyDecoding& decoding);
+    void onReply(const QByteArray& chunk, const ReplyDecoding& decoding, const Frame& reply);
+    void onRunReply(const Frame& reply, const ReplyDecoding& decoding);
     void onTimeout();
     void onRunTimeout();
     void armRunTimeout();

@@ -215,17 +215,19 @@ QByteArray requestOfFrame(QByteArrayView frame) {
     return {};
 }
 
-ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
+ReplyReport reportReply(const Frame& frame, const ReplyDecoding& decoding,
                         const ReplyContext& context) {
     ReplyReport report;
+    const QByteArray& chunk = frame.bytes;
     // A byte or two alone (a driver's last character) is no reply.
     if (chunk.size() <= 2) {
         return report;
     }
-    const QByteArray reply = requestOfFrame(chunk);
+    const QByteArray reply =
+        frame.check == FrameCheck::Right ? frame.request.value_or(QByteArray()) : QByteArray();
     if (reply.size() < 3) {
         report.kind = ReplyReport::Kind::Malformed;
-        report.problem = StartsLikeAsc(chunk)
+        report.problem = frame.framing == ProtocolMode::Asc
                              ? QCoreApplication::translate("torvane::Cli", "LRC 错误的应答：%1")
                                    .arg(FormatHexPairs(chunk).trimmed())
                              : QCoreApplication::translate("torvane::Cli", "CRC 错误的应答：%1")
@@ -250,8 +252,7 @@ ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
             return report;
         }
         driver = *mapped;
-        label = labelOf(decodeReply(BuildFrame(driver, ProtocolMode::Rtu)), report.command,
-                        report.code);
+        label = labelOf(decodeRequestOfReply(driver), report.command, report.code);
     } else {
         const quint8 code = Modbus::functionOf(quint8(reply[1]));
         if (context.code && *context.code != code) {

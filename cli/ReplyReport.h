@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/FrameCodec.h"
 #include "link/ReplyDecoder.h"
 #include "protocol/DriverCommands.h"
 
@@ -42,11 +43,12 @@ struct ReplyContext {
     std::optional<quint8> code;
 };
 
-ReplyReport reportReply(QByteArrayView chunk, const ReplyDecoding& decoding,
+// `reply` as the gatherer read it: its checksum verdict is taken as it is.
+ReplyReport reportReply(const Frame& reply, const ReplyDecoding& decoding,
                         const ReplyContext& context);
 
-// The request bytes (address, code, length, data) of a frame in either framing; empty when
-// it is neither a whole RTU nor a whole ASC frame.
+// The request bytes (address, code, length, data) of a frame to be sent, in either framing;
+// empty when it is neither a whole RTU nor a whole ASC frame.
 QByteArray requestOfFrame(QByteArrayView frame);
 
 } // namespace torvane

@@ -39,9 +39,9 @@ bool crcChecksOut(const QByteArray& chunk) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray chunk(reinterpret_cast<const char*>(data), qsizetype(size));
-    const ReplyDecoding decoded = decodeReply(chunk);
+    const ReplyDecoding decoded = decodeReply(readReply(chunk));
     if (!decoded.texts.empty() || !decoded.lamps.empty()) {
-        FUZZ_CHECK(chunk.startsWith(':') ? ascChecksOut(chunk) : crcChecksOut(chunk));
+        FUZZ_CHECK(ascChecksOut(chunk) || crcChecksOut(chunk));
     }
     for (const auto& text : decoded.texts) {
         FUZZ_CHECK(text.quantity != Quantity::None);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reply gatherer: no byte is lost or doubled whatever comes in, and a stream of
 // well-formed replies cut at any points, with only short gaps between the pieces, comes out
-// as exactly those replies.
+// as exactly those replies. Each reply's checksum verdict, the one everything after the
+// gatherer reads, agrees with reference checksums.
 #include "FuzzCheck.h"
 #include "ReferenceChecksums.h"
 #include "link/ReplyGatherer.h"
@@ -121,6 +122,20 @@ void expectSame(const QList<QByteArray>& received, const QList<QByteArray>& sent
     FUZZ_CHECK(received == sent);
 }
 
+// A right verdict carries the request the bytes frame; any other carries none.
+void checkVerdict(const Frame& reply) {
+    if (reply.check != FrameCheck::Right) {
+        FUZZ_CHECK(!reply.request);
+        return;
+    }
+    FUZZ_CHECK(reply.request.has_value());
+    const QByteArray framed = reply.framing == ProtocolMode::Asc
+                                  ? asReferenceAsc(*reply.request).toUpper()
+                                  : withReferenceCrc(*reply.request);
+    FUZZ_CHECK(framed ==
+               (reply.framing == ProtocolMode::Asc ? reply.bytes.toUpper() : reply.bytes));
+}
+
 void checkWellFormedStream(FuzzedDataProvider& in, bool plc) {
     QList<QByteArray> sent;
     QByteArray stream;
@@ -132,8 +147,11 @@ void checkWellFormedStream(FuzzedDataProvider& in, bool plc) {
     ReplyGatherer gatherer;
     gatherer.setPlcMode(plc);
     QList<QByteArray> received;
-    QObject::connect(&gatherer, &ReplyGatherer::replyReady,
-                     [&received](const QByteArray& reply) { received.append(reply); });
+    QObject::connect(&gatherer, &ReplyGatherer::replyReady, [&received](const Frame& reply) {
+        FUZZ_CHECK(reply.check == FrameCheck::Right);
+        checkVerdict(reply);
+        received.append(reply.bytes);
+    });
     for (qsizetype at = 0; at < stream.size();) {
         const qsizetype piece = in.remaining_bytes() > 0
                                     ? in.ConsumeIntegralInRange<qsizetype>(1, stream.size() - at)
@@ -152,9 +170,10 @@ void checkAnyStream(FuzzedDataProvider& in, bool plc) {
     gatherer.setPlcMode(plc);
     QByteArray fed;
     QByteArray out;
-    QObject::connect(&gatherer, &ReplyGatherer::replyReady, [&out](const QByteArray& reply) {
-        FUZZ_CHECK(!reply.isEmpty() && reply.size() <= ReplyGatherer::kMaxReply);
-        out += reply;
+    QObject::connect(&gatherer, &ReplyGatherer::replyReady, [&out](const Frame& reply) {
+        FUZZ_CHECK(!reply.bytes.isEmpty() && reply.bytes.size() <= ReplyGatherer::kMaxReply);
+        checkVerdict(reply);
+        out += reply.bytes;
     });
     while (in.remaining_bytes() > 0) {
         const QByteArray piece = takeBytes(in, in.ConsumeIntegralInRange(0, 80));

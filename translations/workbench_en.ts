@@ -1795,6 +1795,18 @@
         <source>波特</source>
         <translation>baud</translation>
     </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>LastChr</source>
+        <translation>LastChr</translation>
+    </message>
 </context>
 <context>
     <name>torvane::AddressList</name>

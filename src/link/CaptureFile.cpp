@@ -37,12 +37,17 @@ QString plainLine(const QString& text) {
     return line;
 }
 
-QString rtuChecksum(QByteArrayView bytes) {
-    if (HasValidCrc(bytes)) {
+QString checksumText(FrameCheck check) {
+    switch (check) {
+    case FrameCheck::Right:
         return QStringLiteral("ok");
+    case FrameCheck::Wrong:
+        return QStringLiteral("bad");
+    case FrameCheck::Short:
+        break;
     }
-    // Too short to carry address, code and a CRC: nothing to check.
-    return bytes.size() < 4 ? QStringLiteral("none") : QStringLiteral("bad");
+    // Too short to carry address, code and a checksum: nothing to check.
+    return QStringLiteral("none");
 }
 
 // A request's line in the source language. Queries the send log shows without a line (the
@@ -61,16 +66,15 @@ QString requestLine(quint8 code) {
 CaptureEntry sentCaptureEntry(const Transmission& transmission, const QString& port, qint64 at) {
     CaptureEntry entry{at, true, port, {}, transmission.outgoing, {}, {}};
     if (transmission.plcMode) {
+        // The mapping built the register request with its own CRC.
         entry.framing = QStringLiteral("PLC");
-        entry.checksum = rtuChecksum(transmission.outgoing);
+        entry.checksum = checksumText(FrameCheck::Right);
     } else {
         // Unmapped, the frame's bytes are what went out: its reading holds for them.
         const Frame& frame = transmission.frame;
         entry.framing =
             frame.framing == ProtocolMode::Asc ? QStringLiteral("ASC") : QStringLiteral("RTU");
-        entry.checksum = frame.check == FrameCheck::Right   ? QStringLiteral("ok")
-                         : frame.check == FrameCheck::Short ? QStringLiteral("none")
-                                                            : QStringLiteral("bad");
+        entry.checksum = checksumText(frame.check);
     }
     if (transmission.frame.code) {
         entry.line = requestLine(*transmission.frame.code);
@@ -78,19 +82,13 @@ CaptureEntry sentCaptureEntry(const Transmission& transmission, const QString& p
     return entry;
 }
 
-CaptureEntry replyCaptureEntry(QByteArrayView chunk, const QString& line, bool plcMode,
+CaptureEntry replyCaptureEntry(const Frame& reply, const QString& line, bool plcMode,
                                const QString& port, qint64 at) {
-    CaptureEntry entry{at, false, port, {}, chunk.toByteArray(), {}, plainLine(line)};
-    if (ReadAscFrame(chunk)) {
-        entry.framing = QStringLiteral("ASC");
-        entry.checksum = QStringLiteral("ok");
-    } else if (StartsLikeAsc(chunk) && chunk.endsWith("\r\n")) {
-        entry.framing = QStringLiteral("ASC");
-        entry.checksum = QStringLiteral("bad");
-    } else {
-        entry.framing = plcMode ? QStringLiteral("PLC") : QStringLiteral("RTU");
-        entry.checksum = rtuChecksum(chunk);
-    }
+    CaptureEntry entry{at, false, port, {}, reply.bytes, {}, plainLine(line)};
+    entry.framing = reply.framing == ProtocolMode::Asc ? QStringLiteral("ASC")
+                    : plcMode                          ? QStringLiteral("PLC")
+                                                       : QStringLiteral("RTU");
+    entry.checksum = checksumText(reply.check);
     return entry;
 }
 

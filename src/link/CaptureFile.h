@@ -29,9 +29,9 @@ struct CaptureEntry {
 
 // A frame that reached the driver, handed to the port at `at`; its line names the command.
 CaptureEntry sentCaptureEntry(const Transmission& transmission, const QString& port, qint64 at);
-// A reply whose first byte was read at `at`; `line` is its untranslated plain line
-// (ReplyDecoding::captureLine).
-CaptureEntry replyCaptureEntry(QByteArrayView chunk, const QString& line, bool plcMode,
+// A reply whose first byte was read at `at`, with the gatherer's verdict; `line` is its
+// untranslated plain line (ReplyDecoding::captureLine).
+CaptureEntry replyCaptureEntry(const Frame& reply, const QString& line, bool plcMode,
                                const QString& port, qint64 at);
 
 // Writes every frame of the line to a CSV file (UTF-8, header row) as it happens. Each row

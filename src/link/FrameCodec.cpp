@@ -232,6 +232,29 @@ Frame readFrame(QByteArray bytes, ProtocolMode selected) {
     return frame;
 }
 
+Frame readReply(QByteArray bytes) {
+    Frame frame;
+    if (std::optional<QByteArray> asc = ReadAscFrame(bytes)) {
+        frame.framing = ProtocolMode::Asc;
+        frame.check = FrameCheck::Right;
+        frame.request = std::move(asc);
+    } else if (HasValidCrc(bytes)) {
+        frame.check = FrameCheck::Right;
+        frame.request = bytes.first(bytes.size() - 2);
+    } else {
+        // One or two bytes alone (a driver's last character) are no ASC text.
+        if (bytes.size() >= 3 && StartsLikeAsc(bytes)) {
+            frame.framing = ProtocolMode::Asc;
+        }
+        frame.check = bytes.size() < 4 ? FrameCheck::Short : FrameCheck::Wrong;
+    }
+    if (frame.request && frame.request->size() >= 2) {
+        frame.code = static_cast<quint8>((*frame.request)[1]);
+    }
+    frame.bytes = std::move(bytes);
+    return frame;
+}
+
 ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected) {
     const bool asc = ReadAscFrame(frame).has_value();
     const bool rtu = IsWholeRtuFrame(frame);

@@ -73,23 +73,25 @@ bool IsWholeRtuFrame(QByteArrayView frame);
 // otherwise (both or neither) it is taken to be in `expected`.
 ProtocolMode FramingOf(QByteArrayView frame, ProtocolMode expected);
 
-// The checksum verdict on an outgoing frame, in the framing it is read in.
+// The checksum verdict on a frame, in the framing it is read in.
 enum class FrameCheck {
     Right, // a right CRC, or an ASC frame that checks out (its LRC too)
     Wrong, // ASC text that is no frame, or RTU bytes whose last two are not their CRC
     Short, // RTU bytes too short to carry an address, a code and a CRC
 };
 
-// An outgoing frame, read once where it enters the link: the mapping, the send log, the
-// queue and the capture read its fields, never the bytes again. Whatever it reads as, the
-// bytes go out exactly as given (a raw frame typed by hand too).
+// A frame read once where it enters the link. Outgoing: the mapping, the send log, the queue
+// and the capture read its fields, never the bytes again; whatever it reads as, the bytes go
+// out exactly as given (a raw frame typed by hand too). Received: the gatherer hands it on
+// with its verdict, and the decoder, the capture and the CLI read that.
 struct Frame {
     QByteArray bytes;
-    ProtocolMode framing = ProtocolMode::Rtu; // as FramingOf reads it
+    ProtocolMode framing = ProtocolMode::Rtu; // outgoing: as FramingOf reads it
     FrameCheck check = FrameCheck::Short;
     // The request it carries, [address][code][length][data] as far as present: an ASC frame's
     // hex text, an RTU frame without its CRC, or the bytes as they are when no CRC checks out
-    // (a request typed bare). None (unparsed) for text that starts like ASC and is not.
+    // (a request typed bare). None (unparsed) for text that starts like ASC and is not, and
+    // for a received frame without a right checksum.
     std::optional<QByteArray> request;
     // The command it names, read in its framing (from the hex text of an ASC frame).
     std::optional<quint8> code;
@@ -102,5 +104,11 @@ Frame readFrame(QByteArray bytes, ProtocolMode selected);
 // The frame of `request` in the `chosen` framing, or in RTU for a command that is always RTU.
 // Written from the request's fields, so nothing needs reading back.
 Frame frameRequest(const Request& request, ProtocolMode chosen);
+
+// The framing and checksum verdict of a received chunk that no check has cut yet (noise, a
+// reply broken off by silence): an ASC frame with a right LRC, else RTU bytes with a right
+// CRC, else ASC when it starts like ASC text. Its request is known only with a right
+// checksum. Chunks under 4 bytes with no right checksum are Short.
+Frame readReply(QByteArray bytes);
 
 } // namespace torvane

@@ -62,21 +62,37 @@ qsizetype FrameSplitter::frameLength(QByteArrayView bytes) const {
 
 // A ":" starts both an ASC frame and an RTU frame to or from address 0x3A, so only the
 // checks tell them apart.
-qsizetype FrameSplitter::checkedLength(QByteArrayView bytes, bool brokenAscIsWhole) const {
+std::optional<Frame> FrameSplitter::checkedFrame(QByteArrayView bytes,
+                                                 bool brokenAscIsWhole) const {
     const qsizetype line = ascLineLength(bytes);
     if (line > 0 && line <= kMaxChunk) {
         const QByteArrayView text = bytes.first(line);
         // Address, code, length and LRC at the least.
         const bool roomy = text.size() >= 11 && text.endsWith("\r\n");
-        if (ReadAscFrame(text) || (brokenAscIsWhole && roomy)) {
-            return line;
+        std::optional<QByteArray> request = ReadAscFrame(text);
+        if (request || (brokenAscIsWhole && roomy)) {
+            Frame frame;
+            frame.bytes = text.toByteArray();
+            frame.framing = ProtocolMode::Asc;
+            frame.check = request ? FrameCheck::Right : FrameCheck::Wrong;
+            if (request) {
+                frame.code = quint8((*request)[1]);
+            }
+            frame.request = std::move(request);
+            return frame;
         }
     }
     const qsizetype expected = announcedLength(bytes);
-    if (expected == 0 || expected > bytes.size() || expected > kMaxChunk) {
-        return 0;
+    if (expected == 0 || expected > bytes.size() || expected > kMaxChunk ||
+        !HasValidCrc(bytes.first(expected))) {
+        return std::nullopt;
     }
-    return HasValidCrc(bytes.first(expected)) ? expected : 0;
+    Frame frame;
+    frame.bytes = bytes.first(expected).toByteArray();
+    frame.check = FrameCheck::Right;
+    frame.request = frame.bytes.first(expected - 2);
+    frame.code = quint8(bytes[1]);
+    return frame;
 }
 
 bool FrameSplitter::canComplete(QByteArrayView bytes) const {

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/FrameCodec.h"
+
 #include <QByteArrayView>
+
+#include <optional>
 
 namespace torvane {
 
@@ -30,11 +34,12 @@ public:
     // the announced length for RTU); 0 while that is not known yet. No checksum is checked.
     qsizetype frameLength(QByteArrayView bytes) const;
 
-    // Length of a whole frame at the front with a right checksum (an ASC line checked up to
-    // its LF, else an RTU frame of its announced length), or 0. With `brokenAscIsWhole` an
-    // ASC line with room for address, code, length and LRC counts even with a wrong LRC or
-    // bad text, for the reader to report.
-    qsizetype checkedLength(QByteArrayView bytes, bool brokenAscIsWhole) const;
+    // A whole frame at the front with a right checksum (an ASC line checked up to its LF,
+    // else an RTU frame of its announced length), with the verdict and request the check
+    // found; nothing when there is none. With `brokenAscIsWhole` an ASC line with room for
+    // address, code, length and LRC counts even with a wrong LRC or bad text (its verdict
+    // Wrong), for the reader to report.
+    std::optional<Frame> checkedFrame(QByteArrayView bytes, bool brokenAscIsWhole) const;
 
     // True while the bytes may still grow into a whole frame: an RTU frame short of its
     // announced length, or ASC text short of its LF, all within the cap.

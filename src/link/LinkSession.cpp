@@ -149,18 +149,19 @@ void LinkSession::onWritten(const Transmission& transmission) {
     Q_EMIT frameWritten(transmission);
 }
 
-void LinkSession::onReply(const QByteArray& chunk) {
+void LinkSession::onReply(const Frame& reply) {
+    const QByteArray& chunk = reply.bytes;
     if (m_quietReplies && m_quietReplies(chunk)) {
         m_receiveLog.addBytes(chunk.size());
         return;
     }
     m_receiveLog.beginEntry();
-    const ReplyDecoding decoding = decodeReply(chunk);
+    const ReplyDecoding decoding = decodeReply(reply);
     QString entry = receiveDumpLines(chunk);
     entry += decoding.logLine;
     m_receiveLog.prepend(entry);
     m_receiveLog.addBytes(chunk.size());
-    Q_EMIT replyDecoded(chunk, decoding);
+    Q_EMIT replyDecoded(chunk, decoding, reply);
 }
 
 void LinkSession::noteDropped(const TransmitQueue::Dropped& dropped) {

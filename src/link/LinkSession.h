@@ -89,8 +89,9 @@ public:
     ReplyGatherer& gatherer() { return m_gatherer; }
 
 Q_SIGNALS:
-    // One whole reply, logged in the receive log, with what it means for the window.
-    void replyDecoded(const QByteArray& chunk, const ReplyDecoding& decoding);
+    // One whole reply, logged in the receive log, with what it means for the window. `reply`
+    // is `chunk` as the gatherer read it (framing, checksum verdict, request).
+    void replyDecoded(const QByteArray& chunk, const ReplyDecoding& decoding, const Frame& reply);
     // All bytes of a frame reached the driver (it has been logged and counted).
     void frameWritten(const Transmission& transmission);
     // Frames dropped by a stop or by a list being stopped (logged as "已丢弃 N 帧未发送");
@@ -115,7 +116,7 @@ private:
     // The gatherer's gap follows the port's speed, or the port's own gap where it has one.
     void followPortTiming();
     void onWritten(const Transmission& transmission);
-    void onReply(const QByteArray& chunk);
+    void onReply(const Frame& reply);
     void noteDropped(const TransmitQueue::Dropped& dropped);
 
     LinkPort& m_port;

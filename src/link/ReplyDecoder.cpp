@@ -46,13 +46,6 @@ bool lampOn(char byte) {
     return quint8(byte) != 1;
 }
 
-// An ASC reply read back into the RTU layout (request bytes and their CRC), so that one
-// table decodes both framings. Empty when the text is not a whole frame with a right LRC.
-QByteArray rtuFromAsc(QByteArrayView chunk) {
-    const std::optional<QByteArray> request = ReadAscFrame(chunk);
-    return request ? BuildFrame(*request, ProtocolMode::Rtu) : QByteArray();
-}
-
 } // namespace
 
 void forgetTranslatedReplyLabels() {
@@ -79,27 +72,25 @@ QString receiveDumpLines(QByteArrayView chunk) {
     return lines;
 }
 
-ReplyDecoding decodeReply(QByteArrayView chunk) {
+ReplyDecoding decodeReply(const Frame& reply) {
     ReplyDecoding result;
-    if (chunk.size() <= 2) {
+    if (reply.bytes.size() <= 2) {
         return result;
     }
-    // A ":" also starts every RTU reply from address 0x3A; only ASC text goes on with hex digits.
-    QByteArray reply;
-    if (StartsLikeAsc(chunk)) {
-        reply = rtuFromAsc(chunk);
-        if (reply.isEmpty()) {
-            setLine(result, QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(LRC)，未解码:"));
-            return result;
-        }
-    } else {
-        if (!HasValidCrc(chunk)) {
-            setLine(result, QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(CRC)，未解码:"));
-            return result;
-        }
-        reply = chunk.toByteArray();
+    if (reply.check != FrameCheck::Right) {
+        setLine(result, reply.framing == ProtocolMode::Asc
+                            ? QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(LRC)，未解码:")
+                            : QT_TRANSLATE_NOOP("Workbench", "接收数据校验错误(CRC)，未解码:"));
+        return result;
     }
+    return decodeRequestOfReply(*reply.request);
+}
 
+ReplyDecoding decodeRequestOfReply(QByteArrayView reply) {
+    ReplyDecoding result;
+    if (reply.size() < 2) {
+        return result;
+    }
     const DriverCommand* row = findDriverCommand(quint8(reply[1]));
     if (row == nullptr || row->replyLabel == nullptr) {
         return result;
@@ -117,13 +108,18 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
         return result;
     case ReplyValue::HexCapture:
         setLine(result, caption);
-        result.texts.push_back({row->shows, FormatHexPairs(reply, 4, count - 3)});
+        result.texts.push_back({row->shows, FormatHexPairs(reply, 4, count - 1)});
         return result;
     default:
         break;
     }
     setLine(result, caption);
-    if (count < 8) {
+    // A value needs three data bytes at the least, as the window always read replies, and
+    // every byte it is read from.
+    const qsizetype last = row->reply == ReplyValue::InputLamps ? 7
+                           : row->reply == ReplyValue::B3       ? 5
+                                                                : 6;
+    if (count <= last) {
         return result;
     }
     switch (row->reply) {
@@ -139,9 +135,9 @@ ReplyDecoding decodeReply(QByteArrayView chunk) {
     case ReplyValue::MotionLamps: {
         const bool moving = reply[3] != 0;
         result.lamps.push_back({Indicator::Moving, moving});
-        result.texts.push_back(
-            {Quantity::MotionState, moving ? label(QT_TRANSLATE_NOOP("Workbench", "运动中"))
-                                           : label(QT_TRANSLATE_NOOP("Workbench", "停止"))});
+        result.texts.push_back({row->shows, moving
+                                                ? label(QT_TRANSLATE_NOOP("Workbench", "运动中"))
+                                                : label(QT_TRANSLATE_NOOP("Workbench", "停止"))});
         result.lamps.push_back({Indicator::LeftLimit, lampOn(reply[4])});
         result.lamps.push_back({Indicator::ZeroSwitch, lampOn(reply[5])});
         result.lamps.push_back({Indicator::RightLimit, lampOn(reply[6])});

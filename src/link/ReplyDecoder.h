@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/FrameCodec.h"
 #include "protocol/DriverCommands.h"
 
 #include <QByteArray>
@@ -44,11 +45,13 @@ struct ReplyDecoding {
     std::vector<LampUpdate> lamps;
 };
 
-// Decodes one reply by its command byte. RTU chunks are decoded only when their CRC is right;
-// ASC chunks (":" first) are read back from their hex text and decoded when their LRC is
-// right. A chunk with a wrong checksum gets a line saying so and changes no control. The
-// texts are in the language chosen when the chunk is decoded.
-ReplyDecoding decodeReply(QByteArrayView chunk);
+// Decodes one gathered reply by its command byte, as its checksum verdict allows: only a
+// reply with a right checksum is decoded; one with a wrong CRC or LRC gets a line saying so
+// and changes no control. The texts are in the language chosen when the reply is decoded.
+ReplyDecoding decodeReply(const Frame& reply);
+// The same for the request bytes of a reply, [address][code][length][data], known to be
+// right (a register reply read back as the driver's own).
+ReplyDecoding decodeRequestOfReply(QByteArrayView request);
 // The language changed: labels are translated again when next decoded.
 void forgetTranslatedReplyLabels();
 

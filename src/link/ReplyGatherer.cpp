@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace torvane {
 
@@ -48,33 +49,30 @@ void ReplyGatherer::feed(const QByteArray& bytes) {
     }
 }
 
-// At the front a broken ASC line goes on at once, for the decoder to report; further along
-// only a checked frame ends what stands before it.
-bool ReplyGatherer::completeFrameAt(qsizetype at, qsizetype& length) const {
-    length = m_splitter.checkedLength(QByteArrayView(m_buffer).sliced(at), at == 0);
-    return length > 0;
-}
-
 // While the front may still become a whole reply, a match further along is only a chance
 // pattern inside it.
 bool ReplyGatherer::frontCanComplete() const {
     return m_splitter.canComplete(m_buffer);
 }
 
-void ReplyGatherer::emitFront(qsizetype length) {
-    const QByteArray reply = m_buffer.left(length);
-    m_buffer.remove(0, length);
+void ReplyGatherer::emitFront(Frame reply) {
+    m_buffer.remove(0, reply.bytes.size());
     m_replyStartedAt = m_bufferStartedAt;
     // The bytes that stay arrived by the latest read at the latest.
     m_bufferStartedAt = m_lastReadAt;
     Q_EMIT replyReady(reply);
 }
 
+void ReplyGatherer::emitFront(qsizetype length) {
+    emitFront(readReply(m_buffer.left(length)));
+}
+
 void ReplyGatherer::cutReplies(bool silent) {
     while (!m_buffer.isEmpty()) {
-        qsizetype length = 0;
-        if (completeFrameAt(0, length)) {
-            emitFront(length);
+        // At the front a broken ASC line goes on at once, for the decoder to report; further
+        // along only a checked frame ends what stands before it.
+        if (std::optional<Frame> whole = m_splitter.checkedFrame(m_buffer, true)) {
+            emitFront(std::move(*whole));
             continue;
         }
         if (!silent && frontCanComplete()) {
@@ -83,7 +81,7 @@ void ReplyGatherer::cutReplies(bool silent) {
         // Bytes in front of a whole reply (noise, a broken reply) go on as a chunk of their own.
         bool found = false;
         for (qsizetype at = 1; at < m_buffer.size() && at < kMaxReply; ++at) {
-            if (completeFrameAt(at, length)) {
+            if (m_splitter.checkedFrame(QByteArrayView(m_buffer).sliced(at), false)) {
                 emitFront(at);
                 found = true;
                 break;

@@ -12,7 +12,8 @@ namespace torvane {
 // Gathers the bytes of the line into whole replies before they are decoded. The operating
 // system hands bytes over in whatever pieces it likes (a 9-byte reply at 9600 baud comes in
 // several reads, two replies can come in one), so the pieces are cut into replies where the
-// FrameSplitter finds a whole one with a right checksum:
+// FrameSplitter finds a whole one with a right checksum. Each goes on as a Frame with its
+// checksum verdict, read once here: nothing after the gatherer checks a checksum again.
 //  - a reply at the front that can still complete is waited for; bytes before a complete
 //    reply that cannot become one are handed on alone;
 //  - whatever has gathered is handed on when the line stays silent past the gap;
@@ -46,14 +47,15 @@ public:
     qint64 replyStartedAt() const { return m_replyStartedAt; }
 
 Q_SIGNALS:
-    void replyReady(const QByteArray& reply);
+    void replyReady(const Frame& reply);
 
 private:
-    bool completeFrameAt(qsizetype at, qsizetype& length) const;
     bool frontCanComplete() const;
     // `silent`: the line has been quiet past the gap, so nothing at the front can grow.
     void cutReplies(bool silent);
     void flush();
+    // A reply the splitter found whole, or bytes no check has cut (read here).
+    void emitFront(Frame reply);
     void emitFront(qsizetype length);
 
     QByteArray m_buffer;

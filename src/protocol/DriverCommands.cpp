@@ -208,7 +208,7 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         QT_TRANSLATE_NOOP("Workbench", "相对位置清零:")),
     Row(QueryStatus, "query_status", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "查询运动状态:"),
         2)
-        .decodes(R::MotionLamps),
+        .decodes(R::MotionLamps, Quantity::MotionState),
     Row(StopNow, "stop_now", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "急停命令:"))
         .mappedAs(PlcRule::Leave),
     Row(StopDecelerating, "stop_decelerating", None, nullptr,

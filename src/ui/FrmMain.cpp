@@ -444,10 +444,10 @@ void FrmMain::MSComm1_OnComm(const QByteArray& bytes) {
     m_session->receive(bytes);
 }
 
-qint16 FrmMain::CommRec(const QByteArray& chunk, const ReplyDecoding& decoding) {
+qint16 FrmMain::CommRec(const QByteArray&, const ReplyDecoding& decoding, const Frame& reply) {
     m_replies->show(decoding);
     // The gatherer's reply time holds while the reply is being handed on.
-    m_sessionTools->replyReceived(chunk, decoding.captureLine, m_session->gatherer().plcMode(),
+    m_sessionTools->replyReceived(reply, decoding.captureLine, m_session->gatherer().plcMode(),
                                   port().deviceName(), m_session->gatherer().replyStartedAt());
     return 0;
 }

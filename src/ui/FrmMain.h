@@ -27,6 +27,7 @@ class ScreenPacer;
 class SessionTools;
 class TopRows;
 class TransmitQueue;
+struct Frame;
 struct ReplyDecoding;
 
 // The workbench's one window: it assembles the pages and panels and holds the state they
@@ -44,7 +45,7 @@ public:
     void SendComm(const QByteArray& frame, bool logged = true);
     // Shows one whole reply the session has logged and decoded: values, texts and lamps (at
     // the screen's pace, see screenPacer()).
-    qint16 CommRec(const QByteArray& chunk, const ReplyDecoding& decoding);
+    qint16 CommRec(const QByteArray& chunk, const ReplyDecoding& decoding, const Frame& reply);
     // Bytes from the serial port, handed to the session to be gathered into replies. The
     // port hands them over itself (SerialPanel); this is for callers holding bytes.
     void MSComm1_OnComm(const QByteArray& bytes);

@@ -1,29 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ReplyTargets.h"
 
+#include "ui/panels/Catalogue.h"
+
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace torvane {
 
 namespace {
 
-constexpr std::array kQuantityControls{
-    std::pair{Quantity::StartSpeed, "Text27"},
-    std::pair{Quantity::MaxSpeed, "Text26"},
-    std::pair{Quantity::EndSpeed, "Text25"},
-    std::pair{Quantity::Acceleration, "Text24"},
-    std::pair{Quantity::Deceleration, "Text6"},
-    std::pair{Quantity::HomingSpeed, "Text28"},
-    std::pair{Quantity::Speed, "Text17"},
-    std::pair{Quantity::AbsolutePosition, "Text18"},
-    std::pair{Quantity::RelativePosition, "Text19"},
-    std::pair{Quantity::MotionState, "Label15"},
-    std::pair{Quantity::StoredIoCommand, "Text31"},
-    std::pair{Quantity::ClosedLoopAbsolute, "Text37"},
-    std::pair{Quantity::ClosedLoopRelative, "Text38"},
-    std::pair{Quantity::GearNumerator, "Text4"},
-    std::pair{Quantity::GearDenominator, "Text39"},
+// Boxes for replies no button of the window asks for (a command list or a typed frame does).
+constexpr std::array kUnaskedQuantities{
     std::pair{Quantity::ClosedLoopError, "Text40"},
 };
 
@@ -47,7 +36,20 @@ template <typename Table, typename Key> const char* lookUp(const Table& table, K
 } // namespace
 
 const char* controlShowing(Quantity quantity) {
-    return lookUp(kQuantityControls, quantity);
+    // The box of the button whose command's reply shows the quantity; gathered once, as
+    // replies come up to a thousand times a second.
+    static const std::vector<std::pair<Quantity, const char*>> boxes = [] {
+        std::vector<std::pair<Quantity, const char*>> found;
+        for (const CommandRow& row : commandCatalogue()) {
+            const DriverCommand* command = findDriverCommand(row.code);
+            if (row.result != nullptr && command != nullptr && command->shows != Quantity::None) {
+                found.emplace_back(command->shows, row.result);
+            }
+        }
+        found.insert(found.end(), kUnaskedQuantities.begin(), kUnaskedQuantities.end());
+        return found;
+    }();
+    return lookUp(boxes, quantity);
 }
 
 const char* controlShowing(Indicator indicator) {

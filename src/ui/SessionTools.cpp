@@ -144,11 +144,11 @@ void SessionTools::frameSent(const Transmission& transmission, const QString& po
     }
 }
 
-void SessionTools::replyReceived(QByteArrayView chunk, const QString& captureLine, bool plcMode,
+void SessionTools::replyReceived(const Frame& reply, const QString& captureLine, bool plcMode,
                                  const QString& port, qint64 at) {
     stamp(m_receiveLog, at);
     if (m_capture.isActive()) {
-        m_capture.record(replyCaptureEntry(chunk, captureLine, plcMode, port, at));
+        m_capture.record(replyCaptureEntry(reply, captureLine, plcMode, port, at));
     }
 }
 

@@ -46,7 +46,7 @@ public:
     void frameSent(const Transmission& transmission, const QString& port, qint64 at);
     // A reply whose first byte was read at `at` has just been logged in the receive log;
     // `captureLine` is its untranslated line.
-    void replyReceived(QByteArrayView chunk, const QString& captureLine, bool plcMode,
+    void replyReceived(const Frame& reply, const QString& captureLine, bool plcMode,
                        const QString& port, qint64 at);
 
     // Writes the receive and send logs (or only `only`) to a file the user names.

@@ -130,18 +130,14 @@ void TestCatalogue::requestBytes_data() {
     row("largest 32-bit", "Command17", "Text12=2147483647",
         "012504"
         "7FFFFFFF");
-    for (const auto& [button, code] :
-         {std::pair{"Command57", "26"}, {"Command58", "28"}, {"Command59", "2A"},
-          {"Command60", "2C"},          {"Command61", "2E"}, {"Command62", "30"},
-          {"Command28", "36"},          {"Command30", "37"}, {"Command66", "38"},
-          {"Command31", "39"},          {"Command67", "3A"}, {"Command29", "3B"},
-          {"Command22", "3D"},          {"Command23", "3C"}, {"Command94", "42"},
-          {"Command92", "45"},          {"Command93", "46"}, {"Command96", "47"},
-          {"Command46", "58"},          {"Command48", "59"}, {"Command47", "5A"},
-          {"Command49", "5B"},          {"Command9", "60"},  {"Command72", "62"}}) {
-        QTest::newRow(qPrintable(QStringLiteral("no data %1").arg(QLatin1String(button))))
-            << QString::fromLatin1(button) << QString()
-            << QByteArray::fromHex(QByteArray("01") + code + "00");
+    // Every button without data sends its bare code to the address typed.
+    for (const CommandRow& command : commandCatalogue()) {
+        if (command.shape != DataShape::None || command.addressZero) {
+            continue;
+        }
+        QTest::newRow(qPrintable(QStringLiteral("no data %1").arg(QLatin1String(command.button))))
+            << QString::fromLatin1(command.button) << QString()
+            << QByteArray(1, '\x01') + char(command.code) + QByteArray(1, '\0');
     }
     // Motion
     row("move 10000", "Command18", "", "01310400002710");

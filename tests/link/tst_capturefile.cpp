@@ -36,8 +36,9 @@ const QByteArray kFloodReply = withReferenceCrc(QByteArray::fromHex("01260400002
         std::_Exit(3);
     }
     for (;;) {
-        capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("读取位置, \"当前\" 10000"),
-                                         false, QStringLiteral("/dev/pts/9"), SessionClock::now()));
+        capture.record(replyCaptureEntry(readReply(kFloodReply),
+                                         QStringLiteral("读取位置, \"当前\" 10000"), false,
+                                         QStringLiteral("/dev/pts/9"), SessionClock::now()));
     }
 }
 
@@ -118,7 +119,7 @@ void TestCaptureFile::framingAndChecksum() {
                                                                                : ProtocolMode::Rtu),
                                              bytes, plc},
                                 QStringLiteral("/dev/ttyUSB0"), 5)
-             : replyCaptureEntry(bytes, QStringLiteral("line\n\r"), plc,
+             : replyCaptureEntry(readReply(bytes), QStringLiteral("line\n\r"), plc,
                                  QStringLiteral("/dev/ttyUSB0"), 5);
     QCOMPARE(entry.sent, sent);
     QCOMPARE(entry.framing, framing);
@@ -137,8 +138,8 @@ void TestCaptureFile::rowsAreCsvWithLocalTime() {
     capture.record(
         sentCaptureEntry(Transmission{readFrame(request, ProtocolMode::Rtu), request, false},
                          QStringLiteral("/dev/ttyUSB0"), at));
-    capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("位置, \"当前\"\n\r"), false,
-                                     QStringLiteral("/dev/ttyUSB0"), at + 1000001));
+    capture.record(replyCaptureEntry(readReply(kFloodReply), QStringLiteral("位置, \"当前\"\n\r"),
+                                     false, QStringLiteral("/dev/ttyUSB0"), at + 1000001));
     capture.stop();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -185,12 +186,12 @@ void TestCaptureFile::linesAreInOneLanguage() {
     EveryTextTranslated translator;
     QCoreApplication::installTranslator(&translator);
     forgetTranslatedReplyLabels();
-    const ReplyDecoding decoding = decodeReply(bytes);
+    const ReplyDecoding decoding = decodeReply(readReply(bytes));
     const CaptureEntry entry =
         sent ? sentCaptureEntry(Transmission{readFrame(bytes, ProtocolMode::Rtu), bytes, false},
                                 QStringLiteral("/dev/ttyUSB0"), 5)
-             : replyCaptureEntry(bytes, decoding.captureLine, false, QStringLiteral("/dev/ttyUSB0"),
-                                 5);
+             : replyCaptureEntry(readReply(bytes), decoding.captureLine, false,
+                                 QStringLiteral("/dev/ttyUSB0"), 5);
     QCoreApplication::removeTranslator(&translator);
     forgetTranslatedReplyLabels();
     QCOMPARE(entry.line, line);
@@ -218,7 +219,7 @@ void TestCaptureFile::fullDiskStopsCaptureNamingFileAndCause() {
     limit.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &limit);
     for (int i = 0; i < 100 && capture.isActive(); ++i) {
-        capture.record(replyCaptureEntry(kFloodReply, QString(), false, QString(), 1));
+        capture.record(replyCaptureEntry(readReply(kFloodReply), QString(), false, QString(), 1));
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY(!capture.isActive());
@@ -227,7 +228,7 @@ void TestCaptureFile::fullDiskStopsCaptureNamingFileAndCause() {
     QVERIFY2(message.contains(path) && message.contains(QStringLiteral("large")),
              qPrintable(message));
     // Rows after the stop go nowhere and say nothing more.
-    capture.record(replyCaptureEntry(kFloodReply, QString(), false, QString(), 1));
+    capture.record(replyCaptureEntry(readReply(kFloodReply), QString(), false, QString(), 1));
     QCOMPARE(failed.size(), 1);
 }
 
@@ -242,7 +243,7 @@ void TestCaptureFile::fullDiskLeavesTheLastWholeRow() {
     QFETCH(QByteArray, cutBefore);
     // Every row alike: the line ends in 度 (E5 BA A6), so a cut can fall inside it.
     const CaptureEntry entry =
-        replyCaptureEntry(kFloodReply, QStringLiteral("查询运动速度:"), false,
+        replyCaptureEntry(readReply(kFloodReply), QStringLiteral("查询运动速度:"), false,
                           QStringLiteral("/dev/ttyUSB0"), 1700000000123456);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("capture.csv"));
@@ -334,8 +335,8 @@ void TestCaptureFile::rotationKeepsTheNewestRowsInOrder() {
     capture.setRotation(kLimit, 3);
     QCOMPARE(capture.start(path), QString());
     for (int i = 0; i < 200; ++i) {
-        capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("row %1").arg(i), false,
-                                         QStringLiteral("COM1"), SessionClock::now()));
+        capture.record(replyCaptureEntry(readReply(kFloodReply), QStringLiteral("row %1").arg(i),
+                                         false, QStringLiteral("COM1"), SessionClock::now()));
     }
     QVERIFY(capture.isActive());
     QVERIFY(capture.rotations() > 3);
@@ -370,8 +371,8 @@ void TestCaptureFile::rotationThatCannotShiftStopsAndSaysWhy() {
     QCOMPARE(capture.start(path), QString());
     QSignalSpy failed(&capture, &CaptureFile::failed);
     for (int i = 0; i < 20 && capture.isActive(); ++i) {
-        capture.record(replyCaptureEntry(kFloodReply, QStringLiteral("row %1").arg(i), false,
-                                         QStringLiteral("COM1"), SessionClock::now()));
+        capture.record(replyCaptureEntry(readReply(kFloodReply), QStringLiteral("row %1").arg(i),
+                                         false, QStringLiteral("COM1"), SessionClock::now()));
     }
     QVERIFY(!capture.isActive());
     QCOMPARE(failed.size(), 1);

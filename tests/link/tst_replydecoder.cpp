@@ -108,6 +108,13 @@ void TestReplyDecoder::decode_data() {
         << rtu("015A0400000010") << "查询闭环相对位置:" + lf << QStringList{"Text38= 16"};
     QTest::newRow("error code") << rtu("01640407000000") << "查询闭环错误代码:" + lf
                                 << QStringList{"Text40= 7"};
+    // A value is read from bytes the reply carries, never from its CRC.
+    QTest::newRow("speed a byte short")
+        << rtu("013603000003") << "查询运动速度:" + lf << QStringList();
+    QTest::newRow("inputs a byte short")
+        << rtu("01420401000100") << "查询 IN 1-5 状态:" + lf << QStringList();
+    QTest::newRow("error code in three data bytes")
+        << rtu("016403070000") << "查询闭环错误代码:" + lf << QStringList{"Text40= 7"};
     QTest::newRow("handshake") << rtu("012000") << "请求握手命令:" + lf << QStringList();
     QTest::newRow("not decoded 0x43") << rtu("014300") << QString() << QStringList();
     QTest::newRow("not decoded 0x3F") << rtu("013F00") << QString() << QStringList();
@@ -128,7 +135,7 @@ void TestReplyDecoder::decode() {
     QFETCH(QByteArray, chunk);
     QFETCH(QString, line);
     QFETCH(QStringList, updates);
-    const ReplyDecoding decoded = decodeReply(chunk);
+    const ReplyDecoding decoded = decodeReply(readReply(chunk));
     QCOMPARE(decoded.logLine, line);
     QCOMPARE(updatesOf(decoded), updates);
 }
@@ -234,16 +241,18 @@ void TestReplyDecoder::conversationWithAddress3A() {
         QCOMPARE(sendLabel(*code), logLabel);
     }
 
+    // Decoded as the gatherer read it, with its verdict.
     ReplyGatherer gatherer;
-    QList<QByteArray> gathered;
+    QList<Frame> gathered;
     connect(&gatherer, &ReplyGatherer::replyReady,
-            [&gathered](const QByteArray& chunk) { gathered << chunk; });
+            [&gathered](const Frame& chunk) { gathered << chunk; });
     for (const char byte : reply) {
         gatherer.feed(QByteArray(1, byte));
     }
-    QCOMPARE(gathered, QList<QByteArray>{reply});
+    QCOMPARE(gathered.size(), 1);
+    QCOMPARE(gathered.first().bytes, reply);
 
-    const ReplyDecoding decoded = decodeReply(reply);
+    const ReplyDecoding decoded = decodeReply(gathered.first());
     QCOMPARE(decoded.logLine, line);
     QCOMPARE(updatesOf(decoded), updates);
 }

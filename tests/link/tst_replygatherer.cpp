@@ -13,17 +13,25 @@ using namespace torvane;
 
 namespace {
 
-// Feeds `stream` in the given pieces and returns the replies handed on, gap flush included.
-QList<QByteArray> gather(const QList<QByteArray>& pieces, bool plcMode = false) {
+// Feeds the pieces and returns the replies handed on, gap flush included.
+QList<Frame> gatherFrames(const QList<QByteArray>& pieces, bool plcMode = false) {
     ReplyGatherer gatherer;
     gatherer.setPlcMode(plcMode);
-    QList<QByteArray> replies;
+    QList<Frame> replies;
     QObject::connect(&gatherer, &ReplyGatherer::replyReady,
-                     [&replies](const QByteArray& reply) { replies << reply; });
+                     [&replies](const Frame& reply) { replies << reply; });
     for (const QByteArray& piece : pieces) {
         gatherer.feed(piece);
     }
     QTest::qWait(gatherer.gapMs() + 30);
+    return replies;
+}
+
+QList<QByteArray> gather(const QList<QByteArray>& pieces, bool plcMode = false) {
+    QList<QByteArray> replies;
+    for (const Frame& reply : gatherFrames(pieces, plcMode)) {
+        replies << reply.bytes;
+    }
     return replies;
 }
 
@@ -52,6 +60,8 @@ private Q_SLOTS:
     void neverMoreThan512();
     void replyTimeIsItsFirstRead();
     void readsCloserThanTheGapKeepAReplyWhole();
+    void handsOnTheChecksumVerdict_data();
+    void handsOnTheChecksumVerdict();
 };
 
 void TestReplyGatherer::everyChunkingGivesTheSameReplies_data() {
@@ -108,7 +118,7 @@ void TestReplyGatherer::everyChunkingGivesTheSameReplies() {
         gatherer.setPlcMode(plcMode);
         QList<QByteArray> got;
         connect(&gatherer, &ReplyGatherer::replyReady,
-                [&got](const QByteArray& reply) { got << reply; });
+                [&got](const Frame& reply) { got << reply.bytes; });
         for (const QByteArray& piece : pieces) {
             gatherer.feed(piece);
         }
@@ -195,7 +205,7 @@ void TestReplyGatherer::streamsOfWellFormedReplies() {
         gatherer.setPlcMode(plcMode);
         QList<QByteArray> got;
         connect(&gatherer, &ReplyGatherer::replyReady,
-                [&got](const QByteArray& reply) { got << reply; });
+                [&got](const Frame& reply) { got << reply.bytes; });
         for (const QByteArray& piece : split(stream, cuts)) {
             gatherer.feed(piece);
         }
@@ -256,7 +266,7 @@ void TestReplyGatherer::readsCloserThanTheGapKeepAReplyWhole() {
     gatherer.setBaudRate(300);
     QList<QByteArray> got;
     QObject::connect(&gatherer, &ReplyGatherer::replyReady,
-                     [&got](const QByteArray& chunk) { got << chunk; });
+                     [&got](const Frame& chunk) { got << chunk.bytes; });
     const QList<QByteArray> pieces = split(reply, {2, 4, 6});
     for (const QByteArray& piece : pieces) {
         gatherer.feed(piece);
@@ -265,6 +275,64 @@ void TestReplyGatherer::readsCloserThanTheGapKeepAReplyWhole() {
         }
     }
     QCOMPARE(got, QList<QByteArray>{reply});
+}
+
+// What comes out is read once: its framing, checksum verdict and request are what the
+// decoder, the capture and the CLI take.
+void TestReplyGatherer::handsOnTheChecksumVerdict_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QList<QByteArray>>("bytes");
+    QTest::addColumn<QList<int>>("framings"); // 0 RTU, 1 ASC
+    QTest::addColumn<QList<int>>("checks");   // 0 right, 1 wrong, 2 short
+    QTest::addColumn<QList<QByteArray>>("requests");
+    const QByteArray speed = rtu("012604000003E8");
+    QByteArray flipped = speed;
+    flipped[flipped.size() - 1] = char(flipped.back() ^ 0x01);
+    QByteArray ascBroken = asc("012604000003E8");
+    ascBroken[5] = 'F';
+    // Its length byte says five data bytes, its CRC is right over the four it has.
+    const QByteArray shortOfItsLength = rtu("012605000003E8");
+    QTest::newRow("RTU reply") << speed << QList<QByteArray>{speed} << QList<int>{0}
+                               << QList<int>{0} << QList<QByteArray>{hex("012604000003E8")};
+    QTest::newRow("ASC reply") << asc("012604000003E8") << QList<QByteArray>{asc("012604000003E8")}
+                               << QList<int>{1} << QList<int>{0}
+                               << QList<QByteArray>{hex("012604000003E8")};
+    QTest::newRow("ASC reply with a wrong LRC")
+        << ascBroken << QList<QByteArray>{ascBroken} << QList<int>{1} << QList<int>{1}
+        << QList<QByteArray>{{}};
+    QTest::newRow("ASC text cut short by silence")
+        << QByteArray(":0126") << QList<QByteArray>{":0126"} << QList<int>{1} << QList<int>{1}
+        << QList<QByteArray>{{}};
+    QTest::newRow("RTU reply with a flipped CRC bit")
+        << flipped << QList<QByteArray>{flipped} << QList<int>{0} << QList<int>{1}
+        << QList<QByteArray>{{}};
+    QTest::newRow("RTU reply short of its length, CRC right")
+        << shortOfItsLength << QList<QByteArray>{shortOfItsLength} << QList<int>{0} << QList<int>{0}
+        << QList<QByteArray>{hex("012605000003E8")};
+    QTest::newRow("noise before a reply")
+        << hex("FF00") + speed << QList<QByteArray>{hex("FF00"), speed} << QList<int>{0, 0}
+        << QList<int>{2, 0} << QList<QByteArray>{{}, hex("012604000003E8")};
+}
+
+void TestReplyGatherer::handsOnTheChecksumVerdict() {
+    QFETCH(QByteArray, stream);
+    QFETCH(QList<QByteArray>, bytes);
+    QFETCH(QList<int>, framings);
+    QFETCH(QList<int>, checks);
+    QFETCH(QList<QByteArray>, requests);
+    const QList<Frame> replies = gatherFrames({stream});
+    QCOMPARE(replies.size(), bytes.size());
+    for (qsizetype i = 0; i < replies.size(); ++i) {
+        const Frame& reply = replies[i];
+        QCOMPARE(reply.bytes, bytes[i]);
+        QCOMPARE(int(reply.framing),
+                 framings[i] == 0 ? int(ProtocolMode::Rtu) : int(ProtocolMode::Asc));
+        const FrameCheck check = checks[i] == 0   ? FrameCheck::Right
+                                 : checks[i] == 1 ? FrameCheck::Wrong
+                                                  : FrameCheck::Short;
+        QCOMPARE(int(reply.check), int(check));
+        QCOMPARE(reply.request.value_or(QByteArray()), requests[i]);
+    }
 }
 
 QTEST_MAIN(TestReplyGatherer)

@@ -73,15 +73,16 @@ void TestCoreTexts::followTheLanguage_data() {
         << QStringLiteral("西门子标准格式:\n\r查询运动状态:\n\r")
         << QStringLiteral("Siemens standard format:\n\rQuery motion state:\n\r");
     QTest::newRow("reply label with its value")
-        << MakeText([] { return decodeReply(rtu("1A2100")).logLine; })
+        << MakeText([] { return decodeReply(readReply(rtu("1A2100"))).logLine; })
         << QStringLiteral("查询设备地址:当前地址为1A\n\r")
         << QStringLiteral("Query address: current address is 1A\n\r");
     QTest::newRow("checksum error line")
-        << MakeText([] { return decodeReply(QByteArray::fromHex("0120000000")).logLine; })
+        << MakeText(
+               [] { return decodeReply(readReply(QByteArray::fromHex("0120000000"))).logLine; })
         << QStringLiteral("接收数据校验错误(CRC)，未解码:\n\r")
         << QStringLiteral("Received data checksum error (CRC), not decoded:\n\r");
     QTest::newRow("motion state") << MakeText([] {
-        return decodeReply(rtu("013B0401010101")).texts.at(0).text;
+        return decodeReply(readReply(rtu("013B0401010101"))).texts.at(0).text;
     }) << QStringLiteral("运动中") << QStringLiteral("Moving");
     QTest::newRow("PLC refusal") << MakeText([] {
         return MapToPlcRequest(QByteArray("\x01", 1), QStringLiteral("0"), false).problem;

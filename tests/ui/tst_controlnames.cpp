@@ -74,7 +74,7 @@ void TestControlNames::namedControlExists_data() {
         // A reply long enough for every value and lamp the decoder reads from it.
         QByteArray reply = hex("0100") + QByteArray(1, '\x08') + QByteArray(8, '\x02');
         reply[1] = char(command.code);
-        const ReplyDecoding decoded = decodeReply(withReferenceCrc(reply));
+        const ReplyDecoding decoded = decodeReply(readReply(withReferenceCrc(reply)));
         for (const auto& text : decoded.texts) {
             add(controlShowing(text.quantity), "display");
         }

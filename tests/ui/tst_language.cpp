@@ -291,14 +291,15 @@ void TestLanguage::choiceIsRememberedAndShownBySelector() {
 void TestLanguage::decodedLinesFollow() {
     const QByteArray handshake = QByteArray::fromHex("01200039C0");
     const QByteArray broken = QByteArray::fromHex("01200039C1");
-    QCOMPARE(decodeReply(handshake).logLine, QStringLiteral("请求握手命令:\n\r"));
+    QCOMPARE(decodeReply(readReply(handshake)).logLine, QStringLiteral("请求握手命令:\n\r"));
     QVERIFY(setLanguage(UiLanguage::English));
-    QCOMPARE(decodeReply(handshake).logLine, QStringLiteral("Handshake request:\n\r"));
-    QCOMPARE(decodeReply(broken).logLine,
+    QCOMPARE(decodeReply(readReply(handshake)).logLine, QStringLiteral("Handshake request:\n\r"));
+    QCOMPARE(decodeReply(readReply(broken)).logLine,
              QStringLiteral("Received data checksum error (CRC), not decoded:\n\r"));
     QVERIFY(setLanguage(UiLanguage::Chinese));
-    QCOMPARE(decodeReply(handshake).logLine, QStringLiteral("请求握手命令:\n\r"));
-    QCOMPARE(decodeReply(broken).logLine, QStringLiteral("接收数据校验错误(CRC)，未解码:\n\r"));
+    QCOMPARE(decodeReply(readReply(handshake)).logLine, QStringLiteral("请求握手命令:\n\r"));
+    QCOMPARE(decodeReply(readReply(broken)).logLine,
+             QStringLiteral("接收数据校验错误(CRC)，未解码:\n\r"));
 }
 
 void TestLanguage::qtOwnTextsFollow() {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Language.h"
+#include "ui/panels/PanelParts.h"
 #include "ui/panels/Panels.h"
 #include "ui/widgets/Widgets.h"
 
@@ -67,18 +68,14 @@ void placeRows(QGroupBox& frame, const std::vector<std::vector<Placed>>& rows) {
 } // namespace
 
 void buildBusSetupPanel(QGroupBox& frame) {
-    auto* queryAddress = makeButton(QStringLiteral("Command13"),
-                                    QT_TRANSLATE_NOOP("Workbench", "查地址"), nullptr, &frame);
-    auto* handshake = makeButton(QStringLiteral("Command12"),
-                                 QT_TRANSLATE_NOOP("Workbench", "握手"), nullptr, &frame);
-    auto* queryBaud = makeButton(QStringLiteral("Command15"),
-                                 QT_TRANSLATE_NOOP("Workbench", "查波特率"), nullptr, &frame);
+    auto* queryAddress = commandButton("Command13", nullptr, &frame);
+    auto* handshake = commandButton("Command12", nullptr, &frame);
+    auto* queryBaud = commandButton("Command15", nullptr, &frame);
 
     auto* newAddress = makeLabel(QStringLiteral("Label12"), QStringLiteral("New Addr:"), &frame);
     auto* text7 = makeEdit(QStringLiteral("Text7"), QString(), &frame);
     labelFor(newAddress, text7);
-    auto* setAddress = makeButton(QStringLiteral("Command14"),
-                                  QT_TRANSLATE_NOOP("Workbench", "改地址"), nullptr, &frame);
+    auto* setAddress = commandButton("Command14", nullptr, &frame);
 
     auto* bitrate = makeLabel(QStringLiteral("Label13"), QStringLiteral("Bitrate:"), &frame);
     auto* combo6 =
@@ -88,8 +85,7 @@ void buildBusSetupPanel(QGroupBox& frame) {
                    QStringLiteral("56000"), QStringLiteral("57600")},
                   QStringLiteral("9600"), &frame);
     labelFor(bitrate, combo6);
-    auto* setBaud = makeButton(QStringLiteral("Command16"),
-                               QT_TRANSLATE_NOOP("Workbench", "改波特率"), nullptr, &frame);
+    auto* setBaud = commandButton("Command16", nullptr, &frame);
 
     const std::vector<std::vector<Placed>> rows{
         {{queryAddress, 225, 270, 54, 24},

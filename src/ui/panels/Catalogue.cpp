@@ -15,82 +15,182 @@ constexpr unsigned C = HonoursCapture;
 constexpr unsigned RC = HonoursRecord | HonoursCapture;
 constexpr unsigned No = HonoursNone;
 
-// button, caption, code, shape, source, source2, constant, flags, address 0x00. What the PLC
-// mapping and the framing do with a request is the command's own rule (driverCommands()).
+// button, caption, code, shape, source, source2, constant, flags, address 0x00; then the box
+// the reply fills and the spoken names. What the PLC mapping and the framing do with a request
+// is the command's own rule (driverCommands()).
 constexpr std::array kCatalogue{
     // Bus setup
-    CommandRow{"Command12", "握手", 0x20, None, nullptr, nullptr, 0, No, false},
-    CommandRow{"Command13", "查地址", 0x21, None, nullptr, nullptr, 0, No, true},
-    CommandRow{"Command15", "查波特率", 0x23, None, nullptr, nullptr, 0, No, false},
-    CommandRow{"Command14", "改地址", 0x22, HexByte, "Text7", nullptr, 0, No, false},
-    CommandRow{"Command16", "改波特率", 0x24, BaudCode, "Combo6", nullptr, 0, No, false},
+    CommandRow{"Command12", QT_TRANSLATE_NOOP("Workbench", "握手"), 0x20, None, nullptr, nullptr, 0,
+               No, false},
+    CommandRow{"Command13", QT_TRANSLATE_NOOP("Workbench", "查地址"), 0x21, None, nullptr, nullptr,
+               0, No, true},
+    CommandRow{"Command15", QT_TRANSLATE_NOOP("Workbench", "查波特率"), 0x23, None, nullptr,
+               nullptr, 0, No, false},
+    CommandRow{"Command14", QT_TRANSLATE_NOOP("Workbench", "改地址"), 0x22, HexByte, "Text7",
+               nullptr, 0, No, false},
+    CommandRow{"Command16", QT_TRANSLATE_NOOP("Workbench", "改波特率"), 0x24, BaudCode, "Combo6",
+               nullptr, 0, No, false}
+        .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "基本命令：波特率")),
     // Parameters
-    CommandRow{"Command17", "初速度", 0x25, Int32, "Text12", nullptr, 0, R, false},
-    CommandRow{"Command24", "最大速度", 0x27, Int32, "Text13", nullptr, 0, R, false},
-    CommandRow{"Command25", "末速度", 0x29, Int32, "Text14", nullptr, 0, R, false},
-    CommandRow{"Command26", "加速度", 0x2B, Int32, "Text15", nullptr, 0, R, false},
-    CommandRow{"Command27", "减速度", 0x2D, Int32, "Text16", nullptr, 0, R, false},
-    CommandRow{"Command64", "归零速度", 0x2F, Int32, "Text29", nullptr, 0, R, false},
-    CommandRow{"Command57", "?", 0x26, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command58", "?", 0x28, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command59", "?", 0x2A, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command60", "?", 0x2C, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command61", "?", 0x2E, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command62", "?", 0x30, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command28", "运动速度", 0x36, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command30", "绝对位置", 0x37, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command66", "0", 0x38, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command31", "相对位置", 0x39, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command67", "0", 0x3A, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command29", "运动状态", 0x3B, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command17", QT_TRANSLATE_NOOP("Workbench", "初速度"), 0x25, Int32, "Text12",
+               nullptr, 0, R, false},
+    CommandRow{"Command24", QT_TRANSLATE_NOOP("Workbench", "最大速度"), 0x27, Int32, "Text13",
+               nullptr, 0, R, false},
+    CommandRow{"Command25", QT_TRANSLATE_NOOP("Workbench", "末速度"), 0x29, Int32, "Text14",
+               nullptr, 0, R, false},
+    CommandRow{"Command26", QT_TRANSLATE_NOOP("Workbench", "加速度"), 0x2B, Int32, "Text15",
+               nullptr, 0, R, false},
+    CommandRow{"Command27", QT_TRANSLATE_NOOP("Workbench", "减速度"), 0x2D, Int32, "Text16",
+               nullptr, 0, R, false},
+    CommandRow{"Command64", QT_TRANSLATE_NOOP("Workbench", "归零速度"), 0x2F, Int32, "Text29",
+               nullptr, 0, R, false},
+    CommandRow{"Command57", QT_TRANSLATE_NOOP("Workbench", "?"), 0x26, None, nullptr, nullptr, 0, R,
+               false}
+        .fills("Text27"),
+    CommandRow{"Command58", QT_TRANSLATE_NOOP("Workbench", "?"), 0x28, None, nullptr, nullptr, 0, R,
+               false}
+        .fills("Text26"),
+    CommandRow{"Command59", QT_TRANSLATE_NOOP("Workbench", "?"), 0x2A, None, nullptr, nullptr, 0, R,
+               false}
+        .fills("Text25"),
+    CommandRow{"Command60", QT_TRANSLATE_NOOP("Workbench", "?"), 0x2C, None, nullptr, nullptr, 0, R,
+               false}
+        .fills("Text24"),
+    CommandRow{"Command61", QT_TRANSLATE_NOOP("Workbench", "?"), 0x2E, None, nullptr, nullptr, 0, R,
+               false}
+        .fills("Text6"),
+    CommandRow{"Command62", QT_TRANSLATE_NOOP("Workbench", "?"), 0x30, None, nullptr, nullptr, 0, R,
+               false}
+        .fills("Text28"),
+    CommandRow{"Command28", QT_TRANSLATE_NOOP("Workbench", "运动速度"), 0x36, None, nullptr,
+               nullptr, 0, R, false}
+        .fills("Text17", QT_TRANSLATE_NOOP("Workbench", "运动速度：查询值")),
+    CommandRow{"Command30", QT_TRANSLATE_NOOP("Workbench", "绝对位置"), 0x37, None, nullptr,
+               nullptr, 0, R, false}
+        .fills("Text18", QT_TRANSLATE_NOOP("Workbench", "绝对位置：查询值")),
+    CommandRow{"Command66", QT_TRANSLATE_NOOP("Workbench", "0"), 0x38, None, nullptr, nullptr, 0, R,
+               false},
+    CommandRow{"Command31", QT_TRANSLATE_NOOP("Workbench", "相对位置"), 0x39, None, nullptr,
+               nullptr, 0, R, false}
+        .fills("Text19", QT_TRANSLATE_NOOP("Workbench", "相对位置：查询值")),
+    CommandRow{"Command67", QT_TRANSLATE_NOOP("Workbench", "0"), 0x3A, None, nullptr, nullptr, 0, R,
+               false},
+    CommandRow{"Command29", QT_TRANSLATE_NOOP("Workbench", "运动状态"), 0x3B, None, nullptr,
+               nullptr, 0, R, false}
+        .fills("Label15"),
     // Motion
-    CommandRow{"Command18", "运动", 0x31, Int32, "Text8", nullptr, 0, RC, false},
-    CommandRow{"Command74", "绝对位置", 0x50, Int32, "Text8", nullptr, 0, RC, false},
-    CommandRow{"Command19", "运动", 0x32, Direction24, "Combo3", "Text9", 0, RC, false},
-    CommandRow{"Command20", "运动", 0x33, Int32, "Text10", nullptr, 0, RC, false},
-    CommandRow{"Command21", "运动", 0x34, Direction24, "Combo4", "Text11", 0, RC, false},
-    CommandRow{"Command65", "执行", 0x35, Int32, "Text30", nullptr, 0, RC, false},
-    CommandRow{"Command76", "归零1", 0x3E, HexByte, "Combo5", nullptr, 0, RC, false},
-    CommandRow{"Command7", "归零2", 0x4E, HexByte, "Combo5", nullptr, 0, RC, false},
-    CommandRow{"Command75", "归零3", 0x4F, HexByte, "Combo5", nullptr, 0, RC, false},
-    CommandRow{"Command22", "减速停止", 0x3D, None, nullptr, nullptr, 0, RC, false},
-    CommandRow{"Command23", "立即停止", 0x3C, None, nullptr, nullptr, 0, RC, false},
-    CommandRow{"Command88", "?", 0x41, InputNumber, "Combo8", nullptr, 0, No, false},
-    CommandRow{"Command81", "下载", 0x40, IoDownload, "Combo8", "Text31", 0, R, false},
+    CommandRow{"Command18", QT_TRANSLATE_NOOP("Workbench", "运动"), 0x31, Int32, "Text8", nullptr,
+               0, RC, false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "位置运动：运动")),
+    CommandRow{"Command74", QT_TRANSLATE_NOOP("Workbench", "绝对位置"), 0x50, Int32, "Text8",
+               nullptr, 0, RC, false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "闭环控制：绝对位置")),
+    CommandRow{"Command19", QT_TRANSLATE_NOOP("Workbench", "运动"), 0x32, Direction24, "Combo3",
+               "Text9", 0, RC, false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "位置运动（方向、脉冲数）：运动"))
+        .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "位置运动：方向")),
+    CommandRow{"Command20", QT_TRANSLATE_NOOP("Workbench", "运动"), 0x33, Int32, "Text10", nullptr,
+               0, RC, false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "恒速运动：运动")),
+    CommandRow{"Command21", QT_TRANSLATE_NOOP("Workbench", "运动"), 0x34, Direction24, "Combo4",
+               "Text11", 0, RC, false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "恒速运动（方向、速度）：运动"))
+        .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "恒速运动：方向")),
+    CommandRow{"Command65", QT_TRANSLATE_NOOP("Workbench", "执行"), 0x35, Int32, "Text30", nullptr,
+               0, RC, false},
+    CommandRow{"Command76", QT_TRANSLATE_NOOP("Workbench", "归零1"), 0x3E, HexByte, "Combo5",
+               nullptr, 0, RC, false},
+    CommandRow{"Command7", QT_TRANSLATE_NOOP("Workbench", "归零2"), 0x4E, HexByte, "Combo5",
+               nullptr, 0, RC, false},
+    CommandRow{"Command75", QT_TRANSLATE_NOOP("Workbench", "归零3"), 0x4F, HexByte, "Combo5",
+               nullptr, 0, RC, false},
+    CommandRow{"Command22", QT_TRANSLATE_NOOP("Workbench", "减速停止"), 0x3D, None, nullptr,
+               nullptr, 0, RC, false},
+    CommandRow{"Command23", QT_TRANSLATE_NOOP("Workbench", "立即停止"), 0x3C, None, nullptr,
+               nullptr, 0, RC, false},
+    CommandRow{"Command88", QT_TRANSLATE_NOOP("Workbench", "?"), 0x41, InputNumber, "Combo8",
+               nullptr, 0, No, false}
+        .fills("Text31"),
+    CommandRow{"Command81", QT_TRANSLATE_NOOP("Workbench", "下载"), 0x40, IoDownload, "Combo8",
+               "Text31", 0, R, false},
     // Closed loop
-    CommandRow{"Command4", "4倍频运动", 0x55, Int32, "Text35", nullptr, 0, RC, false},
-    CommandRow{"Command107", "齿轮比运动", 0x56, Int32, "Text36", nullptr, 0, RC, false},
-    CommandRow{"Command35", "到闭环位置", 0x57, Int32, "Text21", nullptr, 0, RC, false},
-    CommandRow{"Command46", "绝对位置", 0x58, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command48", "0", 0x59, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command47", "相对位置", 0x5A, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command49", "0", 0x5B, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command50", "编码方向", 0x5C, HexByte, "Combo12", nullptr, 0, RC, false},
-    CommandRow{"Command73", "控制方向", 0x5D, HexByte, "Combo11", nullptr, 0, RC, false},
-    CommandRow{"Command108", "无积累误差", 0x5E, Constant, nullptr, nullptr, 0, RC, false},
-    CommandRow{"Command56", "有积累误差", 0x5E, Constant, nullptr, nullptr, 1, RC, false},
-    CommandRow{"Command63", "齿轮分子", 0x5F, Int32, "Text4", nullptr, 0, R, false},
-    CommandRow{"Command9", "?", 0x60, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command71", "齿轮分母", 0x61, Int32, "Text39", nullptr, 0, R, false},
-    CommandRow{"Command72", "?", 0x62, None, nullptr, nullptr, 0, R, false},
+    CommandRow{"Command4", QT_TRANSLATE_NOOP("Workbench", "4倍频运动"), 0x55, Int32, "Text35",
+               nullptr, 0, RC, false},
+    CommandRow{"Command107", QT_TRANSLATE_NOOP("Workbench", "齿轮比运动"), 0x56, Int32, "Text36",
+               nullptr, 0, RC, false},
+    CommandRow{"Command35", QT_TRANSLATE_NOOP("Workbench", "到闭环位置"), 0x57, Int32, "Text21",
+               nullptr, 0, RC, false},
+    CommandRow{"Command46", QT_TRANSLATE_NOOP("Workbench", "绝对位置"), 0x58, None, nullptr,
+               nullptr, 0, R, false}
+        .fills("Text37")
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "绝对位置：0")),
+    CommandRow{"Command48", QT_TRANSLATE_NOOP("Workbench", "0"), 0x59, None, nullptr, nullptr, 0, R,
+               false},
+    CommandRow{"Command47", QT_TRANSLATE_NOOP("Workbench", "相对位置"), 0x5A, None, nullptr,
+               nullptr, 0, R, false}
+        .fills("Text38")
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "相对位置：0")),
+    CommandRow{"Command49", QT_TRANSLATE_NOOP("Workbench", "0"), 0x5B, None, nullptr, nullptr, 0, R,
+               false},
+    CommandRow{"Command50", QT_TRANSLATE_NOOP("Workbench", "编码方向"), 0x5C, HexByte, "Combo12",
+               nullptr, 0, RC, false}
+        .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "编码方向：取值")),
+    CommandRow{"Command73", QT_TRANSLATE_NOOP("Workbench", "控制方向"), 0x5D, HexByte, "Combo11",
+               nullptr, 0, RC, false}
+        .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "控制方向：取值")),
+    CommandRow{"Command108", QT_TRANSLATE_NOOP("Workbench", "无积累误差"), 0x5E, Constant, nullptr,
+               nullptr, 0, RC, false},
+    CommandRow{"Command56", QT_TRANSLATE_NOOP("Workbench", "有积累误差"), 0x5E, Constant, nullptr,
+               nullptr, 1, RC, false},
+    CommandRow{"Command63", QT_TRANSLATE_NOOP("Workbench", "齿轮分子"), 0x5F, Int32, "Text4",
+               nullptr, 0, R, false},
+    CommandRow{"Command9", QT_TRANSLATE_NOOP("Workbench", "?"), 0x60, None, nullptr, nullptr, 0, R,
+               false}
+        .fills("Text4", QT_TRANSLATE_NOOP("Workbench", "齿轮分子：数值")),
+    CommandRow{"Command71", QT_TRANSLATE_NOOP("Workbench", "齿轮分母"), 0x61, Int32, "Text39",
+               nullptr, 0, R, false},
+    CommandRow{"Command72", QT_TRANSLATE_NOOP("Workbench", "?"), 0x62, None, nullptr, nullptr, 0, R,
+               false}
+        .fills("Text39", QT_TRANSLATE_NOOP("Workbench", "齿轮分母：数值")),
     // IO, CAN and other
-    CommandRow{"Command91", "运动因子", 0x44, Int32, "Text32", nullptr, 0, RC, false},
-    CommandRow{"Command92", "加速度", 0x45, None, nullptr, nullptr, 0, C, false},
-    CommandRow{"Command93", "减速度", 0x46, None, nullptr, nullptr, 0, C, false},
-    CommandRow{"Command94", "查询IN", 0x42, None, nullptr, nullptr, 0, R, false},
-    CommandRow{"Command102", "无校验检查", 0x48, Constant, nullptr, nullptr, 1, No, false},
-    CommandRow{"Command103", "有校验检查", 0x48, Constant, nullptr, nullptr, 0, No, false},
-    CommandRow{"Command104", "回8byte长", 0x49, Constant, nullptr, nullptr, 1, No, false},
-    CommandRow{"Command105", "回协议长", 0x49, Constant, nullptr, nullptr, 0, No, false},
-    CommandRow{"Command78", "LastChr", 0x51, LastChr, "Text40", nullptr, 0, No, false},
-    CommandRow{"Command109", "K1开", 0x52, OutputK1, nullptr, nullptr, 0, No, false},
-    CommandRow{"Command110", "K2开", 0x52, OutputK2, nullptr, nullptr, 0, No, false},
-    CommandRow{"Command96", "出厂设置", 0x47, None, nullptr, nullptr, 0, No, false},
-    CommandRow{"Command100", "标准帧", 0x4A, Constant, nullptr, nullptr, 0, No, false},
-    CommandRow{"Command101", "扩展帧", 0x4A, Constant, nullptr, nullptr, 1, No, false},
-    CommandRow{"Command95", "CAN波特率", 0x4B, CanRateCode, "Combo9", nullptr, 0, No, false},
-    CommandRow{"Command106", "HEX到CAN发送", 0x4C, CanHex, "Text33", nullptr, 0, R, false},
-    CommandRow{"Command3", "设寄存器映射地址", 0x3F, RegisterBase, "Text34", nullptr, 0, R, false},
+    CommandRow{"Command91", QT_TRANSLATE_NOOP("Workbench", "运动因子"), 0x44, Int32, "Text32",
+               nullptr, 0, RC, false}
+        .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "运动因子：数值")),
+    CommandRow{"Command92", QT_TRANSLATE_NOOP("Workbench", "加速度"), 0x45, None, nullptr, nullptr,
+               0, C, false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "其他：加速度")),
+    CommandRow{"Command93", QT_TRANSLATE_NOOP("Workbench", "减速度"), 0x46, None, nullptr, nullptr,
+               0, C, false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "其他：减速度")),
+    CommandRow{"Command94", QT_TRANSLATE_NOOP("Workbench", "查询IN"), 0x42, None, nullptr, nullptr,
+               0, R, false},
+    CommandRow{"Command102", QT_TRANSLATE_NOOP("Workbench", "无校验检查"), 0x48, Constant, nullptr,
+               nullptr, 1, No, false},
+    CommandRow{"Command103", QT_TRANSLATE_NOOP("Workbench", "有校验检查"), 0x48, Constant, nullptr,
+               nullptr, 0, No, false},
+    CommandRow{"Command104", QT_TRANSLATE_NOOP("Workbench", "回8byte长"), 0x49, Constant, nullptr,
+               nullptr, 1, No, false},
+    CommandRow{"Command105", QT_TRANSLATE_NOOP("Workbench", "回协议长"), 0x49, Constant, nullptr,
+               nullptr, 0, No, false},
+    CommandRow{"Command78", QT_TRANSLATE_NOOP("Workbench", "LastChr"), 0x51, LastChr, "Text40",
+               nullptr, 0, No, false},
+    CommandRow{"Command109", QT_TRANSLATE_NOOP("Workbench", "K1开"), 0x52, OutputK1, nullptr,
+               nullptr, 0, No, false},
+    CommandRow{"Command110", QT_TRANSLATE_NOOP("Workbench", "K2开"), 0x52, OutputK2, nullptr,
+               nullptr, 0, No, false},
+    CommandRow{"Command96", QT_TRANSLATE_NOOP("Workbench", "出厂设置"), 0x47, None, nullptr,
+               nullptr, 0, No, false},
+    CommandRow{"Command100", QT_TRANSLATE_NOOP("Workbench", "标准帧"), 0x4A, Constant, nullptr,
+               nullptr, 0, No, false},
+    CommandRow{"Command101", QT_TRANSLATE_NOOP("Workbench", "扩展帧"), 0x4A, Constant, nullptr,
+               nullptr, 1, No, false},
+    CommandRow{"Command95", QT_TRANSLATE_NOOP("Workbench", "CAN波特率"), 0x4B, CanRateCode,
+               "Combo9", nullptr, 0, No, false}
+        .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "CAN波特率：取值")),
+    CommandRow{"Command106", QT_TRANSLATE_NOOP("Workbench", "HEX到CAN发送"), 0x4C, CanHex, "Text33",
+               nullptr, 0, R, false},
+    CommandRow{"Command3", QT_TRANSLATE_NOOP("Workbench", "设寄存器映射地址"), 0x3F, RegisterBase,
+               "Text34", nullptr, 0, R, false},
 };
 
 constexpr CompanionFlag Rec = CompanionFlag::Record;
@@ -229,6 +329,12 @@ const char* companionOf(const char* action, CompanionFlag flag) {
         }
     }
     return nullptr;
+}
+
+const char* captionOf(const char* button) {
+    const CommandRow* row = findButton(QLatin1String(button));
+    Q_ASSERT(row != nullptr);
+    return row->caption;
 }
 
 const CommandRow* findButton(const QString& button) {

@@ -17,7 +17,7 @@ enum Honours : unsigned { HonoursNone = 0, HonoursRecord = 1, HonoursCapture = 2
 
 struct CommandRow {
     const char* button;
-    const char* caption;
+    const char* caption; // a marked source: the panels show it
     quint8 code;
     DataShape shape;
     const char* source;  // control of the shape's first field, or nullptr
@@ -25,6 +25,29 @@ struct CommandRow {
     quint8 constant;
     unsigned honours;
     bool addressZero; // the address query always goes to 0x00
+    // The box the reply's value goes to, or nullptr.
+    const char* result = nullptr;
+    // Spoken names (marked sources) where a caption alone does not tell the control apart.
+    const char* spokenName = nullptr; // of the button
+    const char* sourceSpokenName = nullptr;
+    const char* resultSpokenName = nullptr;
+
+    constexpr CommandRow fills(const char* box, const char* spoken = nullptr) const {
+        CommandRow row = *this;
+        row.result = box;
+        row.resultSpokenName = spoken;
+        return row;
+    }
+    constexpr CommandRow spoken(const char* name) const {
+        CommandRow row = *this;
+        row.spokenName = name;
+        return row;
+    }
+    constexpr CommandRow sourceSpoken(const char* name) const {
+        CommandRow row = *this;
+        row.sourceSpokenName = name;
+        return row;
+    }
 };
 
 enum class CompanionFlag { Record, Capture };
@@ -38,6 +61,8 @@ struct CompanionRow {
 std::span<const CommandRow> commandCatalogue();
 std::span<const CompanionRow> companionButtons();
 const CommandRow* findButton(const QString& button);
+// The caption of a catalogue button (a marked source); the button must be in the catalogue.
+const char* captionOf(const char* button);
 // The record or capture companion of an action button; null where it has none.
 const char* companionOf(const char* action, CompanionFlag flag);
 

@@ -45,9 +45,9 @@ QComboBox* directionCombo(const QString& name, const char* spokenName) {
     return combo;
 }
 
-// A button whose width follows its caption; `caption` is a marked source.
-QPushButton* fitted(const char* name, const char* caption) {
-    return fitCaption(makeButton(QLatin1String(name), caption));
+// A catalogue button whose width follows its caption.
+QPushButton* fitted(const char* name) {
+    return fitCaption(commandButton(name));
 }
 
 } // namespace
@@ -62,20 +62,16 @@ void buildClosedLoopPanel(QGroupBox& frame) {
         const char* box;
         const char* initial;
         const char* button;
-        const char* caption;
     } moves[] = {
-        {"Label5", QT_TRANSLATE_NOOP("Workbench", "反馈脉冲"), "Text35", "4096", "Command4",
-         QT_TRANSLATE_NOOP("Workbench", "4倍频运动")},
-        {"Label6", QT_TRANSLATE_NOOP("Workbench", "反馈脉冲"), "Text36", "2048", "Command107",
-         QT_TRANSLATE_NOOP("Workbench", "齿轮比运动")},
-        {"Label29", QT_TRANSLATE_NOOP("Workbench", "反馈位置"), "Text21", "1000", "Command35",
-         QT_TRANSLATE_NOOP("Workbench", "到闭环位置")},
+        {"Label5", QT_TRANSLATE_NOOP("Workbench", "反馈脉冲"), "Text35", "4096", "Command4"},
+        {"Label6", QT_TRANSLATE_NOOP("Workbench", "反馈脉冲"), "Text36", "2048", "Command107"},
+        {"Label29", QT_TRANSLATE_NOOP("Workbench", "反馈位置"), "Text21", "1000", "Command35"},
     };
     for (int row = 0; row < 3; ++row) {
         auto* label = makeLabel(QLatin1String(moves[row].label), moves[row].labelText);
         auto* box =
             valueBox(QLatin1String(moves[row].box), QLatin1String(moves[row].initial), nullptr);
-        const char* caption = moves[row].caption;
+        const char* caption = captionOf(moves[row].button);
         labelFor(label, box);
         // Two boxes share the label "反馈脉冲": name each after the move it feeds.
         bindText(label, [label, box = QPointer<QLineEdit>(box), caption] {
@@ -86,48 +82,48 @@ void buildClosedLoopPanel(QGroupBox& frame) {
         });
         grid->addWidget(label, row, 0);
         grid->addWidget(box, row, 1);
-        grid->addWidget(fitted(moves[row].button, caption), row, 2);
+        grid->addWidget(fitted(moves[row].button), row, 2);
     }
 
     // Gear and direction block.
     constexpr const char* kNumerator = QT_TRANSLATE_NOOP("Workbench", "齿轮分子");
     constexpr const char* kDenominator = QT_TRANSLATE_NOOP("Workbench", "齿轮分母");
     constexpr const char* kControlDirection = QT_TRANSLATE_NOOP("Workbench", "控制方向");
-    grid->addWidget(fitted("Command63", kNumerator), 0, 3);
+    grid->addWidget(fitted("Command63"), 0, 3);
     grid->addWidget(valueBox(QStringLiteral("Text4"), QStringLiteral("1"), kNumerator), 0, 4);
     grid->addWidget(smallButton(QStringLiteral("Command9"), QStringLiteral("?"),
                                 QT_TRANSLATE_NOOP("Workbench", "读齿轮分子")),
                     0, 5);
-    grid->addWidget(fitted("Command71", kDenominator), 1, 3);
+    grid->addWidget(fitted("Command71"), 1, 3);
     grid->addWidget(valueBox(QStringLiteral("Text39"), QStringLiteral("1"), kDenominator), 1, 4);
     grid->addWidget(smallButton(QStringLiteral("Command72"), QStringLiteral("?"),
                                 QT_TRANSLATE_NOOP("Workbench", "读齿轮分母")),
                     1, 5);
-    grid->addWidget(fitted("Command73", kControlDirection), 2, 3);
+    grid->addWidget(fitted("Command73"), 2, 3);
     grid->addWidget(directionCombo(QStringLiteral("Combo11"), kControlDirection), 2, 4);
 
     // Position block.
-    grid->addWidget(fitted("Command46", QT_TRANSLATE_NOOP("Workbench", "绝对位置")), 0, 6);
-    grid->addWidget(valueBox(QStringLiteral("Text37"), QStringLiteral("0"),
+    grid->addWidget(fitted("Command46"), 0, 6);
+    grid->addWidget(valueBox(resultOf("Command46"), QStringLiteral("0"),
                              QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置")),
                     0, 7);
     grid->addWidget(smallButton(QStringLiteral("Command48"), QStringLiteral("0"),
                                 QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置清零")),
                     0, 8);
-    grid->addWidget(fitted("Command47", QT_TRANSLATE_NOOP("Workbench", "相对位置")), 1, 6);
-    grid->addWidget(valueBox(QStringLiteral("Text38"), QStringLiteral("0"),
+    grid->addWidget(fitted("Command47"), 1, 6);
+    grid->addWidget(valueBox(resultOf("Command47"), QStringLiteral("0"),
                              QT_TRANSLATE_NOOP("Workbench", "闭环相对位置")),
                     1, 7);
     grid->addWidget(smallButton(QStringLiteral("Command49"), QStringLiteral("0"),
                                 QT_TRANSLATE_NOOP("Workbench", "闭环相对位置清零")),
                     1, 8);
     constexpr const char* kEncoderDirection = QT_TRANSLATE_NOOP("Workbench", "编码方向");
-    grid->addWidget(fitted("Command50", kEncoderDirection), 2, 6);
+    grid->addWidget(fitted("Command50"), 2, 6);
     grid->addWidget(directionCombo(QStringLiteral("Combo12"), kEncoderDirection), 2, 7);
 
     // Error mode.
-    grid->addWidget(fitted("Command108", QT_TRANSLATE_NOOP("Workbench", "无积累误差")), 0, 9);
-    grid->addWidget(fitted("Command56", QT_TRANSLATE_NOOP("Workbench", "有积累误差")), 1, 9);
+    grid->addWidget(fitted("Command108"), 0, 9);
+    grid->addWidget(fitted("Command56"), 1, 9);
 
     // Spare width goes to the right edge.
     grid->setColumnStretch(10, 1);

@@ -68,8 +68,8 @@ QComboBox* directionCombo(const char* name, const QStringList& items, const QStr
     return combo;
 }
 
-QPushButton* actionButton(const char* name, const char* caption) {
-    auto* button = makeButton(QLatin1String(name), caption);
+QPushButton* actionButton(const char* name) {
+    auto* button = commandButton(name);
     fixToCaption(button);
     return button;
 }
@@ -87,21 +87,20 @@ QPushButton* captureButton(const char* name, const char* action) {
 // An action button; its record and capture companions are the catalogue's.
 struct ActionRow {
     const char* action;
-    const char* caption;
     const char* meaning; // what the companions' spoken names refer to
 };
 
 void addActionButtons(QGridLayout* grid, int row, const ActionRow& a) {
     grid->addWidget(captureButton(companionOf(a.action, CompanionFlag::Capture), a.meaning), row,
                     Capture);
-    grid->addWidget(actionButton(a.action, a.caption), row, Action);
+    grid->addWidget(actionButton(a.action), row, Action);
     grid->addWidget(recordButton(companionOf(a.action, CompanionFlag::Record), a.meaning), row,
                     Record);
 }
 
 // A tall stop button beside three rows, its record and capture buttons to its right.
 void addStopButton(QGridLayout* grid, int firstRow, const ActionRow& a) {
-    auto* stop = actionButton(a.action, a.caption);
+    auto* stop = actionButton(a.action);
     stop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     grid->addWidget(stop, firstRow, Stop, 3, 1);
     auto* companions = new QVBoxLayout;
@@ -131,13 +130,11 @@ void addIoRow(QGridLayout* grid, int row, QGroupBox& frame) {
     auto* caption = label("Label64", QT_TRANSLATE_NOOP("Workbench", "IN序号  54321"), frame);
     auto* combo8 = directionCombo("Combo8", inputNumbers(), QStringLiteral("00000"), nullptr);
     labelFor(caption, combo8);
-    auto* text31 = makeEdit(QStringLiteral("Text31"), QString());
+    auto* text31 = makeEdit(resultOf("Command88"), QString());
     bindSpokenName(text31, QT_TRANSLATE_NOOP("Workbench", "IO取代命令"));
     text31->setMinimumWidth(text31->fontMetrics().horizontalAdvance(QStringLiteral("00 ")) * 8);
-    auto* read = makeButton(QStringLiteral("Command88"), QStringLiteral("?"));
-    bindSpokenName(read, QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令"));
-    auto* download = makeButton(QStringLiteral("Command81"), QT_TRANSLATE_NOOP("Workbench", "下载"),
-                                QT_TRANSLATE_NOOP("Workbench", "下载IO取代命令"));
+    auto* read = commandButton("Command88", QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令"));
+    auto* download = commandButton("Command81", QT_TRANSLATE_NOOP("Workbench", "下载IO取代命令"));
     for (QPushButton* button : {read, download}) {
         tint(button, kCaptureTint);
         fixToCaption(button);
@@ -166,7 +163,6 @@ void buildMotionPanel(QGroupBox& frame) {
     auto* grid = compactGrid(&frame);
     const QStringList directions{QStringLiteral("0"), QStringLiteral("1")};
     const QString directionSample = QStringLiteral("00");
-    constexpr const char* kMove = QT_TRANSLATE_NOOP("Workbench", "运动");
 
     // Position move by a signed pulse count, and the same number as an absolute position.
     auto* label20 =
@@ -184,7 +180,7 @@ void buildMotionPanel(QGroupBox& frame) {
     });
     fixToCaption(absolute);
     grid->addWidget(absolute, 0, Extra);
-    addActionButtons(grid, 0, {"Command18", kMove, QT_TRANSLATE_NOOP("Workbench", "位置运动")});
+    addActionButtons(grid, 0, {"Command18", QT_TRANSLATE_NOOP("Workbench", "位置运动")});
 
     // Position move with a direction byte.
     grid->addWidget(label("Label21", QT_TRANSLATE_NOOP("Workbench", "方向:"), frame), 1,
@@ -197,8 +193,7 @@ void buildMotionPanel(QGroupBox& frame) {
     grid->addWidget(
         amountBox("Text9", "1000", QT_TRANSLATE_NOOP("Workbench", "带方向位置运动脉冲数")), 1,
         Amount);
-    addActionButtons(grid, 1,
-                     {"Command19", kMove, QT_TRANSLATE_NOOP("Workbench", "带方向位置运动")});
+    addActionButtons(grid, 1, {"Command19", QT_TRANSLATE_NOOP("Workbench", "带方向位置运动")});
 
     // Constant speed, direction by the sign.
     auto* label24 =
@@ -207,7 +202,7 @@ void buildMotionPanel(QGroupBox& frame) {
     label24->setBuddy(text10);
     grid->addWidget(label24, 2, DirectionLabel, 1, Amount);
     grid->addWidget(text10, 2, Amount);
-    addActionButtons(grid, 2, {"Command20", kMove, QT_TRANSLATE_NOOP("Workbench", "恒速运动")});
+    addActionButtons(grid, 2, {"Command20", QT_TRANSLATE_NOOP("Workbench", "恒速运动")});
 
     // Constant speed with a direction byte.
     grid->addWidget(label("Label25", QT_TRANSLATE_NOOP("Workbench", "方向:"), frame), 3,
@@ -220,8 +215,7 @@ void buildMotionPanel(QGroupBox& frame) {
     grid->addWidget(
         amountBox("Text11", "10000", QT_TRANSLATE_NOOP("Workbench", "带方向恒速运动速度")), 3,
         Amount);
-    addActionButtons(grid, 3,
-                     {"Command21", kMove, QT_TRANSLATE_NOOP("Workbench", "带方向恒速运动")});
+    addActionButtons(grid, 3, {"Command21", QT_TRANSLATE_NOOP("Workbench", "带方向恒速运动")});
 
     // Homing: three searches that differ only in their command code.
     auto* label37 = label("Label37", QT_TRANSLATE_NOOP("Workbench", "查找零点: 方向:"), frame);
@@ -232,12 +226,12 @@ void buildMotionPanel(QGroupBox& frame) {
     auto* homing = new QHBoxLayout;
     homing->setSpacing(3);
     homing->addWidget(combo5);
-    homing->addWidget(actionButton("Command76", QT_TRANSLATE_NOOP("Workbench", "归零1")));
-    homing->addWidget(actionButton("Command75", QT_TRANSLATE_NOOP("Workbench", "归零3")));
+    homing->addWidget(actionButton("Command76"));
+    homing->addWidget(actionButton("Command75"));
     homing->addStretch(1);
     grid->addLayout(homing, 4, Amount, 1, 2);
     constexpr const char* kHome2 = QT_TRANSLATE_NOOP("Workbench", "归零2");
-    addActionButtons(grid, 4, {"Command7", kHome2, kHome2});
+    addActionButtons(grid, 4, {"Command7", kHome2});
 
     // Speed change of a running move.
     auto* label27 =
@@ -247,14 +241,12 @@ void buildMotionPanel(QGroupBox& frame) {
     grid->addWidget(label27, 5, DirectionLabel, 1, Amount);
     grid->addWidget(text30, 5, Amount);
     grid->addWidget(label("Label28", "PLUS/S", frame), 5, Extra);
-    addActionButtons(grid, 5,
-                     {"Command65", QT_TRANSLATE_NOOP("Workbench", "执行"),
-                      QT_TRANSLATE_NOOP("Workbench", "改变速度")});
+    addActionButtons(grid, 5, {"Command65", QT_TRANSLATE_NOOP("Workbench", "改变速度")});
 
     constexpr const char* kDecelerate = QT_TRANSLATE_NOOP("Workbench", "减速停止");
     constexpr const char* kStopNow = QT_TRANSLATE_NOOP("Workbench", "立即停止");
-    addStopButton(grid, 0, {"Command22", kDecelerate, kDecelerate});
-    addStopButton(grid, 3, {"Command23", kStopNow, kStopNow});
+    addStopButton(grid, 0, {"Command22", kDecelerate});
+    addStopButton(grid, 3, {"Command23", kStopNow});
 
     addIoRow(grid, 6, frame);
     grid->setColumnStretch(Amount, 1);

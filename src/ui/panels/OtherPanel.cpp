@@ -61,10 +61,9 @@ QWidget* inputLamps() {
     return block;
 }
 
-// A button whose width follows its caption; `caption` is a marked source.
-QPushButton* fitted(const char* name, const char* caption,
-                    std::initializer_list<const char*> otherCaptions = {}) {
-    return fitCaption(makeButton(QLatin1String(name), caption), otherCaptions);
+// A catalogue button whose width follows its caption.
+QPushButton* fitted(const char* name, std::initializer_list<const char*> otherCaptions = {}) {
+    return fitCaption(commandButton(name), otherCaptions);
 }
 
 } // namespace
@@ -88,13 +87,11 @@ void buildOtherPanel(QGroupBox& frame) {
     auto* factor = makeEdit(QStringLiteral("Text32"), QStringLiteral("500"));
     constexpr const char* kFactor = QT_TRANSLATE_NOOP("Workbench", "运动因子");
     bindSpokenName(factor, kFactor);
-    addRow({fitted("Command91", kFactor), factor});
+    addRow({fitted("Command91"), factor});
     constexpr const char* kAccelerate = QT_TRANSLATE_NOOP("Workbench", "加速度");
     constexpr const char* kDecelerate = QT_TRANSLATE_NOOP("Workbench", "减速度");
-    addRow({fitted("Command92", kAccelerate),
-            captureCompanion(QStringLiteral("Command97"), kAccelerate),
-            fitted("Command93", kDecelerate),
-            captureCompanion(QStringLiteral("Command98"), kDecelerate)});
+    addRow({fitted("Command92"), captureCompanion(QStringLiteral("Command97"), kAccelerate),
+            fitted("Command93"), captureCompanion(QStringLiteral("Command98"), kDecelerate)});
 
     constexpr const char* kQueryInputs = QT_TRANSLATE_NOOP("Workbench", "查询IN");
     auto* record = makeButton(QStringLiteral("Command99"), QStringLiteral(">"));
@@ -102,27 +99,21 @@ void buildOtherPanel(QGroupBox& frame) {
                       [] { return uiText(kQueryInputs); });
     bindToolTip(record, kRecordTip);
     record->setFixedWidth(24);
-    addRow({fitted("Command94", kQueryInputs), record, inputLamps()}, 1);
+    addRow({fitted("Command94"), record, inputLamps()}, 1);
 
-    addRow({fitted("Command102", QT_TRANSLATE_NOOP("Workbench", "无校验检查")),
-            fitted("Command103", QT_TRANSLATE_NOOP("Workbench", "有校验检查"))});
-    addRow({fitted("Command104", QT_TRANSLATE_NOOP("Workbench", "回8byte长")),
-            fitted("Command105", QT_TRANSLATE_NOOP("Workbench", "回协议长")),
-            fitted("Command96", QT_TRANSLATE_NOOP("Workbench", "出厂设置"))});
+    addRow({fitted("Command102"), fitted("Command103")});
+    addRow({fitted("Command104"), fitted("Command105"), fitted("Command96")});
     auto* lastValue = makeEdit(QStringLiteral("Text40"), QStringLiteral("128"));
     bindSpokenName(lastValue, QT_TRANSLATE_NOOP("Workbench", "LastChr值"));
     lastValue->setMinimumWidth(34);
     // The option names LastChr and NoLast stay as they are in every language.
-    addRow({lastValue, fitted("Command78", "LastChr", {"NoLast"}),
-            fitted("Command109", QT_TRANSLATE_NOOP("Workbench", "K1开"),
-                   {QT_TRANSLATE_NOOP("Workbench", "K1关")}),
-            fitted("Command110", QT_TRANSLATE_NOOP("Workbench", "K2开"),
-                   {QT_TRANSLATE_NOOP("Workbench", "K2关")})});
+    addRow({lastValue, fitted("Command78", {"NoLast"}),
+            fitted("Command109", {QT_TRANSLATE_NOOP("Workbench", "K1关")}),
+            fitted("Command110", {QT_TRANSLATE_NOOP("Workbench", "K2关")})});
 
     addRow({makeLabel(QStringLiteral("Label65"), QT_TRANSLATE_NOOP("Workbench", "以下CAN相关"))},
            0);
-    addRow({fitted("Command100", QT_TRANSLATE_NOOP("Workbench", "标准帧")),
-            fitted("Command101", QT_TRANSLATE_NOOP("Workbench", "扩展帧"))});
+    addRow({fitted("Command100"), fitted("Command101")});
     auto* rate = makeCombo(QStringLiteral("Combo9"),
                            {QStringLiteral("1M"), QStringLiteral("900K"), QStringLiteral("800K"),
                             QStringLiteral("750K"), QStringLiteral("600K"), QStringLiteral("500K"),
@@ -134,11 +125,11 @@ void buildOtherPanel(QGroupBox& frame) {
     constexpr const char* kCanRate = QT_TRANSLATE_NOOP("Workbench", "CAN波特率");
     bindSpokenName(rate, kCanRate);
     rate->setMinimumWidth(64);
-    addRow({fitted("Command95", kCanRate), rate});
+    addRow({fitted("Command95"), rate});
     auto* canBytes = makeEdit(QStringLiteral("Text33"), QStringLiteral("01 02 03 04 05"));
     bindSpokenName(canBytes, QT_TRANSLATE_NOOP("Workbench", "CAN发送数据(HEX)"));
     canBytes->setMinimumWidth(canBytes->fontMetrics().horizontalAdvance(canBytes->text()) + 8);
-    addRow({fitted("Command106", QT_TRANSLATE_NOOP("Workbench", "HEX到CAN发送")), canBytes});
+    addRow({fitted("Command106"), canBytes});
 }
 
 } // namespace torvane

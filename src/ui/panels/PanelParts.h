@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/Language.h"
+#include "ui/panels/Catalogue.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QColor>
@@ -24,6 +25,17 @@ inline const QColor kQueryTint(192, 255, 192);   // query buttons and queried va
 inline const QColor kCaptureTint(255, 128, 128); // capture and IO substitution buttons
 inline constexpr const char* kRecordTip = QT_TRANSLATE_NOOP("Workbench", "加入高级命令");
 inline constexpr const char* kCaptureTip = QT_TRANSLATE_NOOP("Workbench", "添加IO取代命令");
+
+// A catalogue button with the caption of its row.
+inline QPushButton* commandButton(const char* name, const char* spokenName = nullptr,
+                                  QWidget* parent = nullptr) {
+    return makeButton(QLatin1String(name), captionOf(name), spokenName, parent);
+}
+
+// The box a catalogue button's reply fills.
+inline QString resultOf(const char* button) {
+    return QLatin1String(findButton(QLatin1String(button))->result);
+}
 
 // The style gives every captioned button a wide minimum; these rows need the caption only.
 // The width follows the caption into every language: call it after the caption is bound.

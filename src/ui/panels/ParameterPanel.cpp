@@ -20,45 +20,32 @@ namespace torvane {
 
 namespace {
 
+// A setting: its set button with the new value's box, its query button (the box its reply
+// fills is the query's).
 struct ParameterRow {
     const char* set;
-    const char* caption;
     const char* newValue;
     const char* initial;
     const char* query;
-    const char* queried;
 };
 
 constexpr ParameterRow kParameters[] = {
-    {"Command17", QT_TRANSLATE_NOOP("Workbench", "初速度"), "Text12", "100", "Command57", "Text27"},
-    {"Command24", QT_TRANSLATE_NOOP("Workbench", "最大速度"), "Text13", "10000", "Command58",
-     "Text26"},
-    {"Command25", QT_TRANSLATE_NOOP("Workbench", "末速度"), "Text14", "1000", "Command59",
-     "Text25"},
-    {"Command26", QT_TRANSLATE_NOOP("Workbench", "加速度"), "Text15", "10000", "Command60",
-     "Text24"},
-    {"Command27", QT_TRANSLATE_NOOP("Workbench", "减速度"), "Text16", "10000", "Command61",
-     "Text6"},
-    {"Command64", QT_TRANSLATE_NOOP("Workbench", "归零速度"), "Text29", "10000", "Command62",
-     "Text28"},
+    {"Command17", "Text12", "100", "Command57"},   {"Command24", "Text13", "10000", "Command58"},
+    {"Command25", "Text14", "1000", "Command59"},  {"Command26", "Text15", "10000", "Command60"},
+    {"Command27", "Text16", "10000", "Command61"}, {"Command64", "Text29", "10000", "Command62"},
 };
 
 struct MotionQuery {
     const char* query;
-    const char* caption;
     const char* record;
-    const char* result;
     const char* zero; // nullptr when the row has no zero button
     const char* zeroRecord;
 };
 
 constexpr MotionQuery kQueries[] = {
-    {"Command28", QT_TRANSLATE_NOOP("Workbench", "运动速度"), "Command51", "Text17", nullptr,
-     nullptr},
-    {"Command30", QT_TRANSLATE_NOOP("Workbench", "绝对位置"), "Command52", "Text18", "Command66",
-     "Command69"},
-    {"Command31", QT_TRANSLATE_NOOP("Workbench", "相对位置"), "Command53", "Text19", "Command67",
-     "Command70"},
+    {"Command28", "Command51", nullptr, nullptr},
+    {"Command30", "Command52", "Command66", "Command69"},
+    {"Command31", "Command53", "Command67", "Command70"},
 };
 
 // Columns of the panel's grid.
@@ -85,9 +72,9 @@ QString composed(const char* format, const char* caption) {
 
 // Parameter boxes show seven digits whole, position boxes nine and a sign; longer values
 // scroll inside their box. The spoken name is `format` around `caption`.
-QLineEdit* valueBox(const char* name, const QString& text, const char* format, const char* caption,
-                    const QString& sample, int maxWidth) {
-    auto* box = makeEdit(QLatin1String(name), text);
+QLineEdit* valueBox(const QString& name, const QString& text, const char* format,
+                    const char* caption, const QString& sample, int maxWidth) {
+    auto* box = makeEdit(name, text);
     bindText(box, [box, format, caption] { box->setAccessibleName(composed(format, caption)); });
     fitBox(box, sample, maxWidth);
     return box;
@@ -174,7 +161,7 @@ void addStatusLamps(QGridLayout* grid, int row, QGroupBox& frame) {
         lamps->addWidget(shape, 0, i + 1, Qt::AlignHCenter);
     }
 
-    auto* status = makeLabel(QStringLiteral("Label15"), QString(), &frame);
+    auto* status = makeLabel(resultOf("Command29"), QString(), &frame);
     status->setAlignment(Qt::AlignHCenter);
     // The replies write the status word; a change of language keeps the state it shows,
     // whether it was written in Chinese or in the language shown before.
@@ -223,21 +210,22 @@ void buildParameterPanel(QGroupBox& frame) {
 
     int row = 1;
     for (const ParameterRow& p : kParameters) {
-        auto* set = makeButton(QLatin1String(p.set), p.caption, nullptr, &frame);
+        const char* caption = captionOf(p.set);
+        auto* set = commandButton(p.set, nullptr, &frame);
         fixToCaption(set);
         auto* newValue =
-            valueBox(p.newValue, QLatin1String(p.initial),
-                     QT_TRANSLATE_NOOP("Workbench", "%1新设值"), p.caption, kParameterSample, 96);
-        auto* query = makeButton(QLatin1String(p.query), QStringLiteral("?"), QString(), &frame);
-        bindText(query, [query, caption = p.caption] {
+            valueBox(QLatin1String(p.newValue), QLatin1String(p.initial),
+                     QT_TRANSLATE_NOOP("Workbench", "%1新设值"), caption, kParameterSample, 96);
+        auto* query = commandButton(p.query, nullptr, &frame);
+        bindText(query, [query, caption] {
             query->setAccessibleName(composed(QT_TRANSLATE_NOOP("Workbench", "查询%1"), caption));
         });
         bindToolTip(query, QT_TRANSLATE_NOOP("Workbench", "查询设定值"));
         fixToCaption(query);
         tint(query, kQueryTint);
         auto* queried =
-            valueBox(p.queried, QStringLiteral("0"), QT_TRANSLATE_NOOP("Workbench", "%1查询值"),
-                     p.caption, kParameterSample, 96);
+            valueBox(resultOf(p.query), QStringLiteral("0"),
+                     QT_TRANSLATE_NOOP("Workbench", "%1查询值"), caption, kParameterSample, 96);
         tint(queried, kQueryTint);
 
         grid->addWidget(set, row, SetButton);
@@ -251,31 +239,30 @@ void buildParameterPanel(QGroupBox& frame) {
     constexpr const char* kZeroed = QT_TRANSLATE_NOOP("Workbench", "%1清零");
     row = 1;
     for (const MotionQuery& q : kQueries) {
-        auto* query = makeButton(QLatin1String(q.query), q.caption, nullptr, &frame);
+        const char* caption = captionOf(q.query);
+        auto* query = commandButton(q.query, nullptr, &frame);
         fixToCaption(query);
         auto* result =
-            valueBox(q.result, QStringLiteral("0"), "%1", q.caption, kPositionSample, 120);
+            valueBox(resultOf(q.query), QStringLiteral("0"), "%1", caption, kPositionSample, 120);
         grid->addWidget(query, row, MotionButton);
-        grid->addWidget(recordButton(q.record, q.caption), row, MotionRecord);
+        grid->addWidget(recordButton(q.record, caption), row, MotionRecord);
         grid->addWidget(result, row, MotionResult);
         if (q.zero != nullptr) {
-            auto* zero = makeButton(QLatin1String(q.zero), QStringLiteral("0"), QString(), &frame);
-            bindText(zero, [zero, caption = q.caption] {
-                zero->setAccessibleName(composed(kZeroed, caption));
-            });
+            auto* zero = commandButton(q.zero, nullptr, &frame);
+            bindText(zero,
+                     [zero, caption] { zero->setAccessibleName(composed(kZeroed, caption)); });
             bindToolTip(zero, QT_TRANSLATE_NOOP("Workbench", "清零"));
             fixToCaption(zero);
             grid->addWidget(zero, row, ZeroButton);
             grid->addWidget(
-                recordButton(q.zeroRecord,
-                             [caption = q.caption] { return composed(kZeroed, caption); }),
-                row, ZeroRecord);
+                recordButton(q.zeroRecord, [caption] { return composed(kZeroed, caption); }), row,
+                ZeroRecord);
         }
         ++row;
     }
 
     constexpr const char* kStatus = QT_TRANSLATE_NOOP("Workbench", "运动状态");
-    auto* status = makeButton(QStringLiteral("Command29"), kStatus, nullptr, &frame);
+    auto* status = commandButton("Command29", nullptr, &frame);
     fixToCaption(status);
     grid->addWidget(status, row, MotionButton);
     grid->addWidget(recordButton("Command43", kStatus), row, MotionRecord);
