@@ -15,6 +15,7 @@
 #include "ui/SessionTools.h"
 #include "ui/SpokenNames.h"
 #include "ui/StatusLine.h"
+#include "ui/StopKey.h"
 #include "ui/TopRows.h"
 #include "ui/WindowSettings.h"
 #include "ui/monitor/MonitorPage.h"
@@ -376,9 +377,7 @@ void FrmMain::wireShortcuts() {
     // Esc stops the drive at the current address from anywhere in the window, a text box
     // with the focus included: the button's own click, so it frames and logs as a click does.
     auto* stopNow = control<QPushButton>(QStringLiteral("Command23"));
-    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    stop->setObjectName(QStringLiteral("StopShortcut"));
-    connect(stop, &QShortcut::activated, stopNow, &QPushButton::click);
+    new StopKey(*this, *stopNow);
     bindToolTip(stopNow,
                 QT_TRANSLATE_NOOP("Workbench",
                                   "立即停止当前地址的驱动器。快捷键 Esc：在窗口任何位置都有效，"

@@ -155,20 +155,16 @@ QString LogFindBar::countText() const {
 }
 
 bool LogFindBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+    if (event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
+    // The window's stop has gone out before the key arrives here (StopKey); it closes the bar.
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-        // Taken here, so the window's Esc shortcut does not see it.
-        event->accept();
-        if (event->type() == QEvent::KeyPress) {
-            close();
-        }
+        close();
         return true;
     }
-    if (watched == m_field && event->type() == QEvent::KeyPress &&
-        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (watched == m_field && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         step(key->modifiers().testFlag(Qt::ShiftModifier) ? -1 : 1);
         return true;
     }

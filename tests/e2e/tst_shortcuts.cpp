@@ -4,8 +4,10 @@
 #include "ui/LogPane.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 
 using namespace torvane;
@@ -17,7 +19,8 @@ private Q_SLOTS:
     void escapeStopsFromAnywhere();
     void f2OpensAndClosesThePort();
     void ctrlLClearsBothLogs();
-    void escapeInFindBarOnlyClosesIt();
+    void escapeStopsWhereAControlKeepsEsc_data();
+    void escapeStopsWhereAControlKeepsEsc();
 };
 
 namespace {
@@ -105,33 +108,57 @@ void TestShortcuts::ctrlLClearsBothLogs() {
     QCOMPARE(window.control<QLineEdit>("Text12")->text(), QStringLiteral("100"));
 }
 
-// Esc typed in an open find bar closes the bar and sends nothing; with the bar still open and
-// the focus elsewhere, Esc stops as always.
-void TestShortcuts::escapeInFindBarOnlyClosesIt() {
+// Where a control has an Esc of its own, the stop still goes out first and the control then
+// does what its Esc does: the find bar closes, the edit of a list entry is cancelled, the
+// drop-down's list closes.
+void TestShortcuts::escapeStopsWhereAControlKeepsEsc_data() {
+    QTest::addColumn<QString>("place");
+    QTest::newRow("find bar") << "find bar";
+    QTest::newRow("list entry being edited") << "list entry";
+    QTest::newRow("open drop-down list") << "drop-down";
+}
+
+void TestShortcuts::escapeStopsWhereAControlKeepsEsc() {
+    QFETCH(QString, place);
     PtyPair pty;
     FrmMain window;
     QVERIFY(openOnPty(window, pty));
     QVERIFY(showActive(window));
-    auto* sendBar = window.control<LogFindBar>("RichTextBox2Find");
-    auto* receiveBar = window.control<LogFindBar>("RichTextBox1Find");
-    window.control<QWidget>("RichTextBox2")->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(sendBar->isVisible());
-    QVERIFY(!receiveBar->isVisible());
-    QVERIFY(sendBar->isAncestorOf(QApplication::focusWidget()));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QVERIFY(!sendBar->isVisible());
-    QCOMPARE(pty.drain(50), QByteArray());
-    QCOMPARE(window.sendLog().text(), QString());
-
-    window.control<QLineEdit>("Text23")->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(sendBar->isVisible());
-    window.control<QLineEdit>("Text23")->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    auto* findBar = window.control<LogFindBar>("RichTextBox2Find");
+    auto* list = window.control<QListWidget>("List1");
+    auto* combo = window.control<QComboBox>("Combo7");
+    if (place == "find bar") {
+        window.control<QWidget>("RichTextBox2")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(findBar->isAncestorOf(QApplication::focusWidget()));
+    } else if (place == "list entry") {
+        list->addItem(QStringLiteral("Delay:100"));
+        QListWidgetItem* item = list->item(0);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        list->editItem(item);
+        QTRY_VERIFY(list->isAncestorOf(QApplication::focusWidget()) &&
+                    QApplication::focusWidget() != list);
+    } else {
+        combo->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    }
+    QWidget* keyTarget = QApplication::activePopupWidget() != nullptr
+                             ? QApplication::activePopupWidget()->focusWidget()
+                             : QApplication::focusWidget();
+    QVERIFY(keyTarget != nullptr);
+    QTest::keyClick(keyTarget, Qt::Key_Escape);
     const QByteArray stop = QByteArray::fromHex("013C003100");
     QCOMPARE(pty.read(stop.size()), stop);
-    QVERIFY(sendBar->isVisible());
+    QCOMPARE(pty.drain(50), QByteArray());
+    if (place == "find bar") {
+        QTRY_VERIFY(!findBar->isVisible());
+    } else if (place == "list entry") {
+        QTRY_VERIFY(QApplication::focusWidget() == list ||
+                    !list->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Delay:100"));
+    } else {
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    }
 }
 
 QTEST_MAIN(TestShortcuts)
