@@ -229,9 +229,9 @@ void ParameterSetDialog::buildTable() {
         if (setting.writeOnly()) {
             bindText(m_table, [this, row] {
                 setCell(row, Column::State, text(QT_TRANSLATE_NOOP("Workbench", "只写")));
+                m_table->item(row, int(Column::First))
+                    ->setToolTip(text(QT_TRANSLATE_NOOP("Workbench", "只写：填入数值才写入")));
             });
-            m_table->item(row, int(Column::First))
-                ->setToolTip(text(QT_TRANSLATE_NOOP("Workbench", "只写：填入数值才写入")));
         }
     }
     m_table->resizeColumnToContents(int(Column::Key));

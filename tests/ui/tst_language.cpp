@@ -387,6 +387,13 @@ void TestLanguage::parameterUnitsInEachLanguage() {
         } else {
             QVERIFY2(!unit.contains(QRegularExpression(QStringLiteral("[a-z]"))), qPrintable(unit));
         }
+        // A write-only value's hint follows the switch too.
+        if (settings[row].writeOnly()) {
+            const QString hint = table->item(row, 2)->toolTip();
+            QVERIFY2(english ? !hint.isEmpty() && !hint.contains(QStringLiteral("只写"))
+                             : hint.contains(QStringLiteral("只写")),
+                     qPrintable(hint));
+        }
     }
     QVERIFY(units.contains(english ? QStringLiteral("baud") : QStringLiteral("波特")));
 }
