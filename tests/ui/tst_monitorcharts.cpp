@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QFontMetrics>
 #include <QGraphicsTextItem>
+#include <QLabel>
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -433,6 +434,13 @@ void TestMonitorCharts::readoutShowsTheNewestOrTheHoveredValue() {
     QCOMPARE(charts.readout(3, PollQuantity::Speed), QStringLiteral("250 脉冲/秒"));
     charts.hoverAt(0.5);
     QCOMPARE(charts.readout(3, PollQuantity::Speed), QStringLiteral("—"));
+    // Right of the newest sample, the cursor and its time stay on the newest sample.
+    auto* time = charts.findChild<QLabel*>(QStringLiteral("MonitorReadoutTime"));
+    charts.hoverAt(2.0);
+    const QString newest = time->text();
+    charts.hoverAt(40.0);
+    QCOMPARE(time->text(), newest);
+    QCOMPARE(charts.readout(3, PollQuantity::Absolute), QStringLiteral("4800 脉冲"));
     charts.hoverAt(std::nullopt);
     QCOMPARE(charts.readout(3, PollQuantity::Absolute), QStringLiteral("4800 脉冲"));
 }

@@ -382,6 +382,18 @@ void MonitorCharts::panTime(double fraction) {
 }
 
 void MonitorCharts::hoverAt(std::optional<double> seconds) {
+    // Right of the newest sample there is nothing to read yet: the cursor stays on the newest.
+    if (seconds && m_originMs >= 0) {
+        qint64 newestMs = -1;
+        for (const auto& line : m_lines) {
+            if (line->ring.size() > 0) {
+                newestMs = std::max(newestMs, line->ring.back().atMs);
+            }
+        }
+        if (newestMs >= 0) {
+            seconds = std::min(*seconds, double(newestMs - m_originMs) / 1000.0);
+        }
+    }
     m_hover = seconds;
     placeCursor();
     updateReadout();
