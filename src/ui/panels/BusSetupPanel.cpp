@@ -68,14 +68,14 @@ void placeRows(QGroupBox& frame, const std::vector<std::vector<Placed>>& rows) {
 } // namespace
 
 void buildBusSetupPanel(QGroupBox& frame) {
-    auto* queryAddress = commandButton("Command13", nullptr, &frame);
-    auto* handshake = commandButton("Command12", nullptr, &frame);
-    auto* queryBaud = commandButton("Command15", nullptr, &frame);
+    auto* queryAddress = commandButton("Command13", &frame);
+    auto* handshake = commandButton("Command12", &frame);
+    auto* queryBaud = commandButton("Command15", &frame);
 
     auto* newAddress = makeLabel(QStringLiteral("Label12"), QStringLiteral("New Addr:"), &frame);
     auto* text7 = makeEdit(QStringLiteral("Text7"), QString(), &frame);
     labelFor(newAddress, text7);
-    auto* setAddress = commandButton("Command14", nullptr, &frame);
+    auto* setAddress = commandButton("Command14", &frame);
 
     auto* bitrate = makeLabel(QStringLiteral("Label13"), QStringLiteral("Bitrate:"), &frame);
     auto* combo6 =
@@ -85,7 +85,7 @@ void buildBusSetupPanel(QGroupBox& frame) {
                    QStringLiteral("56000"), QStringLiteral("57600")},
                   QStringLiteral("9600"), &frame);
     labelFor(bitrate, combo6);
-    auto* setBaud = commandButton("Command16", nullptr, &frame);
+    auto* setBaud = commandButton("Command16", &frame);
 
     const std::vector<std::vector<Placed>> rows{
         {{queryAddress, 225, 270, 54, 24},

@@ -110,9 +110,11 @@ constexpr std::array kCatalogue{
                nullptr, 0, RC, false},
     CommandRow{"Command88", QT_TRANSLATE_NOOP("Workbench", "?"), 0x41, InputNumber, "Combo8",
                nullptr, 0, No, false}
-        .fills("Text31"),
+        .fills("Text31")
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令")),
     CommandRow{"Command81", QT_TRANSLATE_NOOP("Workbench", "下载"), 0x40, IoDownload, "Combo8",
-               "Text31", 0, R, false},
+               "Text31", 0, R, false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "下载IO取代命令")),
     // Closed loop
     CommandRow{"Command4", QT_TRANSLATE_NOOP("Workbench", "4倍频运动"), 0x55, Int32, "Text35",
                nullptr, 0, RC, false},

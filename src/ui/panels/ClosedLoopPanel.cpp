@@ -19,7 +19,7 @@ namespace {
 constexpr int kBoxWidth = 62;
 constexpr int kSmallButton = 26;
 
-// `spokenName`: a marked source, or nullptr when a label names the box.
+// `spokenName`: a marked source, or nullptr when a label or the catalogue names the box.
 QLineEdit* valueBox(const QString& name, const QString& text, const char* spokenName) {
     auto* box = makeEdit(name, text);
     box->setMinimumWidth(kBoxWidth);
@@ -37,11 +37,11 @@ QPushButton* smallButton(const QString& name, const QString& caption, const char
     return button;
 }
 
-QComboBox* directionCombo(const QString& name, const char* spokenName) {
+// Named for screen readers by the catalogue row that reads it.
+QComboBox* directionCombo(const QString& name) {
     auto* combo = makeCombo(name, {QStringLiteral("0"), QStringLiteral("1")}, QStringLiteral("0"));
     combo->setMinimumWidth(kBoxWidth);
     combo->setMaximumWidth(kBoxWidth + 30);
-    bindSpokenName(combo, spokenName);
     return combo;
 }
 
@@ -86,21 +86,19 @@ void buildClosedLoopPanel(QGroupBox& frame) {
     }
 
     // Gear and direction block.
-    constexpr const char* kNumerator = QT_TRANSLATE_NOOP("Workbench", "齿轮分子");
-    constexpr const char* kDenominator = QT_TRANSLATE_NOOP("Workbench", "齿轮分母");
-    constexpr const char* kControlDirection = QT_TRANSLATE_NOOP("Workbench", "控制方向");
+    // The value boxes and drop-downs here are named by their catalogue rows.
     grid->addWidget(fitted("Command63"), 0, 3);
-    grid->addWidget(valueBox(QStringLiteral("Text4"), QStringLiteral("1"), kNumerator), 0, 4);
+    grid->addWidget(valueBox(QStringLiteral("Text4"), QStringLiteral("1"), nullptr), 0, 4);
     grid->addWidget(smallButton(QStringLiteral("Command9"), QStringLiteral("?"),
                                 QT_TRANSLATE_NOOP("Workbench", "读齿轮分子")),
                     0, 5);
     grid->addWidget(fitted("Command71"), 1, 3);
-    grid->addWidget(valueBox(QStringLiteral("Text39"), QStringLiteral("1"), kDenominator), 1, 4);
+    grid->addWidget(valueBox(QStringLiteral("Text39"), QStringLiteral("1"), nullptr), 1, 4);
     grid->addWidget(smallButton(QStringLiteral("Command72"), QStringLiteral("?"),
                                 QT_TRANSLATE_NOOP("Workbench", "读齿轮分母")),
                     1, 5);
     grid->addWidget(fitted("Command73"), 2, 3);
-    grid->addWidget(directionCombo(QStringLiteral("Combo11"), kControlDirection), 2, 4);
+    grid->addWidget(directionCombo(QStringLiteral("Combo11")), 2, 4);
 
     // Position block.
     grid->addWidget(fitted("Command46"), 0, 6);
@@ -117,9 +115,8 @@ void buildClosedLoopPanel(QGroupBox& frame) {
     grid->addWidget(smallButton(QStringLiteral("Command49"), QStringLiteral("0"),
                                 QT_TRANSLATE_NOOP("Workbench", "闭环相对位置清零")),
                     1, 8);
-    constexpr const char* kEncoderDirection = QT_TRANSLATE_NOOP("Workbench", "编码方向");
     grid->addWidget(fitted("Command50"), 2, 6);
-    grid->addWidget(directionCombo(QStringLiteral("Combo12"), kEncoderDirection), 2, 7);
+    grid->addWidget(directionCombo(QStringLiteral("Combo12")), 2, 7);
 
     // Error mode.
     grid->addWidget(fitted("Command108"), 0, 9);

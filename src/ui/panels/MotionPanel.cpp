@@ -133,8 +133,8 @@ void addIoRow(QGridLayout* grid, int row, QGroupBox& frame) {
     auto* text31 = makeEdit(resultOf("Command88"), QString());
     bindSpokenName(text31, QT_TRANSLATE_NOOP("Workbench", "IO取代命令"));
     text31->setMinimumWidth(text31->fontMetrics().horizontalAdvance(QStringLiteral("00 ")) * 8);
-    auto* read = commandButton("Command88", QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令"));
-    auto* download = commandButton("Command81", QT_TRANSLATE_NOOP("Workbench", "下载IO取代命令"));
+    auto* read = commandButton("Command88");
+    auto* download = commandButton("Command81");
     for (QPushButton* button : {read, download}) {
         tint(button, kCaptureTint);
         fixToCaption(button);
@@ -185,9 +185,7 @@ void buildMotionPanel(QGroupBox& frame) {
     // Position move with a direction byte.
     grid->addWidget(label("Label21", QT_TRANSLATE_NOOP("Workbench", "方向:"), frame), 1,
                     DirectionLabel);
-    grid->addWidget(directionCombo("Combo3", directions, directionSample,
-                                   QT_TRANSLATE_NOOP("Workbench", "位置运动方向")),
-                    1, Direction);
+    grid->addWidget(directionCombo("Combo3", directions, directionSample, nullptr), 1, Direction);
     grid->addWidget(label("Label22", QT_TRANSLATE_NOOP("Workbench", "脉冲数:"), frame), 1,
                     AmountLabel);
     grid->addWidget(
@@ -207,9 +205,7 @@ void buildMotionPanel(QGroupBox& frame) {
     // Constant speed with a direction byte.
     grid->addWidget(label("Label25", QT_TRANSLATE_NOOP("Workbench", "方向:"), frame), 3,
                     DirectionLabel);
-    grid->addWidget(directionCombo("Combo4", directions, directionSample,
-                                   QT_TRANSLATE_NOOP("Workbench", "恒速运动方向")),
-                    3, Direction);
+    grid->addWidget(directionCombo("Combo4", directions, directionSample, nullptr), 3, Direction);
     grid->addWidget(label("Label26", QT_TRANSLATE_NOOP("Workbench", "速度:"), frame), 3,
                     AmountLabel);
     grid->addWidget(

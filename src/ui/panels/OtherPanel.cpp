@@ -85,8 +85,6 @@ void buildOtherPanel(QGroupBox& frame) {
     };
 
     auto* factor = makeEdit(QStringLiteral("Text32"), QStringLiteral("500"));
-    constexpr const char* kFactor = QT_TRANSLATE_NOOP("Workbench", "运动因子");
-    bindSpokenName(factor, kFactor);
     addRow({fitted("Command91"), factor});
     constexpr const char* kAccelerate = QT_TRANSLATE_NOOP("Workbench", "加速度");
     constexpr const char* kDecelerate = QT_TRANSLATE_NOOP("Workbench", "减速度");

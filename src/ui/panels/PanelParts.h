@@ -26,10 +26,10 @@ inline const QColor kCaptureTint(255, 128, 128); // capture and IO substitution 
 inline constexpr const char* kRecordTip = QT_TRANSLATE_NOOP("Workbench", "加入高级命令");
 inline constexpr const char* kCaptureTip = QT_TRANSLATE_NOOP("Workbench", "添加IO取代命令");
 
-// A catalogue button with the caption of its row.
-inline QPushButton* commandButton(const char* name, const char* spokenName = nullptr,
-                                  QWidget* parent = nullptr) {
-    return makeButton(QLatin1String(name), captionOf(name), spokenName, parent);
+// A catalogue button with the caption of its row (its spoken name, where it needs one, is
+// the row's too).
+inline QPushButton* commandButton(const char* name, QWidget* parent = nullptr) {
+    return makeButton(QLatin1String(name), captionOf(name), nullptr, parent);
 }
 
 // The box a catalogue button's reply fills.

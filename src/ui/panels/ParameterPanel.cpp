@@ -211,12 +211,12 @@ void buildParameterPanel(QGroupBox& frame) {
     int row = 1;
     for (const ParameterRow& p : kParameters) {
         const char* caption = captionOf(p.set);
-        auto* set = commandButton(p.set, nullptr, &frame);
+        auto* set = commandButton(p.set, &frame);
         fixToCaption(set);
         auto* newValue =
             valueBox(QLatin1String(p.newValue), QLatin1String(p.initial),
                      QT_TRANSLATE_NOOP("Workbench", "%1新设值"), caption, kParameterSample, 96);
-        auto* query = commandButton(p.query, nullptr, &frame);
+        auto* query = commandButton(p.query, &frame);
         bindText(query, [query, caption] {
             query->setAccessibleName(composed(QT_TRANSLATE_NOOP("Workbench", "查询%1"), caption));
         });
@@ -240,7 +240,7 @@ void buildParameterPanel(QGroupBox& frame) {
     row = 1;
     for (const MotionQuery& q : kQueries) {
         const char* caption = captionOf(q.query);
-        auto* query = commandButton(q.query, nullptr, &frame);
+        auto* query = commandButton(q.query, &frame);
         fixToCaption(query);
         auto* result =
             valueBox(resultOf(q.query), QStringLiteral("0"), "%1", caption, kPositionSample, 120);
@@ -248,7 +248,7 @@ void buildParameterPanel(QGroupBox& frame) {
         grid->addWidget(recordButton(q.record, caption), row, MotionRecord);
         grid->addWidget(result, row, MotionResult);
         if (q.zero != nullptr) {
-            auto* zero = commandButton(q.zero, nullptr, &frame);
+            auto* zero = commandButton(q.zero, &frame);
             bindText(zero,
                      [zero, caption] { zero->setAccessibleName(composed(kZeroed, caption)); });
             bindToolTip(zero, QT_TRANSLATE_NOOP("Workbench", "清零"));
@@ -262,7 +262,7 @@ void buildParameterPanel(QGroupBox& frame) {
     }
 
     constexpr const char* kStatus = QT_TRANSLATE_NOOP("Workbench", "运动状态");
-    auto* status = commandButton("Command29", nullptr, &frame);
+    auto* status = commandButton("Command29", &frame);
     fixToCaption(status);
     grid->addWidget(status, row, MotionButton);
     grid->addWidget(recordButton("Command43", kStatus), row, MotionRecord);
