@@ -75,10 +75,15 @@ struct Row {
                   false,
                   0,
                   false} {}
-    constexpr Row decodes(ReplyValue value, Quantity shown = Quantity::None) const {
+    constexpr Row decodes(ReplyValue value) const {
         Row row = *this;
         row.command.reply = value;
-        row.command.shows = shown;
+        return row;
+    }
+    // The reply's value is a quantity of its own, the one this query reads.
+    constexpr Row shown() const {
+        Row row = *this;
+        row.command.shows = Quantity{row.command.code};
         return row;
     }
     constexpr Row repliedAs(const char* label) const {
@@ -152,37 +157,43 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         .readBack(QueryStartSpeed),
     Row(QueryStartSpeed, "query_start_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动初速度:"), 2)
-        .decodes(R::U32, Quantity::StartSpeed),
+        .decodes(R::U32)
+        .shown(),
     Row(SetMaxSpeed, "set_max_speed", Int32, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "设置运动最大速度:"))
         .readBack(QueryMaxSpeed),
     Row(QueryMaxSpeed, "query_max_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动最大速度:"), 2)
-        .decodes(R::U32, Quantity::MaxSpeed),
+        .decodes(R::U32)
+        .shown(),
     Row(SetEndSpeed, "set_end_speed", Int32, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "设置运动末速度:"))
         .readBack(QueryEndSpeed),
     Row(QueryEndSpeed, "query_end_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动末速度:"), 2)
-        .decodes(R::U32, Quantity::EndSpeed),
+        .decodes(R::U32)
+        .shown(),
     Row(SetAcceleration, "set_acceleration", Int32, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "设置运动加速度:"))
         .readBack(QueryAcceleration),
     Row(QueryAcceleration, "query_acceleration", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询运动加速度:"), 2)
-        .decodes(R::U32, Quantity::Acceleration),
+        .decodes(R::U32)
+        .shown(),
     Row(SetDeceleration, "set_deceleration", Int32, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "设置运动减速度:"))
         .readBack(QueryDeceleration),
     Row(QueryDeceleration, "query_deceleration", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询运动减速度:"), 2)
-        .decodes(R::U32, Quantity::Deceleration),
+        .decodes(R::U32)
+        .shown(),
     Row(SetHomingSpeed, "set_homing_speed", Int32, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "设置归零运动速度:"))
         .readBack(QueryHomingSpeed),
     Row(QueryHomingSpeed, "query_homing_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询归零运动速度:"), 2)
-        .decodes(R::U32, Quantity::HomingSpeed),
+        .decodes(R::U32)
+        .shown(),
     Row(MoveBy, "move_relative", Int32, kPulses,
         QT_TRANSLATE_NOOP("Workbench", "设置32位运动脉冲数并开始运动:")),
     Row(MoveByDirection, "move_relative_direction", Direction24, kPulses,
@@ -195,20 +206,24 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
         QT_TRANSLATE_NOOP("Workbench", "恒速运动过程中改变速度:")),
     Row(QuerySpeed, "query_speed", None, kPulsesPerSecond,
         QT_TRANSLATE_NOOP("Workbench", "查询运动速度:"), 2)
-        .decodes(R::U32, Quantity::Speed),
+        .decodes(R::U32)
+        .shown(),
     Row(QueryAbsolute, "query_absolute_position", None, kPulses,
         QT_TRANSLATE_NOOP("Workbench", "查询运动绝对位置:"), 2)
-        .decodes(R::S32, Quantity::AbsolutePosition),
+        .decodes(R::S32)
+        .shown(),
     Row(ZeroAbsolute, "zero_absolute_position", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "绝对位置清零:")),
     Row(QueryRelative, "query_relative_position", None, kPulses,
         QT_TRANSLATE_NOOP("Workbench", "查询运动相对位置:"), 2)
-        .decodes(R::S32, Quantity::RelativePosition),
+        .decodes(R::S32)
+        .shown(),
     Row(ZeroRelative, "zero_relative_position", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "相对位置清零:")),
     Row(QueryStatus, "query_status", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "查询运动状态:"),
         2)
-        .decodes(R::MotionLamps, Quantity::MotionState),
+        .decodes(R::MotionLamps)
+        .shown(),
     Row(StopNow, "stop_now", None, nullptr, QT_TRANSLATE_NOOP("Workbench", "急停命令:"))
         .mappedAs(PlcRule::Leave),
     Row(StopDecelerating, "stop_decelerating", None, nullptr,
@@ -229,7 +244,8 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(ReadIoCommand, "read_io_command", InputNumber, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "读取IO取代命令:"))
         .sentAs(nullptr)
-        .decodes(R::HexCapture, Quantity::StoredIoCommand)
+        .decodes(R::HexCapture)
+        .shown()
         .mappedAs(PlcRule::Off),
     Row(QueryInputs, "query_inputs", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询IN状态命令:"), 2)
@@ -271,12 +287,14 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(QueryClosedLoopAbsolute, "query_closed_loop_absolute", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环绝对位置:"))
         .sentAs(nullptr)
-        .decodes(R::S32, Quantity::ClosedLoopAbsolute),
+        .decodes(R::S32)
+        .shown(),
     Row(ZeroClosedLoopAbsolute, "zero_closed_loop_absolute", None, nullptr, nullptr),
     Row(QueryClosedLoopRelative, "query_closed_loop_relative", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环相对位置:"))
         .sentAs(nullptr)
-        .decodes(R::S32, Quantity::ClosedLoopRelative),
+        .decodes(R::S32)
+        .shown(),
     Row(ZeroClosedLoopRelative, "zero_closed_loop_relative", None, nullptr, nullptr),
     Row(EncoderDirection, "encoder_direction", HexByte, nullptr, nullptr).writeOnly(),
     Row(ControlDirection, "control_direction", HexByte, nullptr, nullptr).writeOnly(),
@@ -286,17 +304,20 @@ constexpr auto kCommands = std::to_array<DriverCommand>({
     Row(QueryGearNumerator, "query_gear_numerator", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环齿轮分子:"))
         .sentAs(nullptr)
-        .decodes(R::S32, Quantity::GearNumerator),
+        .decodes(R::S32)
+        .shown(),
     Row(SetGearDenominator, "set_gear_denominator", Int32, nullptr, nullptr)
         .readBack(QueryGearDenominator),
     Row(QueryGearDenominator, "query_gear_denominator", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环齿轮分母:"))
         .sentAs(nullptr)
-        .decodes(R::S32, Quantity::GearDenominator),
+        .decodes(R::S32)
+        .shown(),
     Row(QueryClosedLoopError, "query_closed_loop_error", None, nullptr,
         QT_TRANSLATE_NOOP("Workbench", "查询闭环错误代码:"))
         .sentAs(nullptr)
-        .decodes(R::B3, Quantity::ClosedLoopError),
+        .decodes(R::B3)
+        .shown(),
 });
 
 } // namespace

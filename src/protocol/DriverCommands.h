@@ -102,25 +102,27 @@ enum class ArgumentKind {
 // read or write the user chose, or the driver's own frame (the mapping is switched off for it).
 enum class PlcRule { Leave, Read, Write, Off };
 
-// What a reply's value is, for whoever shows it (the window maps each to its box).
-enum class Quantity {
-    None,
-    StartSpeed,
-    MaxSpeed,
-    EndSpeed,
-    Acceleration,
-    Deceleration,
-    HomingSpeed,
-    Speed,
-    AbsolutePosition,
-    RelativePosition,
-    MotionState, // "运动中" or "停止"
-    StoredIoCommand,
-    ClosedLoopAbsolute,
-    ClosedLoopRelative,
-    GearNumerator,
-    GearDenominator,
-    ClosedLoopError,
+// What a reply's value is, for whoever shows it (the window maps each to its box): known by
+// the code of the query whose reply carries it, so a new query needs no new name here. The
+// names are for the code that picks a quantity out.
+enum class Quantity : quint8 {
+    None = 0,
+    StartSpeed = DriverCode::QueryStartSpeed,
+    MaxSpeed = DriverCode::QueryMaxSpeed,
+    EndSpeed = DriverCode::QueryEndSpeed,
+    Acceleration = DriverCode::QueryAcceleration,
+    Deceleration = DriverCode::QueryDeceleration,
+    HomingSpeed = DriverCode::QueryHomingSpeed,
+    Speed = DriverCode::QuerySpeed,
+    AbsolutePosition = DriverCode::QueryAbsolute,
+    RelativePosition = DriverCode::QueryRelative,
+    MotionState = DriverCode::QueryStatus, // "运动中" or "停止"
+    StoredIoCommand = DriverCode::ReadIoCommand,
+    ClosedLoopAbsolute = DriverCode::QueryClosedLoopAbsolute,
+    ClosedLoopRelative = DriverCode::QueryClosedLoopRelative,
+    GearNumerator = DriverCode::QueryGearNumerator,
+    GearDenominator = DriverCode::QueryGearDenominator,
+    ClosedLoopError = DriverCode::QueryClosedLoopError,
 };
 
 // How the receive path reads the value of a reply.

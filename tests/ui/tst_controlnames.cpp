@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void namedControlExists_data();
     void namedControlExists();
     void serialPortHasItsName();
+    void placedRowsSitInTheirCell();
 
 private:
     std::unique_ptr<FrmMain> m_window;
@@ -110,6 +113,44 @@ void TestControlNames::serialPortHasItsName() {
     auto* port = m_window->findChild<CommPort*>();
     QVERIFY(port != nullptr);
     QCOMPARE(port->serialPort().objectName(), QStringLiteral("MSComm1"));
+}
+
+// A row that places itself is laid out by its panel: its button in the cell it names, the box
+// its reply fills on the same panel (a new query's box is made there).
+void TestControlNames::placedRowsSitInTheirCell() {
+    const auto frameOf = [](PanelId panel) {
+        switch (panel) {
+        case PanelId::Parameters:
+            return "Frame2";
+        case PanelId::Motion:
+            return "Frame3";
+        case PanelId::Other:
+            return "Frame5";
+        case PanelId::ClosedLoop:
+            return "Frame7";
+        }
+        return "";
+    };
+    int placed = 0;
+    for (const CommandRow& row : commandCatalogue()) {
+        if (!row.place) {
+            continue;
+        }
+        ++placed;
+        auto* frame = m_window->findChild<QGroupBox*>(QLatin1String(frameOf(row.place->panel)));
+        QVERIFY(frame != nullptr);
+        auto* grid = qobject_cast<QGridLayout*>(frame->layout());
+        QVERIFY(grid != nullptr);
+        QLayoutItem* cell = grid->itemAtPosition(row.place->row, row.place->column);
+        QVERIFY2(cell != nullptr && cell->widget() != nullptr &&
+                     cell->widget()->objectName() == QLatin1String(row.button),
+                 row.button);
+        if (row.result != nullptr) {
+            QVERIFY2(frame->findChild<QLineEdit*>(QLatin1String(row.result)) != nullptr,
+                     row.result);
+        }
+    }
+    QVERIFY(placed > 0);
 }
 
 QTEST_MAIN(TestControlNames)

@@ -16,7 +16,8 @@ constexpr unsigned RC = HonoursRecord | HonoursCapture;
 constexpr unsigned No = HonoursNone;
 
 // button, caption, code, shape, source, source2, constant, flags, address 0x00; then the box
-// the reply fills and the spoken names. What the PLC mapping and the framing do with a request
+// the reply fills, the spoken names and, for a row its panel does not lay out by hand, where
+// the button goes. What the PLC mapping and the framing do with a request
 // is the command's own rule (driverCommands()).
 constexpr std::array kCatalogue{
     // Bus setup
@@ -124,16 +125,22 @@ constexpr std::array kCatalogue{
                nullptr, 0, RC, false},
     CommandRow{"Command46", QT_TRANSLATE_NOOP("Workbench", "绝对位置"), 0x58, None, nullptr,
                nullptr, 0, R, false}
-        .fills("Text37")
-        .spoken(QT_TRANSLATE_NOOP("Workbench", "绝对位置：0")),
+        .fills("Text37", QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置"))
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "绝对位置：0"))
+        .at(PanelId::ClosedLoop, 0, 6),
     CommandRow{"Command48", QT_TRANSLATE_NOOP("Workbench", "0"), 0x59, None, nullptr, nullptr, 0, R,
-               false},
+               false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置清零"))
+        .at(PanelId::ClosedLoop, 0, 8),
     CommandRow{"Command47", QT_TRANSLATE_NOOP("Workbench", "相对位置"), 0x5A, None, nullptr,
                nullptr, 0, R, false}
-        .fills("Text38")
-        .spoken(QT_TRANSLATE_NOOP("Workbench", "相对位置：0")),
+        .fills("Text38", QT_TRANSLATE_NOOP("Workbench", "闭环相对位置"))
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "相对位置：0"))
+        .at(PanelId::ClosedLoop, 1, 6),
     CommandRow{"Command49", QT_TRANSLATE_NOOP("Workbench", "0"), 0x5B, None, nullptr, nullptr, 0, R,
-               false},
+               false}
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "闭环相对位置清零"))
+        .at(PanelId::ClosedLoop, 1, 8),
     CommandRow{"Command50", QT_TRANSLATE_NOOP("Workbench", "编码方向"), 0x5C, HexByte, "Combo12",
                nullptr, 0, RC, false}
         .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "编码方向：取值")),
@@ -141,19 +148,25 @@ constexpr std::array kCatalogue{
                nullptr, 0, RC, false}
         .sourceSpoken(QT_TRANSLATE_NOOP("Workbench", "控制方向：取值")),
     CommandRow{"Command108", QT_TRANSLATE_NOOP("Workbench", "无积累误差"), 0x5E, Constant, nullptr,
-               nullptr, 0, RC, false},
+               nullptr, 0, RC, false}
+        .at(PanelId::ClosedLoop, 0, 9),
     CommandRow{"Command56", QT_TRANSLATE_NOOP("Workbench", "有积累误差"), 0x5E, Constant, nullptr,
-               nullptr, 1, RC, false},
+               nullptr, 1, RC, false}
+        .at(PanelId::ClosedLoop, 1, 9),
     CommandRow{"Command63", QT_TRANSLATE_NOOP("Workbench", "齿轮分子"), 0x5F, Int32, "Text4",
                nullptr, 0, R, false},
     CommandRow{"Command9", QT_TRANSLATE_NOOP("Workbench", "?"), 0x60, None, nullptr, nullptr, 0, R,
                false}
-        .fills("Text4", QT_TRANSLATE_NOOP("Workbench", "齿轮分子：数值")),
+        .fills("Text4", QT_TRANSLATE_NOOP("Workbench", "齿轮分子：数值"))
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "读齿轮分子"))
+        .at(PanelId::ClosedLoop, 0, 5),
     CommandRow{"Command71", QT_TRANSLATE_NOOP("Workbench", "齿轮分母"), 0x61, Int32, "Text39",
                nullptr, 0, R, false},
     CommandRow{"Command72", QT_TRANSLATE_NOOP("Workbench", "?"), 0x62, None, nullptr, nullptr, 0, R,
                false}
-        .fills("Text39", QT_TRANSLATE_NOOP("Workbench", "齿轮分母：数值")),
+        .fills("Text39", QT_TRANSLATE_NOOP("Workbench", "齿轮分母：数值"))
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "读齿轮分母"))
+        .at(PanelId::ClosedLoop, 1, 5),
     // IO, CAN and other
     CommandRow{"Command91", QT_TRANSLATE_NOOP("Workbench", "运动因子"), 0x44, Int32, "Text32",
                nullptr, 0, RC, false}

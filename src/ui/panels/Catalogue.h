@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 // Every command button of the panels, as data: what it sends and how it is built.
@@ -14,6 +15,16 @@
 namespace torvane {
 
 enum Honours : unsigned { HonoursNone = 0, HonoursRecord = 1, HonoursCapture = 2 };
+
+// The panels that lay out the catalogue rows placed on them (each on its grid).
+enum class PanelId { Parameters, Motion, Other, ClosedLoop };
+
+// A cell of a panel's grid.
+struct Place {
+    PanelId panel;
+    int row;
+    int column;
+};
 
 struct CommandRow {
     const char* button;
@@ -31,7 +42,15 @@ struct CommandRow {
     const char* spokenName = nullptr; // of the button
     const char* sourceSpokenName = nullptr;
     const char* resultSpokenName = nullptr;
+    // Where the panel lays out the button, for a row that places itself; the box its reply
+    // fills goes in the next cell unless the panel holds it already.
+    std::optional<Place> place = std::nullopt;
 
+    constexpr CommandRow at(PanelId panel, int row, int column) const {
+        CommandRow placed = *this;
+        placed.place = Place{panel, row, column};
+        return placed;
+    }
     constexpr CommandRow fills(const char* box, const char* spoken = nullptr) const {
         CommandRow row = *this;
         row.result = box;

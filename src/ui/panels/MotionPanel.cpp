@@ -245,6 +245,7 @@ void buildMotionPanel(QGroupBox& frame) {
     addStopButton(grid, 3, {"Command23", kStopNow});
 
     addIoRow(grid, 6, frame);
+    placeCatalogueRows(PanelId::Motion, *grid);
     grid->setColumnStretch(Amount, 1);
 }
 

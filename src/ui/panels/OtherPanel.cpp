@@ -128,6 +128,7 @@ void buildOtherPanel(QGroupBox& frame) {
     bindSpokenName(canBytes, QT_TRANSLATE_NOOP("Workbench", "CAN发送数据(HEX)"));
     canBytes->setMinimumWidth(canBytes->fontMetrics().horizontalAdvance(canBytes->text()) + 8);
     addRow({fitted("Command106"), canBytes});
+    placeCatalogueRows(PanelId::Other, *grid);
 }
 
 } // namespace torvane

@@ -32,6 +32,10 @@ inline QPushButton* commandButton(const char* name, QWidget* parent = nullptr) {
     return makeButton(QLatin1String(name), captionOf(name), nullptr, parent);
 }
 
+// Lays out the buttons of the catalogue rows placed on `panel`, each with the box its reply
+// fills; call once the panel's own controls are in `grid`.
+void placeCatalogueRows(PanelId panel, QGridLayout& grid);
+
 // The box a catalogue button's reply fills.
 inline QString resultOf(const char* button) {
     return QLatin1String(findButton(QLatin1String(button))->result);
@@ -66,6 +70,15 @@ inline void fitBox(QWidget* box, const QString& sample, int maxWidth) {
     const int width = box->fontMetrics().horizontalAdvance(sample) + 10;
     box->setMinimumWidth(width);
     box->setMaximumWidth(std::max(width, maxWidth));
+}
+
+// Value boxes beside their buttons, and the one-character buttons ("?", "0") next to them.
+inline constexpr int kValueBoxWidth = 62;
+inline constexpr int kSmallButtonWidth = 26;
+
+inline void sizeValueBox(QWidget* box) {
+    box->setMinimumWidth(kValueBoxWidth);
+    box->setMaximumWidth(kValueBoxWidth + 30);
 }
 
 inline void tint(QWidget* widget, const QColor& color) {

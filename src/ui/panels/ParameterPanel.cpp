@@ -267,6 +267,7 @@ void buildParameterPanel(QGroupBox& frame) {
     grid->addWidget(status, row, MotionButton);
     grid->addWidget(recordButton("Command43", kStatus), row, MotionRecord);
     addStatusLamps(grid, row, frame);
+    placeCatalogueRows(PanelId::Parameters, *grid);
 
     grid->setColumnStretch(NewValue, 1);
     grid->setColumnStretch(Queried, 1);
