@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,10 +49,54 @@ void DeviceWatcher::watchName(const QString& path) {
 }
 
 void DeviceWatcher::watchOneName(const QString& path) {
+    if (!watchNode(path)) {
+        watchNameInFolder(path);
+    }
+}
+
+bool DeviceWatcher::watchNode(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISCHR(status.st_mode) ||
+        !openInotify()) {
+        return false;
+    }
+    const int watch =
+        inotify_add_watch(m_inotify, QFile::encodeName(path).constData(), IN_DELETE_SELF);
+    if (watch < 0) {
+        return false;
+    }
+    m_nodes.insert(watch, path);
+    // Back after a loss: its folder's churn need not be followed any more.
+    const QFileInfo info(path);
+    const QString key = QStringLiteral("name:") + info.fileName();
+    for (auto folder = m_folders.begin(); folder != m_folders.end(); ++folder) {
+        if (folder->dir == info.absolutePath() && folder->filters.remove(key) > 0 &&
+            folder->filters.isEmpty()) {
+            inotify_rm_watch(m_inotify, folder.key());
+            m_folders.erase(folder);
+            break;
+        }
+    }
+    return true;
+}
+
+void DeviceWatcher::watchNameInFolder(const QString& path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
     watchEntries(info.absolutePath(), QStringLiteral("name:") + name,
                  [name](const QString& entry) { return entry == name; });
+}
+
+bool DeviceWatcher::openInotify() {
+    if (m_inotify < 0) {
+        m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_inotify < 0) {
+            return false;
+        }
+        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &DeviceWatcher::onReadable);
+    }
+    return true;
 }
 
 void DeviceWatcher::noteChange() {
@@ -64,13 +109,8 @@ void DeviceWatcher::noteChange() {
 void DeviceWatcher::folderGone(const QString&) {}
 
 bool DeviceWatcher::watchEntries(const QString& dir, const QString& key, NameFilter counts) {
-    if (m_inotify < 0) {
-        m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_inotify < 0) {
-            return false;
-        }
-        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, &DeviceWatcher::onReadable);
+    if (!openInotify()) {
+        return false;
     }
     const int watch =
         inotify_add_watch(m_inotify, QFile::encodeName(dir).constData(), kEntryEvents | IN_ONLYDIR);
@@ -96,6 +136,16 @@ void DeviceWatcher::onReadable() {
             if ((event->mask & IN_Q_OVERFLOW) != 0) {
                 // Changes were lost: any of them may have been a device.
                 noteChange();
+                continue;
+            }
+            if (const auto node = m_nodes.constFind(event->wd); node != m_nodes.cend()) {
+                // IN_DELETE_SELF, then IN_IGNORED: the device is gone; watch for its return.
+                if ((event->mask & IN_IGNORED) != 0) {
+                    const QString path = *node;
+                    m_nodes.erase(node);
+                    watchNameInFolder(path);
+                    noteChange();
+                }
                 continue;
             }
             const auto found = m_folders.constFind(event->wd);

@@ -27,7 +27,9 @@ public:
 
     // Also reports the named device or link coming and going: a TORVANE_COMn link outside
     // /dev, or a device udev says nothing of (a pseudo-terminal). Only that name is looked
-    // at, not the rest of its folder; for a link, also the name it leads to now.
+    // at, not the rest of its folder; for a link, also the name it leads to now. A device
+    // node that is there is watched itself, so the other pseudo-terminals of its folder do
+    // not even wake the watcher; once it goes, its folder is watched for its return.
     virtual void watchName(const QString& path);
 
 Q_SIGNALS:
@@ -45,6 +47,9 @@ protected:
 
 private:
     void watchOneName(const QString& path);
+    bool openInotify();
+    bool watchNode(const QString& path);
+    void watchNameInFolder(const QString& path);
     void onReadable();
 
     struct Folder {
@@ -54,6 +59,7 @@ private:
     int m_inotify = -1;
     QSocketNotifier* m_notifier = nullptr;
     QHash<int, Folder> m_folders; // by watch descriptor
+    QHash<int, QString> m_nodes;  // devices watched themselves, by watch descriptor
     QTimer m_burst;
 };
 

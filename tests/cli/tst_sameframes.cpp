@@ -132,15 +132,28 @@ void TestSameFrames::buttonAndCommandLineAgree_data() {
                            std::pair{Mode::PlcRead, "PLC read"},
                            std::pair{Mode::PlcWrite, "PLC write"}};
     QStringList covered;
-    for (const Case& c : cases) {
-        covered << QString::fromLatin1(c.button);
+    const auto add = [&modes, &covered](const char* button, const QStringList& fields,
+                                        const QString& command, const QStringList& arguments,
+                                        int address) {
+        covered << QString::fromLatin1(button);
         for (const auto& [mode, modeName] : modes) {
-            QTest::addRow("%s %s", c.command, modeName)
-                << QString::fromLatin1(c.button) << c.fields << QString::fromLatin1(c.command)
-                << c.arguments << c.address << mode;
+            QTest::addRow("%s %s", qPrintable(command), modeName)
+                << QString::fromLatin1(button) << fields << command << arguments << address << mode;
+        }
+    };
+    for (const Case& c : cases) {
+        add(c.button, c.fields, QString::fromLatin1(c.command), c.arguments, c.address);
+    }
+    // A button that sends its command without data is sent by the command line under the
+    // command's name; one added later is compared without a line of its own here.
+    for (const CommandRow& row : commandCatalogue()) {
+        const DriverCommand* command = findDriverCommand(row.code);
+        if (!covered.contains(QLatin1StringView(row.button)) && row.shape == DataShape::None &&
+            command != nullptr) {
+            add(row.button, {}, QString::fromLatin1(command->name).replace(u'_', u'-'), {}, 1);
         }
     }
-    // Every button of the panels is in the table.
+    // Every other button of the panels is in the table.
     for (const CommandRow& row : commandCatalogue()) {
         QVERIFY2(covered.contains(QLatin1StringView(row.button)), row.button);
     }

@@ -144,8 +144,18 @@ void TestDeviceWatcher::otherPseudoTerminalsCostNothing() {
     QCOMPARE(changed.size(), 0);
 
     // Its own going is seen.
+    const QString path = port->slavePath();
     port.reset();
     QTRY_COMPARE(changed.size(), 1);
+
+    // And its return under the same name (the next pseudo-terminal takes the lowest number
+    // free, unless another program took it first).
+    PtyPair again;
+    QVERIFY(again.isValid());
+    if (again.slavePath() != path) {
+        QSKIP("another program took the number");
+    }
+    QTRY_COMPARE(changed.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceWatcher)
