@@ -1612,14 +1612,6 @@
         <translation>Constant speed (direction, speed): Move</translation>
     </message>
     <message>
-        <source>绝对位置：0</source>
-        <translation>Absolute position: 0</translation>
-    </message>
-    <message>
-        <source>相对位置：0</source>
-        <translation>Relative position: 0</translation>
-    </message>
-    <message>
         <source>闭环控制：绝对位置</source>
         <translation>Closed-loop control: Absolute position</translation>
     </message>
@@ -1806,6 +1798,14 @@
     <message>
         <source>LastChr</source>
         <translation>LastChr</translation>
+    </message>
+    <message>
+        <source>查询闭环绝对位置</source>
+        <translation>Query closed-loop absolute position</translation>
+    </message>
+    <message>
+        <source>查询闭环相对位置</source>
+        <translation>Query closed-loop relative position</translation>
     </message>
 </context>
 <context>

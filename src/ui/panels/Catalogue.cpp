@@ -126,7 +126,7 @@ constexpr std::array kCatalogue{
     CommandRow{"Command46", QT_TRANSLATE_NOOP("Workbench", "绝对位置"), 0x58, None, nullptr,
                nullptr, 0, R, false}
         .fills("Text37", QT_TRANSLATE_NOOP("Workbench", "闭环绝对位置"))
-        .spoken(QT_TRANSLATE_NOOP("Workbench", "绝对位置：0"))
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "查询闭环绝对位置"))
         .at(PanelId::ClosedLoop, 0, 6),
     CommandRow{"Command48", QT_TRANSLATE_NOOP("Workbench", "0"), 0x59, None, nullptr, nullptr, 0, R,
                false}
@@ -135,7 +135,7 @@ constexpr std::array kCatalogue{
     CommandRow{"Command47", QT_TRANSLATE_NOOP("Workbench", "相对位置"), 0x5A, None, nullptr,
                nullptr, 0, R, false}
         .fills("Text38", QT_TRANSLATE_NOOP("Workbench", "闭环相对位置"))
-        .spoken(QT_TRANSLATE_NOOP("Workbench", "相对位置：0"))
+        .spoken(QT_TRANSLATE_NOOP("Workbench", "查询闭环相对位置"))
         .at(PanelId::ClosedLoop, 1, 6),
     CommandRow{"Command49", QT_TRANSLATE_NOOP("Workbench", "0"), 0x5B, None, nullptr, nullptr, 0, R,
                false}
