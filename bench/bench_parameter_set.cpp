@@ -46,9 +46,9 @@ public:
         session.portOpened();
         QObject::connect(&port, &CommPort::bytesArrived, &session, &LinkSession::receive);
         QObject::connect(&session, &LinkSession::replyDecoded, &transfer,
-                         [this](const QByteArray& chunk) {
+                         [this](const QByteArray& chunk, const ReplyDecoding&, const Frame& reply) {
                              bytes += chunk.size();
-                             transfer.offerReply(chunk);
+                             transfer.offerReply(reply);
                          });
         QObject::connect(&session, &LinkSession::frameWritten, &transfer,
                          [this](const Transmission& sent) {

@@ -152,10 +152,11 @@ ParamsRunner::ParamsRunner(ParamsOptions options, QObject* parent)
       m_session(m_port, this), m_link(m_session, this), m_transfer(m_link, this) {
     m_transfer.setTimeoutMs(m_options.timeoutMs);
     connect(&m_port, &CommPort::bytesArrived, &m_session, &LinkSession::receive);
-    connect(&m_session, &LinkSession::replyDecoded, this, [this](const QByteArray& chunk) {
-        m_lineBytes += chunk.size();
-        m_transfer.offerReply(chunk);
-    });
+    connect(&m_session, &LinkSession::replyDecoded, this,
+            [this](const QByteArray& chunk, const ReplyDecoding&, const Frame& reply) {
+                m_lineBytes += chunk.size();
+                m_transfer.offerReply(reply);
+            });
     connect(&m_session, &LinkSession::frameWritten, this,
             [this](const Transmission& sent) { m_lineBytes += sent.outgoing.size(); });
     connect(&m_port, &CommPort::portLost, this, [this](const QString& message) {

@@ -151,7 +151,7 @@ void LinkSession::onWritten(const Transmission& transmission) {
 
 void LinkSession::onReply(const Frame& reply) {
     const QByteArray& chunk = reply.bytes;
-    if (m_quietReplies && m_quietReplies(chunk)) {
+    if (m_quietReplies && m_quietReplies(reply)) {
         m_receiveLog.addBytes(chunk.size());
         return;
     }

@@ -75,7 +75,7 @@ public:
     void setGate(Gate gate) { m_gate = std::move(gate); }
     // Shown every reply first: true when it is only to be counted, not logged or decoded
     // for the window (a poll reply while poll frames stay out of the logs).
-    using QuietReplies = std::function<bool(const QByteArray& chunk)>;
+    using QuietReplies = std::function<bool(const Frame& reply)>;
     void setQuietReplies(QuietReplies quiet) { m_quietReplies = std::move(quiet); }
     // Drops what is queued and not yet written (a command list was stopped).
     void dropQueued();

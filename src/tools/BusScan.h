@@ -52,7 +52,7 @@ public:
     int done() const { return m_done; }
 
     // A reply from the line: true when it answered a handshake (in flight, or given up on).
-    bool offerReply(const QByteArray& chunk) { return m_exchange.offer(chunk) != ReplyFate::Other; }
+    bool offerReply(const Frame& reply) { return m_exchange.offer(reply) != ReplyFate::Other; }
 
 Q_SIGNALS:
     void found(quint8 address, qint32 baudRate, double replyMs);

@@ -53,7 +53,7 @@ public:
     QString problem() const { return m_problem; }
 
     // A whole reply from the line: true when it was one the transfer waited for.
-    bool offerReply(const QByteArray& chunk) { return m_exchange.offer(chunk) != ReplyFate::Other; }
+    bool offerReply(const Frame& reply) { return m_exchange.offer(reply) != ReplyFate::Other; }
 
     // What a write to `set` would send, in order, leaving out what is never written.
     static QStringList keysToWrite(const ParameterSet& set);

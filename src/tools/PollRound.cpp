@@ -243,8 +243,8 @@ bool PollRound::holdForLater(const QByteArray& frame, std::function<void()> send
     return true;
 }
 
-ReplyFate PollRound::offerReply(const QByteArray& chunk) {
-    const ReplyFate fate = m_exchange.offer(chunk);
+ReplyFate PollRound::offerReply(const Frame& reply) {
+    const ReplyFate fate = m_exchange.offer(reply);
     if (fate != ReplyFate::Other) {
         return fate;
     }

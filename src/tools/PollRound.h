@@ -87,9 +87,9 @@ public:
     bool holdForLater(const QByteArray& frame, std::function<void()> send);
     // A reply from the line: whether it answered the query in flight, one given up on, or
     // neither.
-    ReplyFate offerReply(const QByteArray& chunk);
-    // True when the chunk would answer the query in flight.
-    bool awaitsReply(const QByteArray& chunk) const { return m_exchange.awaits(chunk); }
+    ReplyFate offerReply(const Frame& reply);
+    // True when the reply would answer the query in flight.
+    bool awaitsReply(const Frame& reply) const { return m_exchange.awaits(reply); }
 
 Q_SIGNALS:
     void sampled(PollQuantity quantity, qint64 atMs, const QList<qint64>& values, quint8 address);

@@ -101,20 +101,20 @@ void QueryExchange::onTimeout() {
     }
 }
 
-bool QueryExchange::matches(const QByteArray& chunk, const Pending& query, bool* failed) const {
-    return replyData(chunk, query.address, query.code, m_link.mode(), m_link.plcMode(), failed)
+bool QueryExchange::matches(const Frame& reply, const Pending& query, bool* failed) const {
+    return replyData(reply, query.address, query.code, m_link.mode(), m_link.plcMode(), failed)
         .has_value();
 }
 
-bool QueryExchange::awaits(const QByteArray& chunk) const {
-    return m_pending && matches(chunk, *m_pending);
+bool QueryExchange::awaits(const Frame& reply) const {
+    return m_pending && matches(reply, *m_pending);
 }
 
-ReplyFate QueryExchange::offer(const QByteArray& chunk) {
+ReplyFate QueryExchange::offer(const Frame& reply) {
     const qint64 now = m_clock();
     if (m_pending) {
         bool failed = false;
-        const auto data = replyData(chunk, m_pending->address, m_pending->code, m_link.mode(),
+        const auto data = replyData(reply, m_pending->address, m_pending->code, m_link.mode(),
                                     m_link.plcMode(), &failed);
         if (data) {
             // A reply faster than the written notice still counts from the send.
@@ -130,7 +130,7 @@ ReplyFate QueryExchange::offer(const QByteArray& chunk) {
     forgetOlderThan(now - kLateWindowNs);
     // The line keeps replies in order: the oldest query given up on is answered first.
     for (qsizetype i = 0; i < m_givenUp.size(); ++i) {
-        if (matches(chunk, m_givenUp[i].first)) {
+        if (matches(reply, m_givenUp[i].first)) {
             const double replyMs = double(now - m_givenUp[i].first.writtenAtNs) / 1e6;
             const quint8 address = m_givenUp[i].first.address;
             m_givenUp.remove(i);
@@ -141,22 +141,15 @@ ReplyFate QueryExchange::offer(const QByteArray& chunk) {
     return ReplyFate::Other;
 }
 
-std::optional<QByteArray> QueryExchange::replyData(const QByteArray& chunk, quint8 address,
-                                                   quint8 code, ProtocolMode mode, bool plcMode,
-                                                   bool* failed) {
-    QByteArray bytes;
-    if (!plcMode && mode == ProtocolMode::Asc) {
-        const auto read = ReadAscFrame(chunk);
-        if (!read) {
-            return std::nullopt;
-        }
-        bytes = *read;
-    } else {
-        if (chunk.size() < 5 || !HasValidCrc(chunk)) {
-            return std::nullopt;
-        }
-        bytes = chunk.chopped(2);
+std::optional<QByteArray> QueryExchange::replyData(const Frame& reply, quint8 address, quint8 code,
+                                                   ProtocolMode mode, bool plcMode, bool* failed) {
+    // Checked once, by whoever gathered it; a register reply is RTU whatever the framing.
+    const ProtocolMode framing =
+        !plcMode && mode == ProtocolMode::Asc ? ProtocolMode::Asc : ProtocolMode::Rtu;
+    if (reply.check != FrameCheck::Right || !reply.request || reply.framing != framing) {
+        return std::nullopt;
     }
+    const QByteArray& bytes = *reply.request;
     if (bytes.size() < 3 || quint8(bytes[0]) != address) {
         return std::nullopt;
     }

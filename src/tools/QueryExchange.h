@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/FrameCodec.h"
 #include "tools/PollLink.h"
 
 #include <QByteArrayView>
@@ -54,18 +55,18 @@ public:
     void ask(quint8 address, quint8 code, QByteArrayView data = {});
     // Gives up on the query in flight without a signal.
     void abandon();
-    // Answer: the chunk answers the query in flight (it is then finished). Late: it answers
-    // one given up on.
-    ReplyFate offer(const QByteArray& chunk);
+    // Answer: the reply (as the link gathered it, with its checksum verdict) answers the query
+    // in flight (it is then finished). Late: it answers one given up on.
+    ReplyFate offer(const Frame& reply);
     // Another frame asked `address` for `code` (any code in PLC mode, whose replies all look
     // alike): a reply to it is the asker's, not a late one.
     void forgetLate(quint8 address, quint8 code);
-    // True when the chunk would answer the query in flight; nothing changes.
-    bool awaits(const QByteArray& chunk) const;
+    // True when the reply would answer the query in flight; nothing changes.
+    bool awaits(const Frame& reply) const;
 
-    // The data bytes of a reply to `code` from `address`, or nothing when the chunk is not
+    // The data bytes of a reply to `code` from `address`, or nothing when the frame is not
     // that reply. A failure reply gives an empty array with `failed` set.
-    static std::optional<QByteArray> replyData(const QByteArray& chunk, quint8 address, quint8 code,
+    static std::optional<QByteArray> replyData(const Frame& reply, quint8 address, quint8 code,
                                                ProtocolMode mode, bool plcMode,
                                                bool* failed = nullptr);
 
@@ -91,7 +92,7 @@ private:
     // come).
     void giveUp();
     void forgetOlderThan(qint64 ns);
-    bool matches(const QByteArray& chunk, const Pending& query, bool* failed = nullptr) const;
+    bool matches(const Frame& reply, const Pending& query, bool* failed = nullptr) const;
 
     PollLink& m_link;
     std::optional<Pending> m_pending;

@@ -345,7 +345,7 @@ QWidget* FrmMain::buildMonitorPage() {
         return m_monitor->holdForLater(frame, std::move(sendLater));
     });
     m_session->setQuietReplies(
-        [this](const QByteArray& chunk) { return m_monitor->takeQuietReply(chunk); });
+        [this](const Frame& reply) { return m_monitor->takeQuietReply(reply); });
     return m_monitor;
 }
 

@@ -82,7 +82,9 @@ ParameterSetDialog::ParameterSetDialog(FrmMain& window, QWidget* parent)
     m_link = new SessionPollLink(window.session(), this);
     m_transfer = new ParameterTransfer(*m_link, this);
     connect(&window.session(), &LinkSession::replyDecoded, this,
-            [this](const QByteArray& chunk) { m_transfer->offerReply(chunk); });
+            [this](const QByteArray&, const ReplyDecoding&, const Frame& reply) {
+                m_transfer->offerReply(reply);
+            });
 
     auto* grid = new QGridLayout(this);
     auto button = [this](const char* name, const char* caption) {

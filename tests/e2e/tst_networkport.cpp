@@ -383,7 +383,9 @@ void TestNetworkPort::simulatorServesItsOwnUrl() {
     SessionPollLink link(session);
     ParameterTransfer transfer(link);
     connect(&session, &LinkSession::replyDecoded, &transfer,
-            [&transfer](const QByteArray& chunk) { transfer.offerReply(chunk); });
+            [&transfer](const QByteArray&, const ReplyDecoding&, const Frame& reply) {
+                transfer.offerReply(reply);
+            });
     std::optional<ParameterSet> set;
     connect(&transfer, &ParameterTransfer::readFinished, this,
             [&set](const ParameterSet& read) { set = read; });

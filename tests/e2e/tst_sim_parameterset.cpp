@@ -34,7 +34,9 @@ public:
         // wait; a reply that is not coming is then still given up on soon.
         transfer.setTimeoutMs(kReplyWaitMs);
         QObject::connect(&session, &LinkSession::replyDecoded, &transfer,
-                         [this](const QByteArray& chunk) { transfer.offerReply(chunk); });
+                         [this](const QByteArray&, const ReplyDecoding&, const Frame& reply) {
+                             transfer.offerReply(reply);
+                         });
     }
 
     std::optional<ParameterSet> read(quint8 address) {

@@ -124,7 +124,7 @@ void TestPollRound::repliesGiveSamples() {
     round.start();
     QCOMPARE(link.sent.size(), 1);
     QCOMPARE(link.sent[0].request, hex("01") + char(pollCode(quantity)) + hex("00"));
-    QCOMPARE(round.offerReply(BuildFrame(reply, ProtocolMode::Rtu)), ReplyFate::Answer);
+    QCOMPARE(round.offerReply(readReply(BuildFrame(reply, ProtocolMode::Rtu))), ReplyFate::Answer);
     QCOMPARE(samples.size(), 1);
     QCOMPARE(samples[0][0].value<PollQuantity>(), quantity);
     QCOMPARE(samples[0][2].value<Values>(), values);
@@ -171,8 +171,8 @@ void TestPollRound::onlyTheAwaitedReplyIsTaken() {
     QSignalSpy sampled(&round, &PollRound::sampled);
     QSignalSpy finished(&round, &PollRound::roundFinished);
     round.start();
-    QCOMPARE(round.awaitsReply(chunk), taken);
-    QCOMPARE(round.offerReply(chunk) == ReplyFate::Answer, taken);
+    QCOMPARE(round.awaitsReply(readReply(chunk)), taken);
+    QCOMPARE(round.offerReply(readReply(chunk)) == ReplyFate::Answer, taken);
     QCOMPARE(sampled.size(), samples);
     QCOMPARE(finished.size(), taken ? 1 : 0);
     QCOMPARE(round.timeouts(), 0);
@@ -186,14 +186,14 @@ void TestPollRound::followingErrorFromOneRound() {
     round.start();
     // One query at a time, in the order of the quantities.
     QCOMPARE(link.lastCode(), 0x36);
-    QCOMPARE(round.offerReply(BuildFrame(hex("013604000003E8"), ProtocolMode::Rtu)),
+    QCOMPARE(round.offerReply(readReply(BuildFrame(hex("013604000003E8"), ProtocolMode::Rtu))),
              ReplyFate::Answer);
     QCOMPARE(link.lastCode(), 0x37);
     QCOMPARE(link.sent.size(), 2);
-    QCOMPARE(round.offerReply(BuildFrame(hex("01370400000190"), ProtocolMode::Rtu)),
+    QCOMPARE(round.offerReply(readReply(BuildFrame(hex("01370400000190"), ProtocolMode::Rtu))),
              ReplyFate::Answer);
     QCOMPARE(link.lastCode(), 0x58);
-    QCOMPARE(round.offerReply(BuildFrame(hex("0158040000012C"), ProtocolMode::Rtu)),
+    QCOMPARE(round.offerReply(readReply(BuildFrame(hex("0158040000012C"), ProtocolMode::Rtu))),
              ReplyFate::Answer);
     // The positions were asked for the error only: they are not shown themselves.
     QCOMPARE(sampled.size(), 2);
@@ -241,7 +241,8 @@ void TestPollRound::roundGoesThroughEveryDriveAndQuantity() {
         } else {
             // Positions: the closed loop trails by the drive's address.
             const quint32 value = code == 0x58 ? 1000u * address - address : 1000u * address;
-            QCOMPARE(round.offerReply(replyFrom(address, code, value)), ReplyFate::Answer);
+            QCOMPARE(round.offerReply(readReply(replyFrom(address, code, value))),
+                     ReplyFate::Answer);
         }
     }
     QCOMPARE(finished.size(), 1);
@@ -287,12 +288,12 @@ void TestPollRound::missingReplyTimesOutAndTheRoundGoesOn() {
     QVERIFY(timedOut.wait());
     QCOMPARE(timedOut[0][0].value<PollQuantity>(), PollQuantity::Absolute);
     QCOMPARE(link.lastCode(), 0x39);
-    QCOMPARE(round.offerReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu)),
+    QCOMPARE(round.offerReply(readReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu))),
              ReplyFate::Answer);
     // A late reply to a query given up on is not taken for another one.
     QTRY_COMPARE(link.sent.size(), 3);
     QCOMPARE(link.lastCode(), 0x37);
-    QCOMPARE(round.offerReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu)),
+    QCOMPARE(round.offerReply(readReply(BuildFrame(hex("01390400000005"), ProtocolMode::Rtu))),
              ReplyFate::Other);
     QCOMPARE(sampled.size(), 1);
     QCOMPARE(round.timeouts(), 1);
@@ -314,7 +315,8 @@ void TestPollRound::unsentQueryStillTimesOut() {
     // Its written notice may only be slow (a busy computer): the drive's answer after the wait
     // is still its reply, taken off the line as late.
     round.stop();
-    QCOMPARE(round.offerReply(reply(pollCode(PollQuantity::Speed), 100)), ReplyFate::Late);
+    QCOMPARE(round.offerReply(readReply(reply(pollCode(PollQuantity::Speed), 100))),
+             ReplyFate::Late);
 }
 
 void TestPollRound::framesOfOthersGoBetweenQueries() {
@@ -329,12 +331,12 @@ void TestPollRound::framesOfOthersGoBetweenQueries() {
     // A stop is never held.
     QVERIFY(!round.holdForLater(BuildFrame(hex("013C00"), ProtocolMode::Rtu), [] {}));
     QVERIFY(order.isEmpty());
-    QCOMPARE(round.offerReply(BuildFrame(hex("01370400000001"), ProtocolMode::Rtu)),
+    QCOMPARE(round.offerReply(readReply(BuildFrame(hex("01370400000001"), ProtocolMode::Rtu))),
              ReplyFate::Answer);
     QCOMPARE(order, QStringList{QStringLiteral("button")});
     // The next query waits for the button's reply, which is not the poller's to take.
     QCOMPARE(link.sent.size(), 1);
-    QCOMPARE(round.offerReply(BuildFrame(hex("012604000001F4"), ProtocolMode::Rtu)),
+    QCOMPARE(round.offerReply(readReply(BuildFrame(hex("012604000001F4"), ProtocolMode::Rtu))),
              ReplyFate::Other);
     QCOMPARE(link.lastCode(), 0x39);
 }
@@ -354,14 +356,14 @@ void TestPollRound::lateReplyIsTakenButNeverSampled() {
     // The position comes while the next query waits: taken off the line, never a sample.
     now += 200;
     const QByteArray late = reply(0x37, 10000);
-    QCOMPARE(round.offerReply(late), ReplyFate::Late);
+    QCOMPARE(round.offerReply(readReply(late)), ReplyFate::Late);
     QCOMPARE(round.lateReplies(), 1);
     QCOMPARE(round.timeouts(), 1);
     QCOMPARE(sampled.size(), 0);
     // Its round trip is measured all the same: the timeout makes room for it.
     QCOMPARE(round.timeoutMs(), 3 * 200);
     // Each query given up on answers for one reply.
-    QCOMPARE(round.offerReply(late), ReplyFate::Other);
+    QCOMPARE(round.offerReply(readReply(late)), ReplyFate::Other);
     round.stop();
 }
 
@@ -375,12 +377,12 @@ void TestPollRound::olderReplyAfterANewerOneIsNotSampled() {
     QSignalSpy sampled(&round, &PollRound::sampled);
     round.start();
     QVERIFY(timedOut.wait());
-    QCOMPARE(round.offerReply(reply(0x39, 5)), ReplyFate::Answer);
+    QCOMPARE(round.offerReply(readReply(reply(0x39, 5))), ReplyFate::Answer);
     // The next round asks for the position again and is answered first.
     QTRY_COMPARE(link.sent.size(), 3);
     QCOMPARE(link.lastCode(), 0x37);
-    QCOMPARE(round.offerReply(reply(0x37, 54000)), ReplyFate::Answer);
-    QCOMPARE(round.offerReply(reply(0x37, 10000)), ReplyFate::Late);
+    QCOMPARE(round.offerReply(readReply(reply(0x37, 54000))), ReplyFate::Answer);
+    QCOMPARE(round.offerReply(readReply(reply(0x37, 10000))), ReplyFate::Late);
     QCOMPARE(sampled.size(), 2);
     QCOMPARE(sampled[1][2].value<Values>(), Values{54000});
     round.stop();
@@ -396,7 +398,7 @@ void TestPollRound::askingTheSameAgainMakesItsReplyNotLate() {
     round.stop();
     // A button asks the same driver the same thing: the reply is the button's.
     QVERIFY(!round.holdForLater(BuildFrame(hex("013700"), ProtocolMode::Rtu), [] {}));
-    QCOMPARE(round.offerReply(reply(0x37, 7)), ReplyFate::Other);
+    QCOMPARE(round.offerReply(readReply(reply(0x37, 7))), ReplyFate::Other);
 }
 
 void TestPollRound::timeoutFollowsTheMeasuredRoundTrip_data() {
@@ -425,7 +427,7 @@ void TestPollRound::timeoutFollowsTheMeasuredRoundTrip() {
     round.start();
     for (const int trip : roundTrips) {
         now += trip;
-        QCOMPARE(round.offerReply(reply(0x37, 1)), ReplyFate::Answer);
+        QCOMPARE(round.offerReply(readReply(reply(0x37, 1))), ReplyFate::Answer);
         // Answered at once, before its timeout.
         QVERIFY(asked.wait());
     }
@@ -450,7 +452,7 @@ void TestPollRound::closedPortStopsThePollsAndOpeningResumes() {
     link.open = true;
     Q_EMIT link.opened();
     QCOMPARE(link.sent.size(), 2);
-    QCOMPARE(round.offerReply(reply(0x37, 1)), ReplyFate::Answer);
+    QCOMPARE(round.offerReply(readReply(reply(0x37, 1))), ReplyFate::Answer);
     QTRY_VERIFY(link.sent.size() > 2);
 
     // Started while the port is closed, polling waits for it.
@@ -503,7 +505,7 @@ void TestPollRound::scanFindsAnsweringAddressesAndRestoresSpeed() {
     QCOMPARE(link.sent.size(), 1);
     QCOMPARE(link.sent[0].request, hex("012000"));
     QTRY_COMPARE(link.sent.size(), 2);
-    QVERIFY(scan.offerReply(BuildFrame(hex("022000"), ProtocolMode::Rtu)));
+    QVERIFY(scan.offerReply(readReply(BuildFrame(hex("022000"), ProtocolMode::Rtu))));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(link.sent.size(), 6);
     QCOMPARE(found.size(), 1);
@@ -571,19 +573,19 @@ void TestPollRound::scanTakesALateReplyAsADriveFound() {
         // The last address, given up on, answers just after: before the scan ends.
         if (done == 3) {
             QTimer::singleShot(0, this, [&scan] {
-                QVERIFY(scan.offerReply(BuildFrame(hex("082000"), ProtocolMode::Rtu)));
+                QVERIFY(scan.offerReply(readReply(BuildFrame(hex("082000"), ProtocolMode::Rtu))));
             });
         }
     });
     QVERIFY(scan.start({9600}, 6, 8));
     QTRY_COMPARE(link.sent.size(), 2);
     // Address 6 answers while 7 is asked: a drive all the same, and 7 is still waited for.
-    QVERIFY(scan.offerReply(BuildFrame(hex("062000"), ProtocolMode::Rtu)));
+    QVERIFY(scan.offerReply(readReply(BuildFrame(hex("062000"), ProtocolMode::Rtu))));
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0][0].toInt(), 6);
     QCOMPARE(found[0][1].toInt(), 9600);
     QCOMPARE(link.sent.size(), 2);
-    QVERIFY(scan.offerReply(BuildFrame(hex("072000"), ProtocolMode::Rtu)));
+    QVERIFY(scan.offerReply(readReply(BuildFrame(hex("072000"), ProtocolMode::Rtu))));
     QCOMPARE(found.size(), 2);
     QCOMPARE(found[1][0].toInt(), 7);
     QTRY_COMPARE(finished.size(), 1);

@@ -237,8 +237,8 @@ bool MonitorPage::logsPollFrames() const {
     return m_logFrames->isChecked();
 }
 
-bool MonitorPage::takeQuietReply(const QByteArray& chunk) {
-    switch (m_round.offerReply(chunk)) {
+bool MonitorPage::takeQuietReply(const Frame& reply) {
+    switch (m_round.offerReply(reply)) {
     case ReplyFate::Late:
         return true;
     case ReplyFate::Answer:
@@ -246,7 +246,7 @@ bool MonitorPage::takeQuietReply(const QByteArray& chunk) {
     case ReplyFate::Other:
         break;
     }
-    return m_scan.offerReply(chunk) && !logsPollFrames();
+    return m_scan.offerReply(reply) && !logsPollFrames();
 }
 
 void MonitorPage::startPolling() {

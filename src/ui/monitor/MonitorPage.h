@@ -53,7 +53,7 @@ public:
     // A reply from the line. True when the window only counts it: it answered a poll or scan
     // query and poll frames stay out of the logs, or it came after its poll timed out (what it
     // says is older than what came since, so it is neither logged nor shown).
-    bool takeQuietReply(const QByteArray& chunk);
+    bool takeQuietReply(const Frame& reply);
     bool logsPollFrames() const;
 
     void startPolling();

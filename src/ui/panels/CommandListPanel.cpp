@@ -83,8 +83,9 @@ CommandListPanel::CommandListPanel(QGroupBox& frame, FormState& state, LinkSessi
     connect(&m_session, &LinkSession::frameWritten, this,
             [this](const Transmission& transmission) { onFrameWritten(transmission.frame.bytes); });
     connect(&m_session.port(), &LinkPort::portLost, this, &CommandListPanel::onPortLost);
-    connect(&m_session, &LinkSession::replyDecoded, this,
-            [this](const QByteArray& chunk) { onReply(chunk); });
+    connect(
+        &m_session, &LinkSession::replyDecoded, this,
+        [this](const QByteArray&, const ReplyDecoding&, const Frame& reply) { onReply(reply); });
     m_checkTimer.setSingleShot(true);
     connect(&m_checkTimer, &QTimer::timeout, this, &CommandListPanel::onCheckTimeout);
     m_checkClock.start();
@@ -717,17 +718,15 @@ void CommandListPanel::armCheckTimeout() {
     m_checkTimer.start(int(qMax<qint64>(0, (leftNs + 999'999) / 1'000'000)));
 }
 
-void CommandListPanel::onReply(const QByteArray& chunk) {
-    if (m_pending.isEmpty()) {
+void CommandListPanel::onReply(const Frame& frame) {
+    // Its checksum was checked once, where it was gathered.
+    if (m_pending.isEmpty() || frame.check != FrameCheck::Right || !frame.request) {
         return;
     }
-    const std::optional<QByteArray> reply = frameContent(chunk);
-    if (!reply) {
-        return;
-    }
+    const std::optional<QByteArray>& reply = frame.request;
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
         if (answers(*reply, m_pending[i].address, m_pending[i].code)) {
-            settle(i, reply, chunk);
+            settle(i, reply, frame.bytes);
             armCheckTimeout();
             return;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/DeadlinePacer.h"
+#include "link/FrameCodec.h"
 #include "tools/FormState.h"
 #include "tools/ListExpectation.h"
 #include "tools/ListRunReport.h"
@@ -110,7 +111,7 @@ private:
     void editSelectedExpectation();
     // The run's checks: a request waits for its reply, matched by address and command.
     void expectReply(qint16 index, const QByteArray& frame);
-    void onReply(const QByteArray& chunk);
+    void onReply(const Frame& frame);
     void onCheckTimeout();
     void armCheckTimeout();
     void settle(qsizetype pending, const std::optional<QByteArray>& reply, const QByteArray& chunk);
