@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -111,6 +112,10 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, const ch
         scheduleRefresh();
     });
     connect(&m_model, &LogModel::byteCountChanged, this, &LogPane::scheduleRefresh);
+    m_whole.setSingleShot(true);
+    m_whole.setInterval(kWholeAfterMs);
+    connect(&m_whole, &QTimer::timeout, this, &LogPane::refresh);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &LogPane::refresh);
     bindText(this, [this] { showCount(); });
 }
 
@@ -140,6 +145,7 @@ void LogPane::buildMenu() {
             this, &LogPane::saveRequested);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        refresh();
         // The menu acts on the line clicked, unless it is inside the selection.
         const QTextCursor clicked = cursorForPosition(pos);
         const QTextCursor current = textCursor();
@@ -217,7 +223,7 @@ void LogPane::catchUp() {
         showCount();
         return;
     }
-    refresh();
+    bringUp(false);
 }
 
 void LogPane::showEvent(QShowEvent* event) {
@@ -225,21 +231,64 @@ void LogPane::showEvent(QShowEvent* event) {
     QPlainTextEdit::showEvent(event);
 }
 
+void LogPane::focusInEvent(QFocusEvent* event) {
+    // Whatever the user does next (select all, copy, search) works on the whole text.
+    refresh();
+    QPlainTextEdit::focusInEvent(event);
+}
+
 void LogPane::refresh() {
-    if (!m_dirty) {
+    bringUp(true);
+}
+
+qsizetype LogPane::headLength(const QString& text) const {
+    const int lines = 2 * (viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 1);
+    qsizetype end = 0;
+    for (int line = 0; line < lines; ++line) {
+        end = text.indexOf(u'\n', end);
+        if (end < 0) {
+            return text.size();
+        }
+        ++end;
+    }
+    return end;
+}
+
+void LogPane::bringUp(bool whole) {
+    if (m_dirty) {
+        m_dirty = false;
+        showCount();
+        if (m_reset) {
+            // In a flood the model starts anew several times a second: laying the whole of it
+            // out each time cost as much as the rest of the window.
+            const QString& text = m_model.text();
+            const qsizetype head = whole ? text.size() : headLength(text);
+            m_partial = head < text.size();
+            m_shown = head;
+            setPlainText(m_partial ? text.left(head) : text);
+        } else if (m_newAtTop > 0) {
+            QTextCursor top(document());
+            top.movePosition(QTextCursor::Start);
+            top.insertText(m_model.text().left(m_newAtTop));
+            m_shown += m_newAtTop;
+        }
+        m_reset = false;
+        m_newAtTop = 0;
+    }
+    if (!m_partial) {
         return;
     }
-    m_dirty = false;
-    showCount();
-    if (m_reset) {
-        setPlainText(m_model.text());
-    } else if (m_newAtTop > 0) {
-        QTextCursor top(document());
-        top.movePosition(QTextCursor::Start);
-        top.insertText(m_model.text().left(m_newAtTop));
+    if (!whole) {
+        m_whole.start();
+        return;
     }
-    m_reset = false;
-    m_newAtTop = 0;
+    // The text is a head of the model's (new lines went in on top), cut after a line break:
+    // the rest follows it.
+    m_partial = false;
+    m_whole.stop();
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(m_model.text().mid(m_shown));
 }
 
 } // namespace torvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTimer>
 
 class QLabel;
 class QMenu;
@@ -15,18 +16,24 @@ class LogModel;
 // ScreenPacer calls catchUp(), at most about 7 times a second, inserting only the text that
 // is new at the top, so a fast stream of frames never stalls the window. A pane hidden in its
 // window (the two logs while the combined one shows, and the other way round) leaves its text
-// behind until it is shown again. Its text can be selected and copied from the keyboard; the
+// behind until it is shown again. When the model starts its text anew (its 10 000-character
+// rule, every few hundred milliseconds in a flood), a catch-up puts in only the lines the pane
+// can show and the rest once the stream pauses, or at once when the user turns to the pane
+// (focus, context menu, scroll bar). Its text can be selected and copied from the keyboard; the
 // context menu copies, copies a frame as hex, selects all, clears and saves.
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // Milliseconds without a catch-up after which the whole text is put in.
+    static constexpr int kWholeAfterMs = 300;
+
     // The counter's accessible name is `counterCaption` (a marked source) followed by the
     // count, so that a screen reader reads the number and not only what it counts.
     LogPane(const QString& name, LogModel& model, QLabel& counter, const char* counterCaption,
             QWidget* parent = nullptr);
 
     const LogModel& model() const { return m_model; }
-    // Brings the view up to date now (tests, screenshots).
+    // Brings the view up to date now, all of its text (tests, screenshots).
     void refresh();
     // The paced update: the counter always, the text only while the pane can be seen in its
     // window.
@@ -46,11 +53,16 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void buildMenu();
     void scheduleRefresh();
     void showCount();
+    // `whole`: all of the model's text; otherwise a text started anew may get its head only.
+    void bringUp(bool whole);
+    // The length of the first lines of `text`, enough to fill the pane twice over.
+    qsizetype headLength(const QString& text) const;
 
     LogModel& m_model;
     QLabel& m_counter;
@@ -61,6 +73,9 @@ private:
     bool m_asked = false; // refreshWanted was said and no catch-up came since
     bool m_reset = false;
     qsizetype m_newAtTop = 0;
+    bool m_partial = false; // the text holds the head of its model's only
+    qsizetype m_shown = 0;  // while partial: how much of the model's text it holds
+    QTimer m_whole;
 };
 
 } // namespace torvane

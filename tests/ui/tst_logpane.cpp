@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void followsItsModel();
     void aHiddenPaneCatchesUpWhenShown();
     void scrollBarFollowsTheText();
+    void aFloodShowsTheHeadFirst();
     void copiesTheFrameAsHex_data();
     void copiesTheFrameAsHex();
 };
@@ -125,6 +127,45 @@ void TestLogPane::scrollBarFollowsTheText() {
     QVERIFY(bar->maximum() > half);
     QVERIFY(handleMovesAfter([&] { model.clear(); }));
     QCOMPARE(bar->maximum(), 0);
+}
+
+// In a flood the model starts anew several times a second; a catch-up then puts in only what
+// the pane can show, and the whole text follows once the stream pauses, or at once when the
+// user turns to the pane. Lines that came on top in between stay in their place.
+void TestLogPane::aFloodShowsTheHeadFirst() {
+    QWidget window;
+    LogModel model;
+    QLabel counter;
+    auto* pane =
+        new LogPane(QStringLiteral("RichTextBox1"), model, counter, "接收内容：字节数", &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 250);
+    pane->resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    const auto startAnew = [&] {
+        model.clear();
+        for (int i = 0; i < 300; ++i) {
+            model.prepend(entry(i));
+        }
+    };
+    for (const bool byFocus : {false, true}) {
+        startAnew();
+        pane->catchUp();
+        QVERIFY(pane->toPlainText().size() < model.text().size() / 4);
+        QVERIFY(shown(model.text()).startsWith(pane->toPlainText()));
+        model.prepend(entry(1000));
+        pane->catchUp();
+        QVERIFY(shown(model.text()).startsWith(pane->toPlainText()));
+        if (byFocus) {
+            pane->setFocus();
+            QCOMPARE(pane->toPlainText(), shown(model.text()));
+        } else {
+            QTRY_COMPARE(pane->toPlainText(), shown(model.text()));
+        }
+        other->setFocus();
+    }
 }
 
 // Ctrl+Shift+C on any line of an entry copies its frame's bytes, whatever stamp or direction
