@@ -24,6 +24,11 @@ namespace {
 constexpr uint32_t kEntryEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF;
 
+// The key of a folder's filter for one name.
+QString nameKey(const QFileInfo& path) {
+    return QStringLiteral("name:") + path.fileName();
+}
+
 } // namespace
 
 DeviceWatcher::DeviceWatcher(QObject* parent) : QObject(parent) {
@@ -68,9 +73,8 @@ bool DeviceWatcher::watchNode(const QString& path) {
     m_nodes.insert(watch, path);
     // Back after a loss: its folder's churn need not be followed any more.
     const QFileInfo info(path);
-    const QString key = QStringLiteral("name:") + info.fileName();
     for (auto folder = m_folders.begin(); folder != m_folders.end(); ++folder) {
-        if (folder->dir == info.absolutePath() && folder->filters.remove(key) > 0 &&
+        if (folder->dir == info.absolutePath() && folder->filters.remove(nameKey(info)) > 0 &&
             folder->filters.isEmpty()) {
             inotify_rm_watch(m_inotify, folder.key());
             m_folders.erase(folder);
@@ -82,9 +86,8 @@ bool DeviceWatcher::watchNode(const QString& path) {
 
 void DeviceWatcher::watchNameInFolder(const QString& path) {
     const QFileInfo info(path);
-    const QString name = info.fileName();
-    watchEntries(info.absolutePath(), QStringLiteral("name:") + name,
-                 [name](const QString& entry) { return entry == name; });
+    watchEntries(info.absolutePath(), nameKey(info),
+                 [name = info.fileName()](const QString& entry) { return entry == name; });
 }
 
 bool DeviceWatcher::openInotify() {

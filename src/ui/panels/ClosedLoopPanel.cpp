@@ -16,12 +16,6 @@ namespace torvane {
 
 namespace {
 
-QLineEdit* valueBox(const QString& name, const QString& text) {
-    auto* box = makeEdit(name, text);
-    sizeValueBox(box);
-    return box;
-}
-
 // Named for screen readers by the catalogue row that reads it.
 QComboBox* directionCombo(const QString& name) {
     auto* combo = makeCombo(name, {QStringLiteral("0"), QStringLiteral("1")}, QStringLiteral("0"));

@@ -81,6 +81,12 @@ inline void sizeValueBox(QWidget* box) {
     box->setMaximumWidth(kValueBoxWidth + 30);
 }
 
+inline QLineEdit* valueBox(const QString& name, const QString& text) {
+    QLineEdit* box = makeEdit(name, text);
+    sizeValueBox(box);
+    return box;
+}
+
 inline void tint(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(qobject_cast<QLineEdit*>(widget) ? QPalette::Base : QPalette::Button, color);

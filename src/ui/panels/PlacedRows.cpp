@@ -29,9 +29,8 @@ void placeCatalogueRows(PanelId panel, QGridLayout& grid) {
         if (row.result == nullptr || frame->findChild<QWidget*>(QLatin1String(row.result))) {
             continue;
         }
-        QLineEdit* box = makeEdit(QLatin1String(row.result), QStringLiteral("0"));
-        sizeValueBox(box);
-        grid.addWidget(box, row.place->row, row.place->column + 1);
+        grid.addWidget(valueBox(QLatin1String(row.result), QStringLiteral("0")), row.place->row,
+                       row.place->column + 1);
     }
 }
 
