@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/panels/PanelParts.h"
 
-#include <QLineEdit>
-
 namespace torvane {
 
 namespace {
