@@ -14,10 +14,12 @@ namespace torvane {
 namespace {
 
 constexpr qint64 kReadLength = 512;
-// Reads closer together than this are a flood: the next bytes may gather for kPauseMs,
-// far below the shortest silence that ends a reply (20 ms).
-constexpr qint64 kFloodNs = 1'000'000;
-constexpr int kPauseMs = 1;
+// Reads closer together than this, with nothing sent between them, are a flood: replies
+// back to back (an ASC reply at 115200 takes 1.65 ms). The next bytes may gather for
+// kPauseMs, far below the shortest silence that ends a reply (20 ms); each wake-up then takes
+// two or three replies instead of one.
+constexpr qint64 kFloodNs = 4'000'000;
+constexpr int kPauseMs = 3;
 // The terminal's whole input buffer: a read that fills it leaves more behind.
 constexpr qsizetype kPauseReadLength = 4096;
 
@@ -51,7 +53,6 @@ CommPort::CommPort(DeviceLookup lookup, QObject* parent)
     connect(&m_port, &QSerialPort::bytesWritten, this, &CommPort::reportWritten);
     m_readPause.setSingleShot(true);
     m_readPause.setTimerType(Qt::PreciseTimer);
-    m_readPause.setInterval(kPauseMs);
     connect(&m_readPause, &QTimer::timeout, this, &CommPort::onReadPauseOver);
     m_clock.start();
     connect(&m_net, &LinkPort::bytesArrived, this, &LinkPort::bytesArrived);
@@ -160,7 +161,17 @@ bool CommPort::write(const QByteArray& bytes) {
         return false;
     }
     m_given += bytes.size();
+    sent();
     return true;
+}
+
+void CommPort::sent() {
+    // A reply to what was sent must not wait: what gathered is read on the next pass, and
+    // reads go on at once.
+    m_sentSinceRead = true;
+    if (m_readPause.isActive()) {
+        m_readPause.start(0);
+    }
 }
 
 bool CommPort::writeAtOnce(const QByteArray& bytes) {
@@ -177,6 +188,9 @@ bool CommPort::writeAtOnce(const QByteArray& bytes) {
         taken = std::max<qint64>(written, 0);
     }
     m_given += taken;
+    if (taken > 0) {
+        sent();
+    }
     // What the driver did not take (full, or failing: the port then reports the error).
     const QByteArray rest = bytes.mid(taken);
     if (!rest.isEmpty() && !write(rest)) {
@@ -254,8 +268,9 @@ void CommPort::onReadyRead() {
         Q_EMIT bytesArrived(bytes);
     }
     const qint64 now = m_clock.nsecsElapsed();
-    const bool flood = now - m_lastReadAt < kFloodNs;
+    const bool flood = now - m_lastReadAt < kFloodNs && !m_sentSinceRead;
     m_lastReadAt = now;
+    m_sentSinceRead = false;
     if (flood) {
         pauseReads();
     }
@@ -295,7 +310,7 @@ void CommPort::pauseReads() {
         return;
     }
     notifier->setEnabled(false);
-    m_readPause.start();
+    m_readPause.start(kPauseMs);
 }
 
 void CommPort::onReadPauseOver() {
@@ -318,8 +333,8 @@ void CommPort::onReadPauseOver() {
     if (!m_port.isOpen()) {
         return;
     }
-    if (taken < kPauseReadLength && m_readsMayWait && m_readsMayWait()) {
-        m_readPause.start();
+    if (taken < kPauseReadLength && !m_sentSinceRead && m_readsMayWait && m_readsMayWait()) {
+        m_readPause.start(kPauseMs);
         return;
     }
     resumeReads();

@@ -55,11 +55,11 @@ public:
     bool isNetwork() const { return m_network; }
     NetworkPort& networkPort() { return m_net; }
 
-    // In a flood (reads less than a millisecond apart) the port lets bytes gather for about
-    // a millisecond and takes them in one read, while `mayWait` says it is harmless (the
-    // receiver holds no half reply, so no silence it measures can move). The read that
+    // In a flood (reads less than 4 ms apart with nothing sent between them) the port lets
+    // bytes gather for 3 ms and takes them in one read, while `mayWait` says it is harmless
+    // (the receiver holds no half reply, so no silence it measures can move). The read that
     // finds the flood has already handed its bytes on; a reply after a quiet spell is
-    // always read at once.
+    // always read at once, and so is one to a request: sending ends the wait.
     void setReadsMayWait(std::function<bool()> mayWait) { m_readsMayWait = std::move(mayWait); }
     // Bytes are waiting to be taken in one read.
     bool readsWaiting() const { return m_readPause.isActive(); }
@@ -73,6 +73,7 @@ private:
     void pauseReads();
     void onReadPauseOver();
     void resumeReads();
+    void sent();
     QSocketNotifier* readNotifier();
 
     DeviceLookup m_lookup;
@@ -85,7 +86,8 @@ private:
     std::function<bool()> m_readsMayWait;
     QTimer m_readPause;
     QElapsedTimer m_clock;
-    qint64 m_lastReadAt = 0;                  // m_clock nanoseconds
+    qint64 m_lastReadAt = 0; // m_clock nanoseconds
+    bool m_sentSinceRead = false;
     QPointer<QSocketNotifier> m_readNotifier; // the port's own, found on the first pause
     // Bytes written to the port since it opened, and those reported handed to the driver.
     qint64 m_given = 0;

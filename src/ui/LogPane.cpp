@@ -265,7 +265,12 @@ void LogPane::bringUp(bool whole) {
             const qsizetype head = whole ? text.size() : headLength(text);
             m_partial = head < text.size();
             m_shown = head;
-            setPlainText(m_partial ? text.left(head) : text);
+            // One edit: emptying first would show an empty pane's scroll bar for a moment and
+            // paint the bar again for nothing. The new text is read from its top.
+            QTextCursor all(document());
+            all.select(QTextCursor::Document);
+            all.insertText(m_partial ? text.left(head) : text);
+            setTextCursor(QTextCursor(document()));
         } else if (m_newAtTop > 0) {
             QTextCursor top(document());
             top.movePosition(QTextCursor::Start);

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <optional>
+
 #include <unistd.h>
 
 using namespace torvane;
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void aBurstOfRepliesRepaintsOnce();
     void aFloodKeepsEveryReply_data();
     void aFloodKeepsEveryReply();
+    void aReplyToARequestNeverWaits();
 };
 
 void TestReceive::sizeRuleAndClear() {
@@ -146,6 +149,52 @@ void TestReceive::aFloodKeepsEveryReply() {
     QVERIFY(pty.write(lone));
     QTRY_COMPARE(decoded.size(), sent.size() + 1);
     QCOMPARE(decoded.last(), lone);
+}
+
+// Bytes may gather only in a flood that nothing sent caused: in an exchange of requests and
+// replies as fast as the line goes (a monitor, a list), each reply is read as it comes, and
+// sending in a flood ends the wait at once.
+void TestReceive::aReplyToARequestNeverWaits() {
+    PtyPair pty;
+    FrmMain window;
+    QVERIFY(openOnPty(window, pty));
+    const QByteArray request = rtu("012600");
+    const QByteArray reply = rtu("01260400000001");
+    int exchanges = 0;
+    bool waited = false;
+    QTimer far;
+    far.setInterval(0);
+    connect(&far, &QTimer::timeout, [&] {
+        waited = waited || window.port().readsWaiting();
+        if (++exchanges == 300) {
+            far.stop();
+            return;
+        }
+        QVERIFY(window.port().write(request));
+        QVERIFY(pty.write(reply));
+    });
+    far.start();
+    QTRY_VERIFY(!far.isActive());
+    QVERIFY(!waited);
+
+    // A flood with nothing sent until the port waits, then a request.
+    QTimer flood;
+    flood.setInterval(0);
+    std::optional<bool> waitEnded;
+    connect(&flood, &QTimer::timeout, [&] {
+        if (!window.port().readsWaiting()) {
+            QVERIFY(pty.write(reply));
+            return;
+        }
+        flood.stop();
+        QVERIFY(window.port().write(request));
+        // Far less than the wait takes.
+        QCoreApplication::processEvents();
+        waitEnded = !window.port().readsWaiting();
+    });
+    flood.start();
+    QTRY_VERIFY_WITH_TIMEOUT(waitEnded.has_value(), 10000);
+    QVERIFY(*waitEnded);
 }
 
 QTEST_MAIN(TestReceive)
