@@ -270,7 +270,7 @@ void LogPane::bringUp(bool whole) {
             QTextCursor all(document());
             all.select(QTextCursor::Document);
             all.insertText(m_partial ? text.left(head) : text);
-            setTextCursor(QTextCursor(document()));
+            verticalScrollBar()->setValue(0);
         } else if (m_newAtTop > 0) {
             QTextCursor top(document());
             top.movePosition(QTextCursor::Start);

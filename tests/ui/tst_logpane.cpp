@@ -21,6 +21,7 @@ private Q_SLOTS:
     void aHiddenPaneCatchesUpWhenShown();
     void scrollBarFollowsTheText();
     void aFloodShowsTheHeadFirst();
+    void textStartedAnewShowsItsTop();
     void copiesTheFrameAsHex_data();
     void copiesTheFrameAsHex();
 };
@@ -170,6 +171,32 @@ void TestLogPane::aFloodShowsTheHeadFirst() {
 
 // Ctrl+Shift+C on any line of an entry copies its frame's bytes, whatever stamp or direction
 // mark stands before them; on a line of no frame the clipboard keeps what it held.
+// Whatever line the user had scrolled to is gone with the old text: the new one shows its newest
+// lines, both when only its head goes in and when all of it does.
+void TestLogPane::textStartedAnewShowsItsTop() {
+    LogModel model;
+    QLabel counter;
+    LogPane pane(QStringLiteral("RichTextBox1"), model, counter, "接收内容：字节数");
+    pane.resize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QScrollBar* bar = pane.verticalScrollBar();
+    for (const bool whole : {false, true}) {
+        for (int i = 0; i < 100; ++i) {
+            model.prepend(entry(i));
+        }
+        pane.refresh();
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 0);
+        model.clear();
+        for (int i = 0; i < 300; ++i) {
+            model.prepend(entry(i));
+        }
+        whole ? pane.refresh() : pane.catchUp();
+        QCOMPARE(bar->value(), 0);
+    }
+}
+
 void TestLogPane::copiesTheFrameAsHex_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("copied");
