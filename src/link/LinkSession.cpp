@@ -76,41 +76,42 @@ void LinkSession::restart() {
     m_gatherer.reset();
 }
 
+// Read once here: the gate, the mapping, the log, the queue and the capture take what it reads.
 void LinkSession::send(const QByteArray& frame, bool logged) {
-    transmit(frame, logged, false);
+    transmitWhenClear(readOutgoing(frame), logged, false);
 }
 
 void LinkSession::sendNow(const QByteArray& frame) {
-    transmit(frame, true, true);
+    transmitWhenClear(readOutgoing(frame), true, true);
 }
 
 void LinkSession::sendNow(const Frame& frame) {
-    if (clearToSend(frame.bytes, [this, frame] { sendNow(frame); })) {
-        transmit(frame, true, true);
-    }
+    transmitWhenClear(frame, true, true);
+}
+
+Frame LinkSession::readOutgoing(const QByteArray& bytes) const {
+    return readFrame(bytes, m_settings.mode);
 }
 
 Frame LinkSession::framed(const Request& request) const {
     return frameRequest(request, m_settings.mode);
 }
 
-bool LinkSession::clearToSend(const QByteArray& bytes, std::function<void()> later) {
+void LinkSession::transmitWhenClear(const Frame& frame, bool logged, bool atOnce) {
     if (!m_port.isOpen()) {
         if (m_away) {
             Q_EMIT sentWhileAway();
         } else {
             Q_EMIT sentWhileClosed();
         }
-        return false;
+        return;
     }
-    return !(m_gate && m_gate(bytes, std::move(later)));
-}
-
-void LinkSession::transmit(const QByteArray& bytes, bool logged, bool atOnce) {
-    if (clearToSend(bytes, [this, bytes, logged, atOnce] { transmit(bytes, logged, atOnce); })) {
-        // Read once here: the mapping, the log, the queue and the capture take what it reads.
-        transmit(readFrame(bytes, m_settings.mode), logged, atOnce);
+    if (m_gate && m_gate(frame, [this, frame, logged, atOnce] {
+            transmitWhenClear(frame, logged, atOnce);
+        })) {
+        return;
     }
+    transmit(frame, logged, atOnce);
 }
 
 void LinkSession::transmit(const Frame& frame, bool logged, bool atOnce) {

@@ -64,14 +64,17 @@ public:
     // A click's request or a list entry at its deadline: as send(), but on a quiet line it
     // reaches the driver inside this call, before the window repaints anything.
     void sendNow(const QByteArray& frame);
-    // The same for a request framed by framed(): its fields are taken as they are.
+    // The same for a frame framed by framed() or read by readOutgoing(): its fields are taken
+    // as they are.
     void sendNow(const Frame& frame);
+    // `bytes` read as the link reads what it sends, for a sender that needs its fields too.
+    Frame readOutgoing(const QByteArray& bytes) const;
     // `request` in the framing chosen, or in RTU where its command is always RTU: what
     // sendNow() sends, and what a recording or a capture shows of it.
     Frame framed(const Request& request) const;
-    // Asked before a frame goes to the queue: true when it must wait (between two poll
-    // queries); `sendLater` then sends it when its turn comes.
-    using Gate = std::function<bool(const QByteArray& frame, std::function<void()> sendLater)>;
+    // Asked before a frame goes to the queue, with the frame as read for it: true when it must
+    // wait (between two poll queries); `sendLater` then sends it when its turn comes.
+    using Gate = std::function<bool(const Frame& frame, std::function<void()> sendLater)>;
     void setGate(Gate gate) { m_gate = std::move(gate); }
     // Shown every reply first: true when it is only to be counted, not logged or decoded
     // for the window (a poll reply while poll frames stay out of the logs).
@@ -105,10 +108,9 @@ Q_SIGNALS:
     void sentWhileClosed();
 
 private:
-    // False when the bytes are not to go now: the port is closed, or the gate holds them and
-    // calls `later` when their turn comes.
-    bool clearToSend(const QByteArray& bytes, std::function<void()> later);
-    void transmit(const QByteArray& bytes, bool logged, bool atOnce);
+    // Sends `frame` unless the port is closed, or the gate holds it: then again when its turn
+    // comes.
+    void transmitWhenClear(const Frame& frame, bool logged, bool atOnce);
     // A frame cleared to go: mapped, logged when unmappable, queued.
     void transmit(const Frame& frame, bool logged, bool atOnce);
     void restart();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ListExpectation.h"
 
-#include "link/FrameCodec.h"
 #include "protocol/BigEndian.h"
 #include "protocol/ModbusCodes.h"
 
@@ -145,18 +144,6 @@ std::optional<ReadExpectation> expectationAfter(qsizetype count,
         return std::nullopt;
     }
     return readExpectation(entryAt(index + 1));
-}
-
-std::optional<QByteArray> frameContent(QByteArrayView frame) {
-    if (StartsLikeAsc(frame)) {
-        if (std::optional<QByteArray> content = ReadAscFrame(frame)) {
-            return content;
-        }
-    }
-    if (frame.size() >= 5 && HasValidCrc(frame)) {
-        return frame.chopped(2).toByteArray();
-    }
-    return std::nullopt;
 }
 
 bool answers(const QByteArray& reply, quint8 address, quint8 code) {

@@ -53,10 +53,6 @@ std::optional<ReadExpectation> expectationAfter(qsizetype count,
 // status query). `reply` is address, code, length, data without the checksum.
 std::optional<qint64> replyNumber(const DriverCommand& command, const QByteArray& reply);
 
-// A whole outgoing frame (a list entry's) in either framing as address, code, length, data
-// (without its checksum); nothing for a frame whose checksum or shape is wrong.
-std::optional<QByteArray> frameContent(QByteArrayView frame);
-
 // A reply answers a request when it comes from the asked address (anyone answers a request
 // to address 0) and carries the asked command, refused or not.
 bool answers(const QByteArray& reply, quint8 address, quint8 code);

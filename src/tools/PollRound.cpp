@@ -15,23 +15,6 @@ namespace {
 
 constexpr int kInputs = 5;
 
-// The address and command of a frame someone else sends; nothing when it is none.
-std::optional<std::pair<quint8, quint8>> addressAndCode(const QByteArray& frame,
-                                                        ProtocolMode mode) {
-    QByteArray bytes = frame;
-    if (FramingOf(frame, mode) == ProtocolMode::Asc) {
-        const auto read = ReadAscFrame(frame);
-        if (!read) {
-            return std::nullopt;
-        }
-        bytes = *read;
-    }
-    if (bytes.size() < 2) {
-        return std::nullopt;
-    }
-    return std::pair{quint8(bytes[0]), quint8(bytes[1])};
-}
-
 } // namespace
 
 quint8 pollCode(PollQuantity quantity) {
@@ -229,14 +212,13 @@ void PollRound::onOpened() {
     startRound();
 }
 
-bool PollRound::holdForLater(const QByteArray& frame, std::function<void()> send) {
-    if (!m_exchange.sending()) {
-        if (const auto asked = addressAndCode(frame, m_link.mode())) {
-            m_exchange.forgetLate(asked->first, asked->second);
-        }
+bool PollRound::holdForLater(const Frame& frame, std::function<void()> send) {
+    // Its reply must reach the window, not pass for the late answer to a query given up on.
+    if (!m_exchange.sending() && frame.request && frame.request->size() >= 2) {
+        m_exchange.forgetLate(quint8(frame.request->at(0)), quint8(frame.request->at(1)));
     }
     if (!m_running || m_releasing || !m_exchange.busy() || m_exchange.sending() ||
-        isStopCommand(readFrame(frame, m_link.mode()))) {
+        isStopCommand(frame)) {
         return false;
     }
     m_held << std::move(send);

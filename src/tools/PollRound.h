@@ -82,9 +82,9 @@ public:
     qint64 timeouts() const { return m_timeouts; }
     qint64 lateReplies() const { return m_late; }
 
-    // A frame someone else wants on the line: true when it has been taken to be sent
-    // between two queries by `send`, false when it may go now.
-    bool holdForLater(const QByteArray& frame, std::function<void()> send);
+    // A frame someone else wants on the line, as the link read it: true when it has been
+    // taken to be sent between two queries by `send`, false when it may go now.
+    bool holdForLater(const Frame& frame, std::function<void()> send);
     // A reply from the line: whether it answered the query in flight, one given up on, or
     // neither.
     ReplyFate offerReply(const Frame& reply);

@@ -341,7 +341,7 @@ QWidget* FrmMain::buildMonitorPage() {
     };
     window.report = [this](const QString& message) { showProblem(message); };
     m_monitor = new MonitorPage(*m_pollLink, window);
-    m_session->setGate([this](const QByteArray& frame, std::function<void()> sendLater) {
+    m_session->setGate([this](const Frame& frame, std::function<void()> sendLater) {
         return m_monitor->holdForLater(frame, std::move(sendLater));
     });
     m_session->setQuietReplies(

@@ -161,7 +161,7 @@ void TestLinkSession::requestIsFramedOnce() {
     QCOMPARE(frame.code, read.code);
 
     std::function<void()> later;
-    link.session.setGate([&later](const QByteArray&, std::function<void()> sendLater) {
+    link.session.setGate([&later](const Frame&, std::function<void()> sendLater) {
         if (later) {
             return false;
         }

@@ -16,6 +16,11 @@ QByteArray hex(const char* text) {
     return QByteArray::fromHex(text);
 }
 
+// A frame someone else sends, as the link reads it.
+Frame sent(const QByteArray& bytes) {
+    return readFrame(bytes, ProtocolMode::Rtu);
+}
+
 class FakeLink : public PollLink {
 public:
     struct Sent {
@@ -324,12 +329,12 @@ void TestPollRound::framesOfOthersGoBetweenQueries() {
     PollRound round(link);
     round.setQuantities({PollQuantity::Absolute, PollQuantity::Relative});
     QStringList order;
-    QVERIFY(!round.holdForLater(hex("01360000"), [] {})); // not polling: goes at once
+    QVERIFY(!round.holdForLater(sent(hex("01360000")), [] {})); // not polling: goes at once
     round.start();
-    QVERIFY(round.holdForLater(BuildFrame(hex("012600"), ProtocolMode::Rtu),
+    QVERIFY(round.holdForLater(sent(BuildFrame(hex("012600"), ProtocolMode::Rtu)),
                                [&] { order << QStringLiteral("button"); }));
     // A stop is never held.
-    QVERIFY(!round.holdForLater(BuildFrame(hex("013C00"), ProtocolMode::Rtu), [] {}));
+    QVERIFY(!round.holdForLater(sent(BuildFrame(hex("013C00"), ProtocolMode::Rtu)), [] {}));
     QVERIFY(order.isEmpty());
     QCOMPARE(round.offerReply(readReply(BuildFrame(hex("01370400000001"), ProtocolMode::Rtu))),
              ReplyFate::Answer);
@@ -397,7 +402,7 @@ void TestPollRound::askingTheSameAgainMakesItsReplyNotLate() {
     QVERIFY(timedOut.wait());
     round.stop();
     // A button asks the same driver the same thing: the reply is the button's.
-    QVERIFY(!round.holdForLater(BuildFrame(hex("013700"), ProtocolMode::Rtu), [] {}));
+    QVERIFY(!round.holdForLater(sent(BuildFrame(hex("013700"), ProtocolMode::Rtu)), [] {}));
     QCOMPARE(round.offerReply(readReply(reply(0x37, 7))), ReplyFate::Other);
 }
 

@@ -47,7 +47,7 @@ public:
     MonitorCharts& charts() { return *m_charts; }
 
     // A frame others want on the line: true when it waits to go between two poll queries.
-    bool holdForLater(const QByteArray& frame, std::function<void()> send) {
+    bool holdForLater(const Frame& frame, std::function<void()> send) {
         return m_round.holdForLater(frame, std::move(send));
     }
     // A reply from the line. True when the window only counts it: it answered a poll or scan

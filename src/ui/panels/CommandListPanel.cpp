@@ -577,12 +577,13 @@ void CommandListPanel::onTick(bool resumed) {
         m_pacer.stop();
     }
     if (!step.frame.isEmpty()) {
+        const Frame frame = m_session.readOutgoing(step.frame);
         // Noted first: the port may report the frame written from inside sendNow().
         m_unwritten.append({index, step.frame});
         // Written inside this tick: left to the port's next pass of the event loop, a repaint
         // due at the same moment would go first and lengthen the gap.
-        m_session.sendNow(step.frame);
-        expectReply(index, step.frame);
+        m_session.sendNow(frame);
+        expectReply(index, frame);
     }
     const bool processed = index >= 0 && index < m_list->count() &&
                            classifyEntry(m_list->item(index)->text()) != EntryKind::Empty;
@@ -676,18 +677,19 @@ void CommandListPanel::editSelectedExpectation() {
     }
 }
 
-void CommandListPanel::expectReply(qint16 index, const QByteArray& frame) {
+void CommandListPanel::expectReply(qint16 index, const Frame& frame) {
     std::optional<ReadExpectation> expectation = expectationAfter(
         m_list->count(), [this](qsizetype row) { return m_list->item(int(row))->text(); }, index);
-    const std::optional<QByteArray> request = frameContent(frame);
-    // Register replies of PLC mode carry no command to match: only the drivers' own are checked.
-    if (!expectation || !request || request->size() < 2 || m_session.settings().plcMode) {
+    // A frame whose checksum is wrong asks nobody. Register replies of PLC mode carry no
+    // command to match: only the drivers' own are checked.
+    if (!expectation || frame.check != FrameCheck::Right || !frame.request ||
+        frame.request->size() < 2 || m_session.settings().plcMode) {
         return;
     }
     PendingCheck check;
     check.entry = index;
-    check.address = quint8(request->at(0));
-    check.code = quint8(request->at(1));
+    check.address = quint8(frame.request->at(0));
+    check.code = quint8(frame.request->at(1));
     // Nothing but the address query is answered when asked of everyone.
     check.replyExpected = check.address != 0 || check.code == DriverCode::QueryAddress;
     check.expectation = std::move(expectation);
@@ -696,7 +698,7 @@ void CommandListPanel::expectReply(qint16 index, const QByteArray& frame) {
         EntryRecord record;
         record.entry = index;
         record.loop = m_round;
-        record.request = FormatHexPairs(frame).trimmed();
+        record.request = FormatHexPairs(frame.bytes).trimmed();
         record.expectation = m_list->item(index + 1)->text();
         record.sentAt = QDateTime::currentDateTime();
         check.record = m_records.size();

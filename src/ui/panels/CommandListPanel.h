@@ -110,7 +110,7 @@ private:
     void showMenu(const QPoint& pos);
     void editSelectedExpectation();
     // The run's checks: a request waits for its reply, matched by address and command.
-    void expectReply(qint16 index, const QByteArray& frame);
+    void expectReply(qint16 index, const Frame& frame);
     void onReply(const Frame& frame);
     void onCheckTimeout();
     void armCheckTimeout();
