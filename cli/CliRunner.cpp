@@ -98,8 +98,9 @@ void CliRunner::begin() {
     m_timeout.start(m_options.timeoutMs);
 }
 
-void CliRunner::sendFrame(const QByteArray& frame) {
-    const QByteArray request = requestOfFrame(frame);
+void CliRunner::sendFrame(const QByteArray& bytes) {
+    const Frame frame = m_session.readOutgoing(bytes);
+    const QByteArray request = checkedRequest(frame);
     m_expected = {m_options.link.plcMode, std::nullopt, std::nullopt};
     if (request.size() >= 2) {
         m_expected.address = quint8(request[0]);
@@ -111,9 +112,10 @@ void CliRunner::sendFrame(const QByteArray& frame) {
     m_session.sendNow(frame);
 }
 
-void CliRunner::sendRunFrame(const QByteArray& frame, qint16 index) {
+void CliRunner::sendRunFrame(const QByteArray& bytes, qint16 index) {
     const QStringList& list = m_options.runList;
-    const QByteArray request = requestOfFrame(frame);
+    const Frame frame = m_session.readOutgoing(bytes);
+    const QByteArray request = checkedRequest(frame);
     Outstanding sent;
     sent.context = {m_options.link.plcMode, std::nullopt, std::nullopt};
     if (request.size() >= 2) {
@@ -125,7 +127,7 @@ void CliRunner::sendRunFrame(const QByteArray& frame, qint16 index) {
         list.size(), [&list](qsizetype row) { return list.at(row); }, index);
     sent.record.entry = index;
     sent.record.loop = m_passes + 1;
-    sent.record.request = FormatHexPairs(frame).trimmed();
+    sent.record.request = FormatHexPairs(frame.bytes).trimmed();
     sent.record.expectation = sent.expectation ? list.at(index + 1) : QString();
     sent.record.sentAt = QDateTime::currentDateTime();
     sent.sentNs = m_runClock.nsecsElapsed();

@@ -203,16 +203,8 @@ std::optional<QByteArray> driverReplyOfPlc(ReplyReport& report, const QByteArray
 
 } // namespace
 
-QByteArray requestOfFrame(QByteArrayView frame) {
-    if (StartsLikeAsc(frame)) {
-        if (const std::optional<QByteArray> request = ReadAscFrame(frame)) {
-            return *request;
-        }
-    }
-    if (frame.size() >= 5 && HasValidCrc(frame)) {
-        return frame.chopped(2).toByteArray();
-    }
-    return {};
+QByteArray checkedRequest(const Frame& frame) {
+    return frame.check == FrameCheck::Right ? frame.request.value_or(QByteArray()) : QByteArray();
 }
 
 ReplyReport reportReply(const Frame& frame, const ReplyDecoding& decoding,
@@ -223,8 +215,7 @@ ReplyReport reportReply(const Frame& frame, const ReplyDecoding& decoding,
     if (chunk.size() <= 2) {
         return report;
     }
-    const QByteArray reply =
-        frame.check == FrameCheck::Right ? frame.request.value_or(QByteArray()) : QByteArray();
+    const QByteArray reply = checkedRequest(frame);
     if (reply.size() < 3) {
         report.kind = ReplyReport::Kind::Malformed;
         report.problem = frame.framing == ProtocolMode::Asc

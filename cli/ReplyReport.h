@@ -47,8 +47,8 @@ struct ReplyContext {
 ReplyReport reportReply(const Frame& reply, const ReplyDecoding& decoding,
                         const ReplyContext& context);
 
-// The request bytes (address, code, length, data) of a frame to be sent, in either framing;
-// empty when it is neither a whole RTU nor a whole ASC frame.
-QByteArray requestOfFrame(QByteArrayView frame);
+// What a frame carries (address, code, length, data), as the link read it; empty when its
+// checksum or shape is wrong.
+QByteArray checkedRequest(const Frame& frame);
 
 } // namespace torvane
