@@ -60,10 +60,6 @@ std::optional<quint16> plcRegisterNumber(double base, quint8 code) {
     return static_cast<quint16>(wrapped);
 }
 
-PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool read) {
-    return MapToPlcRequest(readFrame(frame.toByteArray(), ProtocolMode::Rtu), baseText, read);
-}
-
 PlcMapping MapToPlcRequest(const Frame& frame, const QString& baseText, bool read) {
     // The mapped request is RTU anyway: it is built from the request the frame carries.
     if (!frame.request) {

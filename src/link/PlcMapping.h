@@ -23,8 +23,6 @@ struct PlcMapping {
 // bytes as typed). `baseText` is the register base as typed; `read` selects function 3.
 // Nothing is guessed: a frame that does not hold what the mapping reads is refused.
 PlcMapping MapToPlcRequest(const Frame& frame, const QString& baseText, bool read);
-// The same for bytes not yet read.
-PlcMapping MapToPlcRequest(QByteArrayView frame, const QString& baseText, bool read);
 
 // How a request goes out: its framing and whether, and how, the PLC mapping takes it.
 struct SendRules {

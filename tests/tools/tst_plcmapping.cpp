@@ -81,7 +81,7 @@ void TestPlcMapping::mapsRequests() {
     QFETCH(QString, base);
     QFETCH(bool, read);
     QFETCH(QByteArray, mapped);
-    const PlcMapping result = MapToPlcRequest(frame, base, read);
+    const PlcMapping result = MapToPlcRequest(readFrame(frame, ProtocolMode::Rtu), base, read);
     QCOMPARE(result.problem, QString());
     QCOMPARE(result.request.toHex(' '), mapped.toHex(' '));
 }
@@ -122,7 +122,7 @@ void TestPlcMapping::refusesWhatCannotBeMapped() {
     QFETCH(QString, base);
     QFETCH(bool, read);
     QFETCH(QString, reason);
-    const PlcMapping result = MapToPlcRequest(frame, base, read);
+    const PlcMapping result = MapToPlcRequest(readFrame(frame, ProtocolMode::Rtu), base, read);
     QVERIFY(result.request.isEmpty());
     QVERIFY2(result.problem.contains(reason), qPrintable(result.problem));
     QVERIFY(result.problem.contains(QStringLiteral("未发送")));

@@ -85,7 +85,9 @@ void TestCoreTexts::followTheLanguage_data() {
         return decodeReply(readReply(rtu("013B0401010101"))).texts.at(0).text;
     }) << QStringLiteral("运动中") << QStringLiteral("Moving");
     QTest::newRow("PLC refusal") << MakeText([] {
-        return MapToPlcRequest(QByteArray("\x01", 1), QStringLiteral("0"), false).problem;
+        return MapToPlcRequest(readFrame(QByteArray("\x01", 1), ProtocolMode::Rtu),
+                               QStringLiteral("0"), false)
+            .problem;
     }) << QStringLiteral("PLC模式：帧太短，无法映射，未发送")
                                  << QStringLiteral("PLC mode: frame too short to map, not sent");
     QTest::newRow("field out of range")
