@@ -100,7 +100,7 @@ void CliRunner::begin() {
 
 void CliRunner::sendFrame(const QByteArray& bytes) {
     const Frame frame = m_session.readOutgoing(bytes);
-    const QByteArray request = checkedRequest(frame);
+    const QByteArray request = frame.request.value_or(QByteArray());
     m_expected = {m_options.link.plcMode, std::nullopt, std::nullopt};
     if (request.size() >= 2) {
         m_expected.address = quint8(request[0]);
@@ -115,7 +115,9 @@ void CliRunner::sendFrame(const QByteArray& bytes) {
 void CliRunner::sendRunFrame(const QByteArray& bytes, qint16 index) {
     const QStringList& list = m_options.runList;
     const Frame frame = m_session.readOutgoing(bytes);
-    const QByteArray request = checkedRequest(frame);
+    // Asked of whom its bytes name even when its checksum is wrong: a driver that checks no
+    // checksum answers it, and any other reply belongs to another entry.
+    const QByteArray request = frame.request.value_or(QByteArray());
     Outstanding sent;
     sent.context = {m_options.link.plcMode, std::nullopt, std::nullopt};
     if (request.size() >= 2) {

@@ -203,10 +203,6 @@ std::optional<QByteArray> driverReplyOfPlc(ReplyReport& report, const QByteArray
 
 } // namespace
 
-QByteArray checkedRequest(const Frame& frame) {
-    return frame.check == FrameCheck::Right ? frame.request.value_or(QByteArray()) : QByteArray();
-}
-
 ReplyReport reportReply(const Frame& frame, const ReplyDecoding& decoding,
                         const ReplyContext& context) {
     ReplyReport report;
@@ -215,7 +211,8 @@ ReplyReport reportReply(const Frame& frame, const ReplyDecoding& decoding,
     if (chunk.size() <= 2) {
         return report;
     }
-    const QByteArray reply = checkedRequest(frame);
+    const QByteArray reply =
+        frame.check == FrameCheck::Right ? frame.request.value_or(QByteArray()) : QByteArray();
     if (reply.size() < 3) {
         report.kind = ReplyReport::Kind::Malformed;
         report.problem = frame.framing == ProtocolMode::Asc

@@ -47,8 +47,4 @@ struct ReplyContext {
 ReplyReport reportReply(const Frame& reply, const ReplyDecoding& decoding,
                         const ReplyContext& context);
 
-// What a frame carries (address, code, length, data), as the link read it; empty when its
-// checksum or shape is wrong.
-QByteArray checkedRequest(const Frame& frame);
-
 } // namespace torvane

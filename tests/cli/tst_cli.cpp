@@ -656,6 +656,11 @@ void TstCli::repliesFindTheirRequests_data() {
         << QStringList{"--reply-delay", "5"}
         << QStringList{frameText("012600"), frameText("032600"), frameText("012800")}
         << QStringList{"--gap", "1", "--timeout", "500"} << 2 << 1 << 1;
+    // Nothing answers an entry whose checksum is wrong, and it takes no other entry's reply.
+    QTest::newRow("wrong checksum before a request")
+        << QStringList{"--reply-delay", "5"}
+        << QStringList{"05 26 00 00 00", "Expect:timeout", frameText("012600"), "Expect:ok"}
+        << QStringList{"--gap", "1", "--timeout", "300"} << 1 << 0 << 0;
     QTest::newRow("same address, another command first")
         << QStringList{"--reply-delay", "5", "--fault", "drop:query_start_speed"}
         << QStringList{frameText("012600"), frameText("012800")}

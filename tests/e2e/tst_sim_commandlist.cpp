@@ -190,26 +190,36 @@ void TestSimCommandList::savedListLoadsAndReplays() {
 
 void TestSimCommandList::expectationsShowTheFailingEntries_data() {
     QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("entries");
     // Per entry: "pass", "fail" or "-" for one that is no checked request.
     QTest::addColumn<QStringList>("marks");
 
+    const QStringList entries{"01 26 00 3A 60", "Expect:query_start_speed=500",
+                              "01 37 00 36 30", "Expect:query_absolute_position in -10..10",
+                              "01 20 00 39 C0", "Expect:ok"};
     QTest::newRow("the simulator meets them")
-        << QStringList{} << QStringList{"pass", "-", "pass", "-", "pass", "-"};
-    QTest::newRow("a wrong start speed") << QStringList{"--fault", "query_start_speed=+5"}
-                                         << QStringList{"fail", "-", "pass", "-", "pass", "-"};
+        << QStringList{} << entries << QStringList{"pass", "-", "pass", "-", "pass", "-"};
+    QTest::newRow("a wrong start speed")
+        << QStringList{"--fault", "query_start_speed=+5"} << entries
+        << QStringList{"fail", "-", "pass", "-", "pass", "-"};
     QTest::newRow("no position") << QStringList{"--fault", "drop:query_absolute_position"}
-                                 << QStringList{"pass", "-", "fail", "-", "pass", "-"};
+                                 << entries << QStringList{"pass", "-", "fail", "-", "pass", "-"};
+    // Nobody answers a frame whose checksum is wrong, and the next entry's reply is not its.
+    QTest::newRow("wrong checksum") << QStringList{}
+                                    << QStringList{"05 26 00 00 00", "Expect:timeout",
+                                                   "01 26 00 3A 60", "Expect:query_start_speed=500"}
+                                    << QStringList{"pass", "-", "pass", "-"};
 }
 
 void TestSimCommandList::expectationsShowTheFailingEntries() {
     QFETCH(QStringList, simulator);
+    QFETCH(QStringList, entries);
     QFETCH(QStringList, marks);
     BenchWithSimulator bench;
     QVERIFY(bench.start(simulator));
     auto* panel = bench.window.findChild<CommandListPanel*>(QStringLiteral("CommandListPanel"));
     QVERIFY(panel);
-    panel->setEntries({"01 26 00 3A 60", "Expect:query_start_speed=500", "01 37 00 36 30",
-                       "Expect:query_absolute_position in -10..10", "01 20 00 39 C0", "Expect:ok"});
+    panel->setEntries(entries);
     bench.setText("Text22", QStringLiteral("50"));
     bench.window.control<QSpinBox>(QStringLiteral("LoopCountBox"))->setValue(1);
     bench.window.control<QCheckBox>(QStringLiteral("Check1"))->setChecked(true);
@@ -225,7 +235,7 @@ void TestSimCommandList::expectationsShowTheFailingEntries() {
                                                   : QStringLiteral("fail"));
     }
     QCOMPARE(shown, marks);
-    QCOMPARE(panel->runRecords().size(), 3);
+    QCOMPARE(panel->runRecords().size(), marks.size() - marks.count(QStringLiteral("-")));
 }
 
 QTEST_MAIN(TestSimCommandList)

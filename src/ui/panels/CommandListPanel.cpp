@@ -680,10 +680,11 @@ void CommandListPanel::editSelectedExpectation() {
 void CommandListPanel::expectReply(qint16 index, const Frame& frame) {
     std::optional<ReadExpectation> expectation = expectationAfter(
         m_list->count(), [this](qsizetype row) { return m_list->item(int(row))->text(); }, index);
-    // A frame whose checksum is wrong asks nobody. Register replies of PLC mode carry no
-    // command to match: only the drivers' own are checked.
-    if (!expectation || frame.check != FrameCheck::Right || !frame.request ||
-        frame.request->size() < 2 || m_session.settings().plcMode) {
+    // A frame whose checksum is wrong asks whom its bytes name (a driver that checks no
+    // checksum answers it). Register replies of PLC mode carry no command to match: only the
+    // drivers' own are checked.
+    if (!expectation || !frame.request || frame.request->size() < 2 ||
+        m_session.settings().plcMode) {
         return;
     }
     PendingCheck check;
