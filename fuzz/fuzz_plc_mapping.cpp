@@ -4,6 +4,7 @@
 // reason, never both and never neither.
 #include "FuzzCheck.h"
 #include "ReferenceChecksums.h"
+#include "link/FrameCodec.h"
 #include "link/PlcMapping.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rest = in.ConsumeRemainingBytesAsString();
     const QByteArray frame(rest.data(), qsizetype(rest.size()));
 
-    const PlcMapping mapped = MapToPlcRequest(frame, base, read);
+    const PlcMapping mapped = MapToPlcRequest(readFrame(frame, ProtocolMode::Rtu), base, read);
     FUZZ_CHECK(mapped.request.isEmpty() != mapped.problem.isEmpty());
     if (mapped.request.isEmpty()) {
         return 0;
