@@ -278,8 +278,10 @@ QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titl
     auto* row = new QHBoxLayout;
     auto* titleLabel = makeLabel(titleName, captions.title);
     auto* counter = makeLabel(counterName, QStringLiteral("0"));
-    // A fixed size keeps each new count from relaying out the whole page.
+    // A fixed size keeps each new count from relaying out the whole page, and a background of
+    // its own from painting the page behind it with every count.
     counter->setFixedSize(80, counter->sizeHint().height());
+    counter->setAutoFillBackground(true);
     auto* clear =
         makeButton(clearName, QT_TRANSLATE_NOOP("Workbench", "清空内容"), captions.clearSpokenName);
     row->addWidget(titleLabel);

@@ -101,6 +101,9 @@ LogPane::LogPane(const QString& name, LogModel& model, QLabel& counter, const ch
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBar(new LogScrollBar(Qt::Vertical));
+    // The bar paints all of itself: the pane's frame and the page behind it need no repaint
+    // with each of its changes.
+    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     buildMenu();
     connect(&m_model, &LogModel::prepended, this, [this](qsizetype count) {
         m_newAtTop += count;

@@ -96,7 +96,7 @@ void TestLogPane::aHiddenPaneCatchesUpWhenShown() {
 }
 
 // The bar skips repaints that would show the same picture; it must still show every change
-// of its handle, growing text and emptied text alike.
+// of its handle, growing text and emptied text alike, and paint nothing behind it.
 void TestLogPane::scrollBarFollowsTheText() {
     LogModel model;
     QLabel counter;
@@ -110,6 +110,8 @@ void TestLogPane::scrollBarFollowsTheText() {
     bar->update();
     QTRY_VERIFY(paints.count > 0);
     QCoreApplication::processEvents();
+    // The bar covers its place: the pane's frame behind it is not painted again with it.
+    PaintCounter frame(pane);
     const auto handleMovesAfter = [&](const auto& change) {
         const int before = paints.count;
         change();
@@ -128,6 +130,7 @@ void TestLogPane::scrollBarFollowsTheText() {
     QVERIFY(bar->maximum() > half);
     QVERIFY(handleMovesAfter([&] { model.clear(); }));
     QCOMPARE(bar->maximum(), 0);
+    QCOMPARE(frame.count, 0);
 }
 
 // In a flood the model starts anew several times a second; a catch-up then puts in only what
