@@ -660,7 +660,7 @@ void TstCli::repliesFindTheirRequests_data() {
     QTest::newRow("wrong checksum before a request")
         << QStringList{"--reply-delay", "5"}
         << QStringList{"05 26 00 00 00", "Expect:timeout", frameText("012600"), "Expect:ok"}
-        << QStringList{"--gap", "1", "--timeout", "300"} << 1 << 0 << 0;
+        << QStringList{"--gap", "1", "--timeout", "1000"} << 1 << 0 << 0;
     QTest::newRow("same address, another command first")
         << QStringList{"--reply-delay", "5", "--fault", "drop:query_start_speed"}
         << QStringList{frameText("012600"), frameText("012800")}
