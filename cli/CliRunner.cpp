@@ -25,12 +25,6 @@ void writeLine(FILE* stream, const QString& line) {
     std::fflush(stream);
 }
 
-// Nothing answers a request to everyone but the address query.
-bool expectsReply(const QByteArray& request) {
-    return request.size() < 2 || quint8(request[0]) != 0 ||
-           quint8(request[1]) == DriverCode::QueryAddress;
-}
-
 } // namespace
 
 QString deviceForPort(int portNumber) {
@@ -90,7 +84,7 @@ void CliRunner::begin() {
     }
     const QByteArray frame = BuildFrame(m_options.request, m_options.link.mode);
     sendFrame(frame);
-    if (!expectsReply(m_options.request)) {
+    if (!m_awaiting) {
         m_port.flushOutput();
         finish(ExitReplied);
         return;
@@ -100,13 +94,9 @@ void CliRunner::begin() {
 
 void CliRunner::sendFrame(const QByteArray& bytes) {
     const Frame frame = m_session.readOutgoing(bytes);
-    const QByteArray request = frame.request.value_or(QByteArray());
-    m_expected = {m_options.link.plcMode, std::nullopt, std::nullopt};
-    if (request.size() >= 2) {
-        m_expected.address = quint8(request[0]);
-        m_expected.code = quint8(request[1]);
-    }
-    m_awaiting = expectsReply(request);
+    const Addressee asked = addresseeOf(frame);
+    m_expected = {m_options.link.plcMode, asked.address, asked.code};
+    m_awaiting = asked.answers;
     m_lastProblem.clear();
     m_sentAt.start();
     m_session.sendNow(frame);
@@ -115,16 +105,10 @@ void CliRunner::sendFrame(const QByteArray& bytes) {
 void CliRunner::sendRunFrame(const QByteArray& bytes, qint16 index) {
     const QStringList& list = m_options.runList;
     const Frame frame = m_session.readOutgoing(bytes);
-    // Asked of whom its bytes name even when its checksum is wrong: a driver that checks no
-    // checksum answers it, and any other reply belongs to another entry.
-    const QByteArray request = frame.request.value_or(QByteArray());
+    const Addressee asked = addresseeOf(frame);
     Outstanding sent;
-    sent.context = {m_options.link.plcMode, std::nullopt, std::nullopt};
-    if (request.size() >= 2) {
-        sent.context.address = quint8(request[0]);
-        sent.context.code = quint8(request[1]);
-    }
-    sent.replyExpected = expectsReply(request);
+    sent.context = {m_options.link.plcMode, asked.address, asked.code};
+    sent.replyExpected = asked.answers;
     sent.expectation = expectationAfter(
         list.size(), [&list](qsizetype row) { return list.at(row); }, index);
     sent.record.entry = index;

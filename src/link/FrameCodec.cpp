@@ -232,6 +232,15 @@ Frame readFrame(QByteArray bytes, ProtocolMode selected) {
     return frame;
 }
 
+Addressee addresseeOf(const Frame& frame) {
+    if (!frame.request || frame.request->size() < 2) {
+        return {};
+    }
+    const auto address = static_cast<quint8>(frame.request->at(0));
+    const auto code = static_cast<quint8>(frame.request->at(1));
+    return {address, code, address != 0 || code == DriverCode::QueryAddress};
+}
+
 Frame readReply(QByteArray bytes) {
     Frame frame;
     if (std::optional<QByteArray> asc = ReadAscFrame(bytes)) {

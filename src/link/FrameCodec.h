@@ -101,6 +101,16 @@ struct Frame {
 // tell.
 Frame readFrame(QByteArray bytes, ProtocolMode selected);
 
+// Whom a frame to be sent asks: the address and command its request names (also under a wrong
+// checksum: a driver that checks none answers it), none when it names no two bytes; and
+// whether an answer comes (nothing answers a request to everyone but the address query).
+struct Addressee {
+    std::optional<quint8> address;
+    std::optional<quint8> code;
+    bool answers = true;
+};
+Addressee addresseeOf(const Frame& frame);
+
 // The frame of `request` in the `chosen` framing, or in RTU for a command that is always RTU.
 // Written from the request's fields, so nothing needs reading back.
 Frame frameRequest(const Request& request, ProtocolMode chosen);

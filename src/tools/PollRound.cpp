@@ -214,8 +214,8 @@ void PollRound::onOpened() {
 
 bool PollRound::holdForLater(const Frame& frame, std::function<void()> send) {
     // Its reply must reach the window, not pass for the late answer to a query given up on.
-    if (!m_exchange.sending() && frame.request && frame.request->size() >= 2) {
-        m_exchange.forgetLate(quint8(frame.request->at(0)), quint8(frame.request->at(1)));
+    if (const Addressee asked = addresseeOf(frame); !m_exchange.sending() && asked.address) {
+        m_exchange.forgetLate(*asked.address, *asked.code);
     }
     if (!m_running || m_releasing || !m_exchange.busy() || m_exchange.sending() ||
         isStopCommand(frame)) {

@@ -680,19 +680,16 @@ void CommandListPanel::editSelectedExpectation() {
 void CommandListPanel::expectReply(qint16 index, const Frame& frame) {
     std::optional<ReadExpectation> expectation = expectationAfter(
         m_list->count(), [this](qsizetype row) { return m_list->item(int(row))->text(); }, index);
-    // A frame whose checksum is wrong asks whom its bytes name (a driver that checks no
-    // checksum answers it). Register replies of PLC mode carry no command to match: only the
-    // drivers' own are checked.
-    if (!expectation || !frame.request || frame.request->size() < 2 ||
-        m_session.settings().plcMode) {
+    const Addressee asked = addresseeOf(frame);
+    // Register replies of PLC mode carry no command to match: only the drivers' own are checked.
+    if (!expectation || !asked.address || m_session.settings().plcMode) {
         return;
     }
     PendingCheck check;
     check.entry = index;
-    check.address = quint8(frame.request->at(0));
-    check.code = quint8(frame.request->at(1));
-    // Nothing but the address query is answered when asked of everyone.
-    check.replyExpected = check.address != 0 || check.code == DriverCode::QueryAddress;
+    check.address = *asked.address;
+    check.code = *asked.code;
+    check.replyExpected = asked.answers;
     check.expectation = std::move(expectation);
     check.dueNs = m_checkClock.nsecsElapsed() + msToNs(kReplyWaitMs);
     if (m_records.size() < kMaxRecords) {
