@@ -25,19 +25,32 @@ namespace torvane {
 
 namespace {
 
-// A flood of text changes the range on every refresh, yet the handle soon stops moving (it is
-// at its smallest, at the top). Repainting the bar for nothing costs as much as the text, so a
-// range change that leaves the painted bar as it is does not repaint it.
+// A flood of text changes the range on every refresh. Repainting the whole bar each time cost
+// as much as the text: a bar taller than about a hundred pixels is filled by Qt's thread pool,
+// and handing it over costs more than the fill. So a change repaints only the rows the handle
+// left and took, and nothing when the painted bar stays as it is (the handle at its smallest,
+// at the top).
 class LogScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
 
 protected:
     void sliderChange(SliderChange change) override {
-        if ((change == SliderRangeChange || change == SliderStepsChange) && look() == m_painted) {
+        if (change == SliderOrientationChange) {
+            QScrollBar::sliderChange(change);
             return;
         }
-        QScrollBar::sliderChange(change);
+        const Look now = look();
+        if (now == m_painted) {
+            return;
+        }
+        // Which ends are reached shows in the arrows: those need the whole bar.
+        if (std::get<1>(now) != std::get<1>(m_painted) ||
+            std::get<2>(now) != std::get<2>(m_painted)) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        update(QRegion(across(std::get<0>(m_painted))) + across(std::get<0>(now)));
     }
     void paintEvent(QPaintEvent* event) override {
         m_painted = look();
@@ -45,7 +58,8 @@ protected:
     }
 
 private:
-    // What the range decides of the picture: the handle and which ends are reached.
+    // What the range and the value decide of the picture: the handle and which ends are
+    // reached.
     using Look = std::tuple<QRect, bool, bool>;
     Look look() const {
         QStyleOptionSlider option;
@@ -53,6 +67,13 @@ private:
         return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
                                         this),
                 value() == minimum(), value() == maximum()};
+    }
+    // The handle's rows (or columns) across the whole bar, with a margin for its outline.
+    QRect across(const QRect& handle) const {
+        constexpr int kMargin = 2;
+        return orientation() == Qt::Vertical
+                   ? QRect(0, handle.top() - kMargin, width(), handle.height() + 2 * kMargin)
+                   : QRect(handle.left() - kMargin, 0, handle.width() + 2 * kMargin, height());
     }
 
     Look m_painted;

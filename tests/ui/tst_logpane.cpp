@@ -7,8 +7,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBlock>
 
@@ -126,8 +128,37 @@ void TestLogPane::scrollBarFollowsTheText() {
     QVERIFY(handleMovesAfter([&] { add(6); }));
     const int half = bar->maximum();
     QVERIFY(half > 0);
+    // The handle shrinks at the top: only the rows it left are painted, not the whole bar.
+    const auto handle = [bar] {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                            QStyle::SC_ScrollBarSlider, bar);
+    };
+    const QRect wasAt = handle();
+    paints.painted = {};
     QVERIFY(handleMovesAfter([&] { add(6); }));
     QVERIFY(bar->maximum() > half);
+    QVERIFY(handle() != wasAt);
+    QVERIFY((QRegion(wasAt) - paints.painted).isEmpty());
+    const QRect belowHandle(0, wasAt.bottom() + 3, bar->width(), bar->height());
+    QVERIFY(belowHandle.top() < bar->height() - 20);
+    QVERIFY(!paints.painted.intersects(belowHandle));
+    // What is on screen is the whole bar as it would paint now.
+    const QPoint at = bar->mapTo(&pane, QPoint(0, 0));
+    const QImage onScreen = pane.screen()
+                                ->grabWindow(pane.winId(), at.x(), at.y(), bar->width(),
+                                             bar->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen, bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
     QVERIFY(handleMovesAfter([&] { model.clear(); }));
     QCOMPARE(bar->maximum(), 0);
     QCOMPARE(frame.count, 0);
