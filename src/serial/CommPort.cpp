@@ -161,11 +161,11 @@ bool CommPort::write(const QByteArray& bytes) {
         return false;
     }
     m_given += bytes.size();
-    sent();
+    noteSent();
     return true;
 }
 
-void CommPort::sent() {
+void CommPort::noteSent() {
     // A reply to what was sent must not wait: what gathered is read on the next pass, and
     // reads go on at once.
     m_sentSinceRead = true;
@@ -189,7 +189,7 @@ bool CommPort::writeAtOnce(const QByteArray& bytes) {
     }
     m_given += taken;
     if (taken > 0) {
-        sent();
+        noteSent();
     }
     // What the driver did not take (full, or failing: the port then reports the error).
     const QByteArray rest = bytes.mid(taken);

@@ -73,7 +73,7 @@ private:
     void pauseReads();
     void onReadPauseOver();
     void resumeReads();
-    void sent();
+    void noteSent();
     QSocketNotifier* readNotifier();
 
     DeviceLookup m_lookup;
