@@ -299,7 +299,7 @@ QWidget* FrmMain::buildLogBlock(const LogCaptions& captions, const QString& titl
 
     connect(clear, &QPushButton::clicked, &model, &LogModel::clear);
     connect(pane, &LogPane::refreshWanted, m_pacer,
-            [this, pane] { m_pacer->refreshLater(pane, [pane] { pane->catchUp(); }); });
+            [this, pane] { m_pacer->refreshLater(pane, [pane] { return pane->catchUp(); }); });
     connect(pane, &LogPane::saveRequested, m_sessionTools,
             [this, &model] { m_sessionTools->saveLogs(&model); });
     return block;

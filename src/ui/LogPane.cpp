@@ -240,14 +240,14 @@ void LogPane::scheduleRefresh() {
     }
 }
 
-void LogPane::catchUp() {
+bool LogPane::catchUp() {
     m_asked = false;
     // Text nobody can see costs as much to insert as text on screen; it waits for the show.
     if (!isVisibleTo(window())) {
         showCount();
-        return;
+        return false;
     }
-    bringUp(false);
+    return bringUp(false);
 }
 
 void LogPane::showEvent(QShowEvent* event) {
@@ -265,8 +265,9 @@ void LogPane::refresh() {
     bringUp(true);
 }
 
-qsizetype LogPane::headLength(const QString& text) const {
-    const int lines = 2 * (viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 1);
+qsizetype LogPane::headLength(const QString& text, int screens) const {
+    const int lines =
+        screens * (viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 1);
     qsizetype end = 0;
     for (int line = 0; line < lines; ++line) {
         end = text.indexOf(u'\n', end);
@@ -278,7 +279,8 @@ qsizetype LogPane::headLength(const QString& text) const {
     return end;
 }
 
-void LogPane::bringUp(bool whole) {
+bool LogPane::bringUp(bool whole) {
+    bool allNew = false;
     if (m_dirty) {
         m_dirty = false;
         showCount();
@@ -286,7 +288,7 @@ void LogPane::bringUp(bool whole) {
             // In a flood the model starts anew several times a second: laying the whole of it
             // out each time cost as much as the rest of the window.
             const QString& text = m_model.text();
-            const qsizetype head = whole ? text.size() : headLength(text);
+            const qsizetype head = whole ? text.size() : headLength(text, 2);
             m_partial = head < text.size();
             m_shown = head;
             // One edit: emptying first would show an empty pane's scroll bar for a moment and
@@ -295,7 +297,9 @@ void LogPane::bringUp(bool whole) {
             all.select(QTextCursor::Document);
             all.insertText(m_partial ? text.left(head) : text);
             verticalScrollBar()->setValue(0);
+            allNew = true;
         } else if (m_newAtTop > 0) {
+            allNew = m_newAtTop >= headLength(m_model.text(), 1);
             QTextCursor top(document());
             top.movePosition(QTextCursor::Start);
             top.insertText(m_model.text().left(m_newAtTop));
@@ -305,11 +309,11 @@ void LogPane::bringUp(bool whole) {
         m_newAtTop = 0;
     }
     if (!m_partial) {
-        return;
+        return allNew;
     }
     if (!whole) {
         m_whole.start();
-        return;
+        return allNew;
     }
     // The text is a head of the model's (new lines went in on top), cut after a line break:
     // the rest follows it.
@@ -318,6 +322,7 @@ void LogPane::bringUp(bool whole) {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(m_model.text().mid(m_shown));
+    return allNew;
 }
 
 } // namespace torvane

@@ -36,8 +36,9 @@ public:
     // Brings the view up to date now, all of its text (tests, screenshots).
     void refresh();
     // The paced update: the counter always, the text only while the pane can be seen in its
-    // window.
-    void catchUp();
+    // window. True when all the pane shows is new (started anew, or a screenful or more came on
+    // top): a stream is overrunning it.
+    bool catchUp();
     // The bytes of the frame at `cursor` ("01 06 00 1A"), read from its hex line, without time
     // stamp or direction; empty when the cursor is on no frame (a note, a line event).
     QString frameHex(const QTextCursor& cursor) const;
@@ -60,9 +61,10 @@ private:
     void scheduleRefresh();
     void showCount();
     // `whole`: all of the model's text; otherwise a text started anew may get its head only.
-    void bringUp(bool whole);
-    // The length of the first lines of `text`, enough to fill the pane twice over.
-    qsizetype headLength(const QString& text) const;
+    // True when all the pane shows is new.
+    bool bringUp(bool whole);
+    // The length of the first lines of `text`, enough to fill the pane `screens` times.
+    qsizetype headLength(const QString& text, int screens) const;
 
     LogModel& m_model;
     QLabel& m_counter;

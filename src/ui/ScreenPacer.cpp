@@ -54,7 +54,7 @@ void ScreenPacer::setLamp(Lamp* lamp, bool on) {
     schedule(m_controls);
 }
 
-void ScreenPacer::refreshLater(QObject* view, std::function<void()> refresh) {
+void ScreenPacer::refreshLater(QObject* view, std::function<bool()> refresh) {
     const auto known = std::find_if(m_refreshes.begin(), m_refreshes.end(),
                                     [view](const Refresh& r) { return r.view == view; });
     if (known == m_refreshes.end()) {
@@ -105,11 +105,13 @@ void ScreenPacer::applyViews() {
     m_views.last.start();
     // Taken first: a refresh may bring further changes, due at the next tick.
     const auto refreshes = std::exchange(m_refreshes, {});
+    bool overrun = false;
     for (const Refresh& pending : refreshes) {
-        if (pending.view) {
-            pending.refresh();
+        if (pending.view && pending.refresh()) {
+            overrun = true;
         }
     }
+    m_views.intervalMs = overrun ? kOverrunViewIntervalMs : kViewIntervalMs;
 }
 
 } // namespace torvane

@@ -20,8 +20,10 @@ class Lamp;
 // second, each control getting the last value it was given, and a control whose value did not
 // change is not touched (nor repainted). Views (log panes) catch up at most about 7 times a
 // second: laying out and painting a stream of text costs far more than a box or a lamp, and
-// nobody reads text that scrolls by faster. A change after a quiet spell shows on the next
-// pass of the event loop. The data behind the controls (logs, counts) is complete at all
+// nobody reads text that scrolls by faster. While a stream overruns a view (all it shows is
+// new at each catch-up) views catch up about 3 times a second, as a terminal jumps when output
+// floods it: the text is replaced whole either way. A change after a quiet spell shows on the
+// next pass of the event loop. The data behind the controls (logs, counts) is complete at all
 // times; only showing it waits.
 //
 // Controls are held by QPointer: one that is gone by the next tick is skipped.
@@ -30,14 +32,16 @@ class ScreenPacer : public QObject {
 public:
     static constexpr int kIntervalMs = 33;
     static constexpr int kViewIntervalMs = 150;
+    static constexpr int kOverrunViewIntervalMs = 300;
 
     explicit ScreenPacer(QObject* parent = nullptr);
 
     // A QLineEdit's or QLabel's text.
     void setText(QWidget* target, const QString& text);
     void setLamp(Lamp* lamp, bool on);
-    // `refresh` brings `view` up to date (a log pane catching up with its model).
-    void refreshLater(QObject* view, std::function<void()> refresh);
+    // `refresh` brings `view` up to date (a log pane catching up with its model) and says
+    // whether all the view shows is new.
+    void refreshLater(QObject* view, std::function<bool()> refresh);
 
     // Applies everything pending now (tests).
     void apply();
@@ -55,7 +59,7 @@ private:
 
     struct Refresh {
         QPointer<QObject> view;
-        std::function<void()> refresh;
+        std::function<bool()> refresh;
     };
     QHash<QWidget*, std::pair<QPointer<QWidget>, QString>> m_texts;
     QHash<Lamp*, std::pair<QPointer<Lamp>, bool>> m_lamps;

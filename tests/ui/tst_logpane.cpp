@@ -153,11 +153,11 @@ void TestLogPane::scrollBarFollowsTheText() {
     QVERIFY(!paints.painted.intersects(belowHandle));
     // What is on screen is the whole bar as it would paint now.
     const QPoint at = bar->mapTo(&pane, QPoint(0, 0));
-    const QImage onScreen = pane.screen()
-                                ->grabWindow(pane.winId(), at.x(), at.y(), bar->width(),
-                                             bar->height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
+    const QImage onScreen =
+        pane.screen()
+            ->grabWindow(pane.winId(), at.x(), at.y(), bar->width(), bar->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(onScreen, bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
     QVERIFY(handleMovesAfter([&] { model.clear(); }));
     QCOMPARE(bar->maximum(), 0);
@@ -187,11 +187,12 @@ void TestLogPane::aFloodShowsTheHeadFirst() {
     };
     for (const bool byFocus : {false, true}) {
         startAnew();
-        pane->catchUp();
+        // A catch-up says when all the pane shows is new: a stream overruns it.
+        QVERIFY(pane->catchUp());
         QVERIFY(pane->toPlainText().size() < model.text().size() / 4);
         QVERIFY(shown(model.text()).startsWith(pane->toPlainText()));
         model.prepend(entry(1000));
-        pane->catchUp();
+        QVERIFY(!pane->catchUp());
         QVERIFY(shown(model.text()).startsWith(pane->toPlainText()));
         if (byFocus) {
             pane->setFocus();
@@ -201,10 +202,12 @@ void TestLogPane::aFloodShowsTheHeadFirst() {
         }
         other->setFocus();
     }
+    for (int i = 0; i < 20; ++i) {
+        model.prepend(entry(i));
+    }
+    QVERIFY(pane->catchUp());
 }
 
-// Ctrl+Shift+C on any line of an entry copies its frame's bytes, whatever stamp or direction
-// mark stands before them; on a line of no frame the clipboard keeps what it held.
 // Whatever line the user had scrolled to is gone with the old text: the new one shows its newest
 // lines, both when only its head goes in and when all of it does.
 void TestLogPane::textStartedAnewShowsItsTop() {
@@ -226,11 +229,17 @@ void TestLogPane::textStartedAnewShowsItsTop() {
         for (int i = 0; i < 300; ++i) {
             model.prepend(entry(i));
         }
-        whole ? pane.refresh() : pane.catchUp();
+        if (whole) {
+            pane.refresh();
+        } else {
+            pane.catchUp();
+        }
         QCOMPARE(bar->value(), 0);
     }
 }
 
+// Ctrl+Shift+C on any line of an entry copies its frame's bytes, whatever stamp or direction
+// mark stands before them; on a line of no frame the clipboard keeps what it held.
 void TestLogPane::copiesTheFrameAsHex_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("copied");

@@ -2,6 +2,7 @@
 #include "ui/ScreenPacer.h"
 #include "ui/widgets/Lamp.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@ class TestScreenPacer : public QObject {
 private Q_SLOTS:
     void lastValueWinsAndUnchangedIsLeftAlone();
     void goneControlsAreSkipped();
+    void anOverrunViewCatchesUpLessOften();
 };
 
 // Values wait for the tick; each control then gets the last one, once, and a value it
@@ -31,7 +33,10 @@ void TestScreenPacer::lastValueWinsAndUnchangedIsLeftAlone() {
         pacer.setText(&edit, QString::number(i));
         pacer.setText(&label, i % 2 ? QStringLiteral("运动中") : QStringLiteral("停止"));
         pacer.setLamp(&lamp, i % 2 == 0);
-        pacer.refreshLater(&edit, [&refreshes] { ++refreshes; });
+        pacer.refreshLater(&edit, [&refreshes] {
+            ++refreshes;
+            return false;
+        });
     }
     QCOMPARE(edit.text(), QStringLiteral("0"));
     QCOMPARE(lamp.fillColor(), QColor(Qt::black));
@@ -51,7 +56,10 @@ void TestScreenPacer::lastValueWinsAndUnchangedIsLeftAlone() {
 
     // Without apply() the ticks show the value and refresh the view on their own.
     pacer.setText(&edit, QStringLiteral("51"));
-    pacer.refreshLater(&edit, [&refreshes] { ++refreshes; });
+    pacer.refreshLater(&edit, [&refreshes] {
+        ++refreshes;
+        return false;
+    });
     QTRY_COMPARE(edit.text(), QStringLiteral("51"));
     QTRY_COMPARE(refreshes, 2);
 }
@@ -65,12 +73,35 @@ void TestScreenPacer::goneControlsAreSkipped() {
     bool refreshed = false;
     pacer.setText(edit.get(), QStringLiteral("1"));
     pacer.setLamp(lamp.get(), true);
-    pacer.refreshLater(view.get(), [&refreshed] { refreshed = true; });
+    pacer.refreshLater(view.get(), [&refreshed] {
+        refreshed = true;
+        return false;
+    });
     edit.reset();
     lamp.reset();
     view.reset();
     pacer.apply();
     QVERIFY(!refreshed);
+}
+
+// A view whose catch-up brought in nothing but new text waits the longer interval for its next
+// one.
+void TestScreenPacer::anOverrunViewCatchesUpLessOften() {
+    ScreenPacer pacer;
+    QObject view;
+    int refreshes = 0;
+    const auto refresh = [&] {
+        ++refreshes;
+        return true;
+    };
+    QElapsedTimer since;
+    pacer.refreshLater(&view, refresh);
+    pacer.apply();
+    since.start();
+    pacer.refreshLater(&view, refresh);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshes, 2, 10000);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY(since.elapsed() >= ScreenPacer::kOverrunViewIntervalMs * 9 / 10);
 }
 
 QTEST_MAIN(TestScreenPacer)
