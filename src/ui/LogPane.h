@@ -13,19 +13,21 @@ class LogModel;
 
 // Read-only view of a LogModel and its byte counter label. The model changes on every frame;
 // the view says once that it is behind (refreshWanted) and catches up when the window's
-// ScreenPacer calls catchUp(), at most about 7 times a second, inserting only the text that
-// is new at the top, so a fast stream of frames never stalls the window. A pane hidden in its
-// window (the two logs while the combined one shows, and the other way round) leaves its text
-// behind until it is shown again. When the model starts its text anew (its 10 000-character
-// rule, every few hundred milliseconds in a flood), a catch-up puts in only the lines the pane
-// can show and the rest once the stream pauses, or at once when the user turns to the pane
-// (focus, context menu, scroll bar). Its text can be selected and copied from the keyboard; the
-// context menu copies, copies a frame as hex, selects all, clears and saves.
+// ScreenPacer calls catchUp(), at most about 7 times a second (3 while a stream overruns it),
+// inserting only the text that is new at the top, so a fast stream of frames never stalls the
+// window. A pane hidden in its window (the two logs while the combined one shows, and the
+// other way round) leaves its text behind until it is shown again. When the model starts its
+// text anew (its 10 000-character rule, every few hundred milliseconds in a flood), a catch-up
+// puts in only the lines the pane can show and the rest once the stream pauses, or at once
+// when the user turns to the pane (focus, context menu, scroll bar). Its text can be selected
+// and copied from the keyboard; the context menu copies, copies a frame as hex, selects all,
+// clears and saves.
 class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // Milliseconds without a catch-up after which the whole text is put in.
-    static constexpr int kWholeAfterMs = 300;
+    // Milliseconds without a catch-up after which the whole text is put in: twice the pace of
+    // catch-ups in a flood (ScreenPacer), so that a stream never waits for it.
+    static constexpr int kWholeAfterMs = 600;
 
     // The counter's accessible name is `counterCaption` (a marked source) followed by the
     // count, so that a screen reader reads the number and not only what it counts.
