@@ -26,7 +26,7 @@ class LogPane : public QPlainTextEdit {
     Q_OBJECT
 public:
     // Milliseconds without a catch-up after which the whole text is put in: twice the pace of
-    // catch-ups in a flood (ScreenPacer), so that a stream never waits for it.
+    // catch-ups in a flood (ScreenPacer), so that it comes only once a stream pauses.
     static constexpr int kWholeAfterMs = 600;
 
     // The counter's accessible name is `counterCaption` (a marked source) followed by the
