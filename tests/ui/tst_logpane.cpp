@@ -97,8 +97,9 @@ void TestLogPane::aHiddenPaneCatchesUpWhenShown() {
     }
 }
 
-// The bar skips repaints that would show the same picture; it must still show every change
-// of its handle, growing text and emptied text alike, and paint nothing behind it.
+// The bar skips repaints that would show the same picture and repaints only the rows its handle
+// moves over; it must still show every change of its handle, growing text and emptied text
+// alike, and paint nothing behind it.
 void TestLogPane::scrollBarFollowsTheText() {
     LogModel model;
     QLabel counter;
@@ -106,7 +107,8 @@ void TestLogPane::scrollBarFollowsTheText() {
     pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pane.resize(300, 200);
     pane.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    // Activation repaints the whole bar in its active colours: it must be over first.
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
     QScrollBar* bar = pane.verticalScrollBar();
     PaintCounter paints(*bar);
     bar->update();
