@@ -18,7 +18,6 @@
 #include <QTextCursor>
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 namespace torvane {
@@ -45,12 +44,11 @@ protected:
             return;
         }
         // Which ends are reached shows in the arrows: those need the whole bar.
-        if (std::get<1>(now) != std::get<1>(m_painted) ||
-            std::get<2>(now) != std::get<2>(m_painted)) {
+        if (now.atMinimum != m_painted.atMinimum || now.atMaximum != m_painted.atMaximum) {
             QScrollBar::sliderChange(change);
             return;
         }
-        update(QRegion(across(std::get<0>(m_painted))) + across(std::get<0>(now)));
+        update(QRegion(across(m_painted.handle)) + across(now.handle));
     }
     void paintEvent(QPaintEvent* event) override {
         m_painted = look();
@@ -58,9 +56,13 @@ protected:
     }
 
 private:
-    // What the range and the value decide of the picture: the handle and which ends are
-    // reached.
-    using Look = std::tuple<QRect, bool, bool>;
+    // What the range and the value decide of the picture.
+    struct Look {
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
     Look look() const {
         QStyleOptionSlider option;
         initStyleOption(&option);
